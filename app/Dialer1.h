@@ -1,0 +1,244 @@
+#pragma once
+
+#include "common/Common.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class IDialogs;
+class INotifyShell;
+class QAction;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+class QCheckBox;
+class QFrame;
+class TApplication;
+class TTrayIcon;
+struct TSecondaryWindows;
+
+// What the main window is given by the program entry, so that tests can stand in for each part.
+struct TfrmMainContext
+{
+    TApplication& Application;
+    INotifyShell& Shell;
+    IDialogs& Dialogs;
+    QStringList Arguments; // without the program's own path
+};
+
+// The main window: the controls of the three pages, the menus, the tray icon, and the glue
+// between them and the conversation, settings and log.
+class TfrmMain final : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TfrmMain(const TfrmMainContext& context);
+    ~TfrmMain() override;
+    TfrmMain(const TfrmMain&) = delete;
+    TfrmMain& operator=(const TfrmMain&) = delete;
+
+    // Runs a handler under the default error report: a failure that leaves it ends it and is
+    // shown in an error box; the program carries on.
+    void Guard(const std::function<void()>& handler);
+
+    // The secondary windows, created by the program entry after this window.
+    void SetSecondaryWindows(TSecondaryWindows* windows) { m_windows = windows; }
+    void AutoConnectAtStart();
+
+    void UpdateCommandStates(bool connected);
+
+    // Page switching.
+    void Normal1Click();
+    void Configure1Click();
+    void Debug1Click();
+    void PageControl1Change() {}
+
+    // The Config page and the connection list.
+    void chkAuthClick();
+    void chkSavePassClick();
+    void txtPasswdChange();
+    void cboListChange();
+
+    void Exit1Click();
+    void Exit2Click();
+
+    // Tray.
+    void Tray1DblClick();
+    void Restore1Click();
+    void Tray1Restore();
+
+    // Handlers filled by the conversation, settings and log.
+    void Connect1Click(QObject* sender);
+    void btnDialClick();
+    void btnKillClick();
+    void btnLockDialClick();
+    void btnLockKillClick();
+    void btnRefreshClick();
+    void btnSaveClick();
+    void btnOpenClick();
+    void btnSendClick();
+    void btnCloseClick();
+    void ConnInfo1Click();
+    void ShowVersionInfo1Click();
+    void ShowLicense1Click();
+    void ShowHistoryInfo1Click();
+    void CurrentClients1Click();
+    void CurrentLogFile1Click();
+    void AboutBrackwyn1Click();
+
+    // The spin edit's value; a text that is not a whole number reads as 0.
+    int RedialValue() const;
+
+    TTrayIcon* Tray() const { return Tray1; }
+    int DefaultConn() const { return FDefaultConn; }
+    const std::string& Password() const { return FPassword; }
+
+    // Controls, named as everywhere in the program.
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* shtMain = nullptr;
+    QWidget* shtConfig = nullptr;
+    QWidget* shtRaw = nullptr;
+
+    QLabel* Label3 = nullptr;
+    QComboBox* cboList = nullptr;
+    QToolButton* btnConnect = nullptr;
+    QToolButton* btnDial = nullptr;
+    QToolButton* btnKill = nullptr;
+    QToolButton* btnLockDial = nullptr;
+    QToolButton* btnLockKill = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* pnlConnect = nullptr;
+    QLabel* Label6 = nullptr;
+    QLabel* pnlTime = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* pnlSpeed = nullptr;
+    QLabel* Image1 = nullptr;
+    QLabel* Label11 = nullptr;
+    QLabel* lblServer = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* pnlStat = nullptr;
+    QToolButton* btnRefresh = nullptr;
+
+    QLabel* Label1 = nullptr;
+    QLineEdit* txtServer = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* txtPort = nullptr;
+    QCheckBox* chkAuth = nullptr;
+    QCheckBox* chkSavePass = nullptr;
+    QGroupBox* grpAuth = nullptr;
+    QLabel* Label8 = nullptr;
+    QLineEdit* txtUser = nullptr;
+    QLabel* Label9 = nullptr;
+    QLineEdit* txtPasswd = nullptr;
+    QCheckBox* chkMin = nullptr;
+    QCheckBox* chkDisKills = nullptr;
+    QCheckBox* chkAutoConnect = nullptr;
+    QCheckBox* chkAutoDial = nullptr;
+    QCheckBox* chkRestore = nullptr;
+    QSpinBox* spnRedial = nullptr;
+    QLabel* Label10 = nullptr;
+    QFrame* Bevel1 = nullptr;
+    QPushButton* btnSave = nullptr;
+
+    QLineEdit* Edit1 = nullptr;
+    QPushButton* btnSend = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    QPushButton* btnOpen = nullptr;
+    QPushButton* btnClose = nullptr;
+
+    QTimer* Timer1 = nullptr;
+
+    QMenu* Control1 = nullptr;
+    QAction* Connect1 = nullptr;
+    QAction* DisConnect1 = nullptr;
+    QAction* N1 = nullptr;
+    QAction* Dial1 = nullptr;
+    QAction* HangupKill1 = nullptr;
+    QAction* ConnInfo1 = nullptr;
+    QAction* N2 = nullptr;
+    QAction* ShowVersionInfo1 = nullptr;
+    QAction* ShowLicense1 = nullptr;
+    QAction* ShowHistoryInfo1 = nullptr;
+    QAction* N3 = nullptr;
+    QAction* Exit1 = nullptr;
+    QMenu* View1 = nullptr;
+    QAction* Normal1 = nullptr;
+    QAction* Configure1 = nullptr;
+    QAction* Debug1 = nullptr;
+    QAction* N4 = nullptr;
+    QAction* CurrentClients1 = nullptr;
+    QAction* CurrentLogFile1 = nullptr;
+    QAction* N7 = nullptr;
+    QAction* AboutBrackwyn1 = nullptr;
+
+    QMenu* PopupMenu1 = nullptr;
+    QAction* Restore1 = nullptr;
+    QAction* Connect2 = nullptr;
+    QAction* Disconnect2 = nullptr;
+    QAction* N5 = nullptr;
+    QAction* Dial2 = nullptr;
+    QAction* HangupKill2 = nullptr;
+    QAction* N6 = nullptr;
+    QAction* Exit2 = nullptr;
+
+signals:
+    // The window has closed for good; the program ends.
+    void Closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateMainPage();
+    void CreateConfigPage();
+    void CreateDebugPage();
+    void CreateMenus();
+    void BindHandlers();
+    void FormCreate();
+
+    // Binds a signal to a handler that runs under the default error report.
+    template <typename Sender, typename Signal>
+    void Bind(Sender* sender, Signal signal, std::function<void()> handler);
+
+    TApplication& m_application;
+    INotifyShell& m_shell;
+    IDialogs& m_dialogs;
+    QStringList m_arguments;
+    TTrayIcon* Tray1 = nullptr;
+    TSecondaryWindows* m_windows = nullptr;
+
+    // State, in the order the program has always declared it.
+    TStringList FReplyLines;
+    TStringList FReadLines;
+    TStringList FCommandQueue;
+    std::string FCurrentCommand;
+    bool FHaveSettings = false;
+    bool FConnectSequence = false;
+    int32_t FLinkTimeBase = 0;
+    int32_t FLinkSeconds = 0;
+    std::string FVersionText;
+    std::string FLinkState;
+    int32_t FDialAttempts = 0;
+    std::string FPassword;
+    std::string FSettingsFile;
+    bool FDialPending = false;
+    bool FDisconnectAfterKill = false;
+    bool FNoLog = false;
+    int32_t FDefaultConn = -1;
+    std::string FSavedServer;
+    std::string FSavedPort;
+};

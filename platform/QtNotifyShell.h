@@ -1,0 +1,39 @@
+#pragma once
+
+#include "NotifyShell.h"
+
+#include <QObject>
+#include <QSystemTrayIcon>
+
+#include <memory>
+
+// The notification area through QSystemTrayIcon. Activations are turned into the mouse messages
+// of the icon's callback; the end of the desktop session into WM_QUERYENDSESSION and
+// WM_ENDSESSION.
+class QtNotifyShell final : public QObject, public INotifyShell
+{
+    Q_OBJECT
+public:
+    explicit QtNotifyShell(QObject* parent = nullptr);
+    ~QtNotifyShell() override;
+    QtNotifyShell(const QtNotifyShell&) = delete;
+    QtNotifyShell& operator=(const QtNotifyShell&) = delete;
+
+    bool Shell_NotifyIcon(NotifyIconMessage message, const TNotifyIconData& data) override;
+    bool IsTrayAvailable() const override;
+    QPoint CursorPos() const override;
+    Qt::KeyboardModifiers KeyboardModifiers() const override;
+
+private:
+    void activated(QSystemTrayIcon::ActivationReason reason);
+    void deliver(uint32_t mouseMessage);
+    void sessionEnding();
+
+    std::unique_ptr<QSystemTrayIcon> m_icon;
+    TMessageWindow* m_window = nullptr;
+    uint32_t m_callbackMessage = 0;
+};
+
+// A tip as a tool tip shows it: text that a label would take for markup is escaped and wrapped,
+// so it is always shown literally.
+QString PlainToolTip(const QString& text);

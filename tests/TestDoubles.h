@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/NotifyShell.h"
+#include "ui/Dialogs.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+// Records every call to the notification area and answers as told.
+class RecordingShell final : public INotifyShell
+{
+public:
+    struct Call
+    {
+        NotifyIconMessage Message;
+        TNotifyIconData Data;
+    };
+
+    bool Shell_NotifyIcon(NotifyIconMessage message, const TNotifyIconData& data) override
+    {
+        Calls.push_back({message, data});
+        if (message == NotifyIconMessage::NIM_ADD)
+            return AcceptAdd;
+        return true;
+    }
+    bool IsTrayAvailable() const override { return TrayAvailable; }
+    QPoint CursorPos() const override { return Cursor; }
+    Qt::KeyboardModifiers KeyboardModifiers() const override { return Modifiers; }
+
+    // Sends a mouse message through the icon's callback, as the notification area would.
+    void Mouse(uint32_t mouseMessage)
+    {
+        TMessage message{Calls.front().Data.uCallbackMessage, 0,
+                         static_cast<intptr_t>(mouseMessage), 0};
+        Calls.front().Data.hWnd->WndProc(message);
+    }
+
+    std::vector<Call> Calls;
+    bool AcceptAdd = true;
+    bool TrayAvailable = true;
+    QPoint Cursor{10, 20};
+    Qt::KeyboardModifiers Modifiers = Qt::NoModifier;
+};
+
+// Records the boxes and answers every dialog at once.
+class RecordingDialogs final : public IDialogs
+{
+public:
+    void ShowError(const std::string& text) override { Errors.push_back(text); }
+    void ShowInformation(const std::string& text) override { Informations.push_back(text); }
+    int ShowModal(QDialog& dialog) override
+    {
+        Shown.push_back(&dialog);
+        if (OnModal)
+            return OnModal(dialog);
+        return mrOk;
+    }
+
+    std::vector<std::string> Errors;
+    std::vector<std::string> Informations;
+    std::vector<QDialog*> Shown;
+    std::function<int(QDialog&)> OnModal;
+};

@@ -1,0 +1,62 @@
+// Prints how long SplitText takes on a 10 MB text with 500,000 line ends, next to a plain memchr
+// split of the same text.
+#include "common/Common.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string makeText()
+{
+    std::string text;
+    text.reserve(10'000'000);
+    for (int i = 0; i < 500'000; ++i) {
+        text += "  line of a reply, number ";
+        text += std::to_string(i);
+        text.append(20 - 1 - std::to_string(i).size() % 20, 'x');
+        text += '\n';
+    }
+    return text;
+}
+
+template <typename F>
+double bestOf(int runs, F f)
+{
+    double best = 1e9;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        f();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        best = std::min(best, took.count());
+    }
+    return best;
+}
+
+} // namespace
+
+int main()
+{
+    const std::string text = makeText();
+    TStringList list;
+    const double split = bestOf(5, [&] { SplitText('\n', text, list); });
+    std::vector<std::string> plain;
+    const double baseline = bestOf(5, [&] {
+        plain.clear();
+        const char* p = text.data();
+        const char* end = p + text.size();
+        while (const char* hit = static_cast<const char*>(std::memchr(p, '\n', end - p))) {
+            plain.emplace_back(p, hit);
+            p = hit + 1;
+        }
+        plain.emplace_back(p, end);
+    });
+    std::printf("text: %zu bytes, %zu pieces\n", text.size(), list.size());
+    std::printf("SplitText:   %8.2f ms\n", split * 1000);
+    std::printf("memchr split: %8.2f ms\n", baseline * 1000);
+    std::printf("ratio: %.2f\n", split / baseline);
+    return 0;
+}

@@ -1,0 +1,240 @@
+#include "common/Common.h"
+#include "common/Errors.h"
+
+#include <QTest>
+
+#include <climits>
+
+Q_DECLARE_METATYPE(TStringList)
+
+class TestCommon : public QObject
+{
+    Q_OBJECT
+private slots:
+    void splitText_data();
+    void splitText();
+    void splitTextFromItsOwnList();
+    void trimLeadingBlanks_data();
+    void trimLeadingBlanks();
+    void strToIntOrZero_data();
+    void strToIntOrZero();
+    void isDottedQuad_data();
+    void isDottedQuad();
+    void secondsToTime_data();
+    void secondsToTime();
+    void scrambleRoundTrip_data();
+    void scrambleRoundTrip();
+    void scrambleSetsTopBits();
+    void versionInfo();
+    void errorReportText_data();
+    void errorReportText();
+};
+
+void TestCommon::splitText_data()
+{
+    QTest::addColumn<char>("delimiter");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<TStringList>("pieces");
+
+    QTest::newRow("link state line") << ':' << QByteArray("UP:Provider:56000")
+                                     << TStringList{"UP", "Provider", "56000"};
+    QTest::newRow("blank after colon dropped, leading kept")
+        << ':' << QByteArray("  a: \tb:c ") << TStringList{"  a", "b", "c "};
+    QTest::newRow("two colons in a row") << ':' << QByteArray("a::b") << TStringList{"a", "", "b"};
+    QTest::newRow("colon at end") << ':' << QByteArray("a:") << TStringList{"a", ""};
+    QTest::newRow("colon alone") << ':' << QByteArray(":") << TStringList{"", ""};
+    QTest::newRow("empty text") << ':' << QByteArray("") << TStringList{""};
+    QTest::newRow("no colon") << ':' << QByteArray("plain") << TStringList{"plain"};
+    QTest::newRow("blank then colon after cut")
+        << ':' << QByteArray("a: :b") << TStringList{"a", "", "b"};
+    QTest::newRow("lines keep CR, lose leading blanks")
+        << '\n' << QByteArray("one\r\n  two\n\tthree") << TStringList{"one\r", "two", "three"};
+    QTest::newRow("zero bytes are text")
+        << '\n' << QByteArray("a\0b\nc", 5) << TStringList{std::string("a\0b", 3), "c"};
+}
+
+void TestCommon::splitText()
+{
+    QFETCH(char, delimiter);
+    QFETCH(QByteArray, text);
+    QFETCH(TStringList, pieces);
+    TStringList list{"stale"};
+    SplitText(delimiter, text.toStdString(), list);
+    QCOMPARE(list, pieces);
+}
+
+void TestCommon::splitTextFromItsOwnList()
+{
+    TStringList list{"UP:Office:64000", "READY"};
+    SplitText(':', list[0], list);
+    QCOMPARE(list, (TStringList{"UP", "Office", "64000"}));
+}
+
+void TestCommon::trimLeadingBlanks_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("trimmed");
+    QTest::newRow("tab and blank") << QByteArray("\t x") << QByteArray("x");
+    QTest::newRow("trailing blanks stay") << QByteArray(" x  ") << QByteArray("x  ");
+    QTest::newRow("leading CR stays") << QByteArray("\r  x") << QByteArray("\r  x");
+    QTest::newRow("blanks only") << QByteArray(" \t ") << QByteArray("");
+}
+
+void TestCommon::trimLeadingBlanks()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, trimmed);
+    QCOMPARE(QByteArray::fromStdString(std::string(TrimLeadingBlanks(text.toStdString()))),
+             trimmed);
+}
+
+void TestCommon::strToIntOrZero_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("value");
+    QTest::newRow("digits") << QByteArray("224") << 224;
+    QTest::newRow("leading blanks") << QByteArray("   42") << 42;
+    QTest::newRow("minus") << QByteArray("-17") << -17;
+    QTest::newRow("plus") << QByteArray("+17") << 17;
+    QTest::newRow("leading zeros") << QByteArray("0007") << 7;
+    QTest::newRow("blank after digits") << QByteArray("42 ") << 0;
+    QTest::newRow("empty") << QByteArray("") << 0;
+    QTest::newRow("blanks only") << QByteArray("   ") << 0;
+    QTest::newRow("sign only") << QByteArray("-") << 0;
+    QTest::newRow("letter among digits") << QByteArray("12a") << 0;
+    QTest::newRow("leading tab") << QByteArray("\t5") << 0;
+    QTest::newRow("max") << QByteArray("2147483647") << INT_MAX;
+    QTest::newRow("max plus one") << QByteArray("2147483648") << 0;
+    QTest::newRow("min") << QByteArray("-2147483648") << INT_MIN;
+    QTest::newRow("min minus one") << QByteArray("-2147483649") << 0;
+    QTest::newRow("very long") << QByteArray("99999999999999999999999") << 0;
+    QTest::newRow("dollar hex") << QByteArray("$10") << 16;
+    QTest::newRow("x hex") << QByteArray("x1F") << 31;
+    QTest::newRow("X hex") << QByteArray("Xff") << 255;
+    QTest::newRow("0x hex") << QByteArray("0x10") << 16;
+    QTest::newRow("0X hex") << QByteArray("0XaB") << 171;
+    QTest::newRow("blanks before hex") << QByteArray("  $A") << 10;
+    QTest::newRow("eight F") << QByteArray("$FFFFFFFF") << -1;
+    QTest::newRow("top bit") << QByteArray("0x80000000") << INT_MIN;
+    QTest::newRow("nine hex digits") << QByteArray("$100000000") << 0;
+    QTest::newRow("hex without digits") << QByteArray("0x") << 0;
+    QTest::newRow("signed hex") << QByteArray("-$10") << 0;
+    QTest::newRow("bad hex digit") << QByteArray("$1G") << 0;
+}
+
+void TestCommon::strToIntOrZero()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, value);
+    QCOMPARE(StrToIntOrZero(text.toStdString()), value);
+}
+
+void TestCommon::isDottedQuad_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("result");
+    QTest::newRow("address") << QByteArray("192.168.1.1") << true;
+    QTest::newRow("255 accepted") << QByteArray("255.255.255.255") << true;
+    QTest::newRow("part 0") << QByteArray("10.0.0.1") << false;
+    QTest::newRow("part above 255") << QByteArray("10.1.256.1") << false;
+    QTest::newRow("three parts") << QByteArray("10.1.1") << false;
+    QTest::newRow("five parts") << QByteArray("10.1.1.1.1") << false;
+    QTest::newRow("letters") << QByteArray("gateway.example.lan.x") << false;
+    QTest::newRow("blank after dot") << QByteArray("10. 1.1.1") << true;
+    QTest::newRow("blank before first") << QByteArray(" 10.1.1.1") << true;
+    QTest::newRow("blank at end") << QByteArray("10.1.1.1 ") << false;
+    QTest::newRow("empty") << QByteArray("") << false;
+    QTest::newRow("range fault then conversion fault") << QByteArray("0.1.1.x") << false;
+}
+
+void TestCommon::isDottedQuad()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, result);
+    QCOMPARE(IsDottedQuad(text.toStdString()), result);
+}
+
+void TestCommon::secondsToTime_data()
+{
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<double>("days");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("zero") << 0 << 0.0 << "00:00:00";
+    QTest::newRow("negative") << -5 << 0.0 << "00:00:00";
+    QTest::newRow("under a minute") << 42 << 42 / 86400.0 << "00:00:42";
+    QTest::newRow("1:01:01") << 3661 << 3661 / 86400.0 << "01:01:01";
+    QTest::newRow("second short of a day") << 86399 << 86399 / 86400.0 << "23:59:59";
+    QTest::newRow("one day") << 86400 << 1.0 << "00:00:00";
+    QTest::newRow("day and 1:01:01") << 90061 << 1 + 3661 / 86400.0 << "01:01:01";
+    QTest::newRow("max") << INT_MAX << 24855 + 11647 / 86400.0 << "03:14:07";
+}
+
+void TestCommon::secondsToTime()
+{
+    QFETCH(int, seconds);
+    QFETCH(double, days);
+    QFETCH(QString, shown);
+    const double result = SecondsToTime(seconds);
+    QVERIFY(qAbs(result - days) < 1e-9);
+    QCOMPARE(QString::fromStdString(FormatTimeOfDay(result)), shown);
+}
+
+void TestCommon::scrambleRoundTrip_data()
+{
+    QTest::addColumn<int>("length");
+    for (int length : {0, 1, 7, 255, 256, 300, 511, 512})
+        QTest::addRow("%d", length) << length;
+}
+
+void TestCommon::scrambleRoundTrip()
+{
+    QFETCH(int, length);
+    std::string original;
+    for (int i = 0; i < length; ++i)
+        original += static_cast<char>(' ' + i % 95);
+    std::string text = original;
+    ScramblePassword(text);
+    QCOMPARE(text.size(), original.size());
+    if (length % 256 != 0)
+        QVERIFY(text != original);
+    else
+        QCOMPARE(text, original); // nothing is scrambled at multiples of 256
+    ScramblePassword(text);
+    QCOMPARE(text, original);
+}
+
+void TestCommon::scrambleSetsTopBits()
+{
+    std::string text = "secret password";
+    ScramblePassword(text);
+    for (char c : text) {
+        QVERIFY(static_cast<unsigned char>(c) >= 128);
+        QVERIFY(c != '\0');
+    }
+}
+
+void TestCommon::versionInfo()
+{
+    QCOMPARE(QString::fromStdString(ReadVersionInfo()), QStringLiteral("1.0.0.56"));
+}
+
+void TestCommon::errorReportText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("letter") << "I/O error 13" << "I/O error 13.";
+    QTest::newRow("full stop") << "Done." << "Done.";
+    QTest::newRow("exclamation sorts before") << "Stop!" << "Stop!";
+    QTest::newRow("slash sorts after") << "a/" << "a/.";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestCommon::errorReportText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(QString::fromStdString(ErrorReportText(text.toStdString())), shown);
+}
+
+QTEST_APPLESS_MAIN(TestCommon)
+#include "test_common.moc"

@@ -1,0 +1,418 @@
+#include "TestDoubles.h"
+#include "app/CommandStates.h"
+#include "app/Dialer1.h"
+#include "ui/Application.h"
+#include "ui/TrayIcon.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+// A main window with recording stand-ins for the tray and the boxes.
+struct Fixture
+{
+    explicit Fixture(QStringList arguments = {})
+    {
+        application.Title = "Ostrel";
+        form = std::make_unique<TfrmMain>(TfrmMainContext{application, shell, dialogs, arguments});
+        application.SetMainForm(form.get());
+    }
+    TApplication application;
+    RecordingShell shell;
+    RecordingDialogs dialogs;
+    std::unique_ptr<TfrmMain> form;
+};
+
+QStringList captions(const QMenu* menu)
+{
+    QStringList result;
+    for (const QAction* action : menu->actions())
+        result << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return result;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void menusInOrder();
+    void everyControlFoundByName();
+    void startUpStates_data();
+    void startUpStates();
+    void commandStateTable_data();
+    void commandStateTable();
+    void connInfoKeepsStateOnEmptyList();
+    void lockButtonsDisableEverywhere();
+    void debugPageHiddenUnlessAsked_data();
+    void debugPageHiddenUnlessAsked();
+    void enterPressesSendOnlyOnDebugPage();
+    void configPageBehaviours();
+    void programSelectionKeepsDefaultConnection();
+    void redialTextThatIsNoNumberReadsZero();
+    void minimiseHidesOnlyWithTray();
+    void restoreShowsAndRaises();
+    void exitClosesTheWindow();
+    void refusedIconEndsCreation();
+    void windowOpensNearItsSize();
+};
+
+void TestMainWindow::menusInOrder()
+{
+    Fixture f;
+    QCOMPARE(captions(f.form->Control1),
+             (QStringList{"Connect", "Dis-Connect", "-", "Dial", "Hangup / Kill",
+                          "Show Conn. Info", "-", "Show Version Info", "Show License",
+                          "Show History Info", "-", "Exit"}));
+    QCOMPARE(captions(f.form->View1),
+             (QStringList{"Normal", "Configure ...", "Debug", "-", "Current Clients",
+                          "Current Log File", "-", "About Ostrel"}));
+    QCOMPARE(captions(f.form->PopupMenu1),
+             (QStringList{"Restore", "Connect", "Disconnect", "-", "Dial", "Hangup / Kill", "-",
+                          "Exit"}));
+    QCOMPARE(f.form->menuBar()->actions().size(), 2);
+    for (const QMenu* menu : {f.form->Control1, f.form->View1, f.form->PopupMenu1}) {
+        for (const QAction* action : menu->actions()) {
+            QVERIFY2(!action->text().contains('&'), qPrintable(action->text()));
+            QVERIFY(action->shortcut().isEmpty());
+        }
+    }
+    QCOMPARE(f.form->windowTitle(), QStringLiteral("Ostrel"));
+    QCOMPARE(f.form->Tray()->Hint(), std::string("Ostrel"));
+}
+
+void TestMainWindow::everyControlFoundByName()
+{
+    Fixture f;
+    for (const char* name :
+         {"PageControl1", "shtMain", "shtConfig", "shtRaw", "cboList", "btnConnect", "btnDial",
+          "btnKill", "btnLockDial", "btnLockKill", "GroupBox1", "pnlConnect", "pnlTime",
+          "pnlSpeed", "Image1", "lblServer", "pnlStat", "btnRefresh", "txtServer", "txtPort",
+          "chkAuth", "chkSavePass", "grpAuth", "txtUser", "txtPasswd", "chkMin", "chkDisKills",
+          "chkAutoConnect", "chkAutoDial", "chkRestore", "spnRedial", "Bevel1", "btnSave",
+          "Edit1", "btnSend", "Memo1", "btnOpen", "btnClose", "Timer1", "Tray1", "Connect1",
+          "DisConnect1", "Dial1", "HangupKill1", "ConnInfo1", "ShowVersionInfo1", "ShowLicense1",
+          "ShowHistoryInfo1", "Exit1", "Normal1", "Configure1", "Debug1", "CurrentClients1",
+          "CurrentLogFile1", "AboutBrackwyn1", "Restore1", "Connect2", "Disconnect2", "Dial2",
+          "HangupKill2", "Exit2"}) {
+        QVERIFY2(f.form->findChild<QObject*>(QLatin1String(name)), name);
+    }
+    QCOMPARE(f.form->txtPort->text(), QStringLiteral("222"));
+    QCOMPARE(f.form->lblServer->text(), QStringLiteral("<DISCONNECTED>"));
+    QCOMPARE(f.form->spnRedial->value(), 3);
+    QCOMPARE(f.form->txtPasswd->echoMode(), QLineEdit::Password);
+    QVERIFY(f.form->btnConnect->isCheckable());
+    QVERIFY(f.form->btnLockDial->isCheckable());
+    QVERIFY(!f.form->btnDial->isCheckable());
+    QVERIFY(!f.form->Timer1->isActive());
+    QCOMPARE(f.form->Timer1->interval(), 2000);
+}
+
+void TestMainWindow::startUpStates_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("enabled");
+    const std::pair<const char*, bool> rows[] = {
+        {"Connect1", true},         {"DisConnect1", false},     {"Dial1", false},
+        {"HangupKill1", false},     {"ConnInfo1", false},       {"ShowVersionInfo1", false},
+        {"ShowLicense1", false},    {"ShowHistoryInfo1", false}, {"Exit1", true},
+        {"Normal1", true},          {"Configure1", true},       {"Debug1", true},
+        {"CurrentClients1", false}, {"CurrentLogFile1", true},  {"AboutBrackwyn1", true},
+        {"Restore1", true},         {"Connect2", true},         {"Disconnect2", false},
+        {"Dial2", false},           {"HangupKill2", false},     {"Exit2", true},
+        {"btnDial", false},         {"btnKill", false},         {"btnConnect", true},
+        {"btnLockDial", true},      {"btnLockKill", true},      {"btnRefresh", true},
+    };
+    for (const auto& [name, enabled] : rows)
+        QTest::newRow(name) << QString::fromLatin1(name) << enabled;
+}
+
+void TestMainWindow::startUpStates()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, enabled);
+    // With the Debug page shown, so that its menu item is visible (a hidden action counts as
+    // disabled).
+    Fixture f({"/debug"});
+    if (auto* action = f.form->findChild<QAction*>(name))
+        QCOMPARE(action->isEnabled(), enabled);
+    else
+        QCOMPARE(f.form->findChild<QWidget*>(name)->isEnabled(), enabled);
+}
+
+void TestMainWindow::commandStateTable_data()
+{
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<bool>("connInfo");
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("lockDial");
+    QTest::addColumn<bool>("lockKill");
+    QTest::addColumn<bool>("dial");
+    QTest::addColumn<bool>("hangup");
+
+    QTest::newRow("not connected") << false << true << "UP" << false << false << false << false;
+    QTest::newRow("no conn info, down") << true << false << "DOWN" << false << false << false
+                                        << false;
+    QTest::newRow("conn info, not yet reported") << true << true << "" << false << false << true
+                                                 << false;
+    QTest::newRow("conn info, down") << true << true << "DOWN" << false << false << true << false;
+    QTest::newRow("conn info, down, dial locked")
+        << true << true << "DOWN" << true << false << false << false;
+    QTest::newRow("up") << true << false << "UP" << false << false << false << true;
+    QTest::newRow("up, kill locked") << true << true << "UP" << false << true << false << false;
+    QTest::newRow("lower-case up is not up") << true << true << "up" << false << false << true
+                                             << false;
+}
+
+void TestMainWindow::commandStateTable()
+{
+    QFETCH(bool, connected);
+    QFETCH(bool, connInfo);
+    QFETCH(QString, link);
+    QFETCH(bool, lockDial);
+    QFETCH(bool, lockKill);
+    QFETCH(bool, dial);
+    QFETCH(bool, hangup);
+    TCommandInputs in;
+    in.Connected = connected;
+    in.ConnInfoEnabled = connInfo;
+    in.ConnectionCount = 0;
+    in.LinkState = link.toStdString();
+    in.LockDialDown = lockDial;
+    in.LockKillDown = lockKill;
+    const TCommandStates out = ComputeCommandStates(in);
+    QCOMPARE(out.Dial, dial);
+    QCOMPARE(out.HangupKill, hangup);
+    QCOMPARE(out.Connect, !connected);
+    QCOMPARE(out.DisConnect, connected);
+    QCOMPARE(out.ServerInfo, connected);
+}
+
+void TestMainWindow::connInfoKeepsStateOnEmptyList()
+{
+    Fixture f;
+    f.form->UpdateCommandStates(true);
+    QVERIFY(!f.form->ConnInfo1->isEnabled());
+    QVERIFY(!f.form->btnDial->isEnabled());
+
+    f.form->cboList->addItem(QStringLiteral("Office"));
+    f.form->UpdateCommandStates(true);
+    QVERIFY(f.form->ConnInfo1->isEnabled());
+    QVERIFY(f.form->Dial1->isEnabled());
+
+    // The list emptied while connected: the item keeps its state, and Dial with it.
+    f.form->cboList->clear();
+    f.form->UpdateCommandStates(true);
+    QVERIFY(f.form->ConnInfo1->isEnabled());
+    QVERIFY(f.form->btnDial->isEnabled());
+    QVERIFY(f.form->Dial2->isEnabled());
+    QVERIFY(!f.form->btnKill->isEnabled());
+    QVERIFY(!f.form->Connect1->isEnabled());
+    QVERIFY(!f.form->Connect2->isEnabled());
+    QVERIFY(f.form->Disconnect2->isEnabled());
+
+    f.form->UpdateCommandStates(false);
+    QVERIFY(!f.form->ConnInfo1->isEnabled());
+    QVERIFY(f.form->Connect2->isEnabled());
+}
+
+void TestMainWindow::lockButtonsDisableEverywhere()
+{
+    Fixture f;
+    f.form->cboList->addItem(QStringLiteral("Office"));
+    f.form->btnLockDial->setChecked(true);
+    f.form->UpdateCommandStates(true);
+    for (QObject* dial : {static_cast<QObject*>(f.form->Dial1), static_cast<QObject*>(f.form->Dial2),
+                          static_cast<QObject*>(f.form->btnDial)})
+        QVERIFY(!dial->property("enabled").toBool());
+    // The rule never touches the lock buttons themselves.
+    QVERIFY(f.form->btnLockDial->isEnabled());
+    QVERIFY(f.form->btnLockDial->isChecked());
+}
+
+void TestMainWindow::debugPageHiddenUnlessAsked_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("no parameters") << QStringList{} << false;
+    QTest::newRow("/debug") << QStringList{"/debug"} << true;
+    QTest::newRow("capitals and blanks") << QStringList{"  /DEBUG \t"} << true;
+    QTest::newRow("other parameter") << QStringList{"/debugger"} << false;
+}
+
+void TestMainWindow::debugPageHiddenUnlessAsked()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, shown);
+    Fixture f(arguments);
+    const int index = f.form->PageControl1->indexOf(f.form->shtRaw);
+    QCOMPARE(f.form->PageControl1->isTabVisible(index), shown);
+    QCOMPARE(f.form->Debug1->isVisible(), shown);
+    QCOMPARE(f.form->PageControl1->currentWidget(), shown ? f.form->shtRaw : f.form->shtMain);
+}
+
+void TestMainWindow::enterPressesSendOnlyOnDebugPage()
+{
+    Fixture f({"/debug"});
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    QSignalSpy sent(f.form->btnSend, &QPushButton::clicked);
+    QSignalSpy opened(f.form->btnOpen, &QPushButton::clicked);
+
+    f.form->Edit1->setFocus();
+    QTest::keyClick(f.form->Edit1, Qt::Key_Return);
+    QCOMPARE(sent.count(), 1);
+    QTest::keyClick(f.form->Memo1, Qt::Key_Enter);
+    QCOMPARE(sent.count(), 2);
+    f.form->btnOpen->setFocus();
+    QTest::keyClick(f.form->btnOpen, Qt::Key_Return);
+    QCOMPARE(sent.count(), 2);
+    QCOMPARE(opened.count(), 1);
+
+    f.form->Configure1Click();
+    QCOMPARE(f.form->PageControl1->currentWidget(), f.form->shtConfig);
+    QTest::keyClick(f.form->txtServer, Qt::Key_Return);
+    f.form->Normal1Click();
+    QTest::keyClick(f.form->cboList, Qt::Key_Return);
+    QCOMPARE(sent.count(), 2);
+}
+
+void TestMainWindow::configPageBehaviours()
+{
+    Fixture f;
+    QVERIFY(!f.form->grpAuth->isEnabled());
+    f.form->chkAuth->setChecked(true);
+    QVERIFY(f.form->grpAuth->isEnabled());
+    f.form->chkAuth->click();
+    QVERIFY(!f.form->grpAuth->isEnabled());
+
+    // The edit's own state; it takes input only while its group is enabled too.
+    f.form->chkSavePass->setChecked(true);
+    QVERIFY(f.form->txtPasswd->isEnabledTo(f.form->grpAuth));
+    f.form->chkSavePass->setChecked(false);
+    QVERIFY(!f.form->txtPasswd->isEnabledTo(f.form->grpAuth));
+
+    f.form->txtPasswd->setText(QStringLiteral("s3cret"));
+    QCOMPARE(f.form->Password(), std::string("s3cret"));
+}
+
+void TestMainWindow::programSelectionKeepsDefaultConnection()
+{
+    Fixture f;
+    f.form->cboList->addItems({"First", "Second"});
+    f.form->cboList->setCurrentIndex(1);
+    QCOMPARE(f.form->DefaultConn(), -1);
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    // The user's pick, from the keyboard: the first item.
+    f.form->cboList->setFocus();
+    QTest::keyClick(f.form->cboList, Qt::Key_Up);
+    QCOMPARE(f.form->cboList->currentIndex(), 0);
+    QCOMPARE(f.form->DefaultConn(), 0);
+}
+
+void TestMainWindow::redialTextThatIsNoNumberReadsZero()
+{
+    Fixture f;
+    QCOMPARE(f.form->RedialValue(), 3);
+    f.form->spnRedial->findChild<QLineEdit*>()->setText(QString());
+    QCOMPARE(f.form->RedialValue(), 0);
+    f.form->spnRedial->setValue(-4);
+    QCOMPARE(f.form->RedialValue(), -4);
+}
+
+void TestMainWindow::minimiseHidesOnlyWithTray()
+{
+    Fixture f;
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    f.application.Minimize();
+    QVERIFY(!f.form->isVisible());
+
+    f.form->Restore1Click();
+    QVERIFY(f.form->isVisible());
+    QVERIFY(!f.form->isMinimized());
+
+    // Without a notification area the window goes to the taskbar and stays reachable.
+    f.shell.TrayAvailable = false;
+    f.application.Minimize();
+    QVERIFY(f.form->isVisible());
+    QVERIFY(f.form->isMinimized());
+}
+
+void TestMainWindow::restoreShowsAndRaises()
+{
+    Fixture f;
+    // A minimised start: the window was never shown, and a double-click brings it up.
+    f.application.Minimize();
+    QVERIFY(!f.form->isVisible());
+    f.shell.Mouse(WM_LBUTTONDBLCLK);
+    QVERIFY(f.form->isVisible());
+}
+
+void TestMainWindow::exitClosesTheWindow()
+{
+    for (bool popup : {false, true}) {
+        Fixture f;
+        f.form->show();
+        QSignalSpy closed(f.form.get(), &TfrmMain::Closed);
+        (popup ? f.form->Exit2 : f.form->Exit1)->trigger();
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(!f.form->isVisible());
+    }
+}
+
+void TestMainWindow::refusedIconEndsCreation()
+{
+    TApplication application;
+    application.Title = "Ostrel";
+    RecordingShell shell;
+    shell.AcceptAdd = false;
+    RecordingDialogs dialogs;
+    try {
+        TfrmMain form(TfrmMainContext{application, shell, dialogs, {}});
+        QFAIL("the window was created without its icon");
+    } catch (const std::exception& failure) {
+        QCOMPARE(QString::fromLatin1(failure.what()),
+                 QStringLiteral("Cannot create shell notification icon"));
+    }
+    // No hook is left pointing at the component that failed.
+    QVERIFY(!application.OnMinimize);
+}
+
+void TestMainWindow::windowOpensNearItsSize()
+{
+    Fixture f;
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    const QSize size = f.form->size();
+    QVERIFY2(size.width() >= 370 && size.width() <= 700, qPrintable(QString::number(size.width())));
+    QVERIFY2(size.height() >= 190 && size.height() <= 500,
+             qPrintable(QString::number(size.height())));
+    // Nothing clips: each page's layout fits in the window it has.
+    for (QWidget* page : {f.form->shtMain, f.form->shtConfig, f.form->shtRaw}) {
+        QVERIFY(page->minimumSizeHint().width() <= f.form->PageControl1->width());
+        QVERIFY(page->minimumSizeHint().height() <= f.form->PageControl1->height());
+    }
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "test_mainwindow.moc"

@@ -1,0 +1,233 @@
+#include "TestDoubles.h"
+#include "ui/Application.h"
+#include "ui/TrayIcon.h"
+
+#include <QMenu>
+#include <QTest>
+#include <QWidget>
+
+#include <memory>
+
+namespace {
+
+// One tray component over a recording shell, with a plain window as the application's main one.
+struct Fixture
+{
+    explicit Fixture(std::string title = "Ostrel")
+    {
+        application.Title = std::move(title);
+        application.SetMainForm(&window);
+        tray = std::make_unique<TTrayIcon>(nullptr, shell, application);
+        tray->OnClick = [this](TTrayIcon*) { events += "click "; };
+        tray->OnDblClick = [this](TTrayIcon*) { events += "dblclick "; };
+        tray->OnMouseDown = [this](TTrayIcon*, TMouseButton button, TShiftState shift, int x,
+                                   int y) {
+            events += "down" + std::to_string(static_cast<int>(button)) + "/" +
+                      std::to_string(shift) + "@" + std::to_string(x) + "," + std::to_string(y) +
+                      " ";
+        };
+        tray->OnMouseUp = [this](TTrayIcon*, TMouseButton button, TShiftState shift, int, int) {
+            events += "up" + std::to_string(static_cast<int>(button)) + "/" +
+                      std::to_string(shift) + " ";
+        };
+    }
+    size_t modifyCalls() const
+    {
+        size_t n = 0;
+        for (const auto& call : shell.Calls)
+            n += call.Message == NotifyIconMessage::NIM_MODIFY;
+        return n;
+    }
+    const TNotifyIconData& last() const { return shell.Calls.back().Data; }
+
+    QWidget window;
+    TApplication application;
+    RecordingShell shell;
+    std::unique_ptr<TTrayIcon> tray;
+    std::string events;
+};
+
+} // namespace
+
+class TestTrayIcon : public QObject
+{
+    Q_OBJECT
+private slots:
+    void constructionAddsTheRecord();
+    void emptyTitleAddsNoTip();
+    void refusedAddThrows();
+    void hintRules();
+    void iconRules();
+    void mouseMessages_data();
+    void mouseMessages();
+    void popupOnlyWhileHidden();
+    void sessionEnd();
+    void minimiseAndRestore();
+    void destructionRemovesIconAndHooks();
+};
+
+void TestTrayIcon::constructionAddsTheRecord()
+{
+    Fixture f;
+    QCOMPARE(f.shell.Calls.size(), size_t{1});
+    const auto& add = f.shell.Calls.front();
+    QCOMPARE(add.Message, NotifyIconMessage::NIM_ADD);
+    QCOMPARE(add.Data.cbSize, 88u);
+    QCOMPARE(add.Data.uID, 0u);
+    QCOMPARE(add.Data.uFlags, NIF_MESSAGE | NIF_ICON | NIF_TIP);
+    QCOMPARE(add.Data.uCallbackMessage, 1025u);
+    QCOMPARE(add.Data.szTip, std::string("Ostrel"));
+    QVERIFY(add.Data.hWnd != nullptr);
+    QVERIFY(f.application.OnMinimize);
+    QVERIFY(f.application.OnRestore);
+}
+
+void TestTrayIcon::emptyTitleAddsNoTip()
+{
+    Fixture f("");
+    QCOMPARE(f.shell.Calls.front().Data.uFlags, NIF_MESSAGE | NIF_ICON);
+}
+
+void TestTrayIcon::refusedAddThrows()
+{
+    QWidget window;
+    TApplication application;
+    RecordingShell shell;
+    shell.AcceptAdd = false;
+    try {
+        TTrayIcon tray(nullptr, shell, application);
+        QFAIL("no failure");
+    } catch (const std::exception& failure) {
+        QCOMPARE(QString::fromLatin1(failure.what()),
+                 QStringLiteral("Cannot create shell notification icon"));
+    }
+}
+
+void TestTrayIcon::hintRules()
+{
+    Fixture f;
+    f.tray->SetHint("Ostrel: READY");
+    QCOMPARE(f.modifyCalls(), size_t{1});
+    QCOMPARE(f.last().szTip, std::string("Ostrel: READY"));
+
+    // The same text again makes no call.
+    f.tray->SetHint("Ostrel: READY");
+    QCOMPARE(f.modifyCalls(), size_t{1});
+
+    const std::string seventy(70, 'x');
+    f.tray->SetHint(seventy);
+    QCOMPARE(f.last().szTip, std::string(63, 'x'));
+    QCOMPARE(f.tray->Hint(), seventy);
+    QVERIFY(f.last().uFlags & NIF_TIP);
+
+    f.tray->SetHint("");
+    QVERIFY(!(f.last().uFlags & NIF_TIP));
+    QCOMPARE(f.modifyCalls(), size_t{3});
+}
+
+void TestTrayIcon::iconRules()
+{
+    Fixture f;
+    f.tray->SetIcon(f.tray->Icon());
+    QCOMPARE(f.modifyCalls(), size_t{0});
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    const QIcon icon(red);
+    f.tray->SetIcon(icon);
+    QCOMPARE(f.modifyCalls(), size_t{1});
+    QCOMPARE(f.last().hIcon.cacheKey(), icon.cacheKey());
+}
+
+void TestTrayIcon::mouseMessages_data()
+{
+    QTest::addColumn<QList<uint32_t>>("messages");
+    QTest::addColumn<QString>("events");
+    using L = QList<uint32_t>;
+    QTest::newRow("click") << L{513, 514} << "down0/8@10,20 click up0/8 ";
+    QTest::newRow("double-click") << L{513, 514, 515, 514}
+                                  << "down0/8@10,20 click up0/8 dblclick up0/8 ";
+    QTest::newRow("release without press") << L{514} << "up0/8 ";
+    QTest::newRow("right double-click") << L{518} << "dblclick ";
+    QTest::newRow("middle") << L{519, 520, 521} << "down2/32@10,20 up2/32 dblclick ";
+    QTest::newRow("right") << L{516, 517} << "down1/16@10,20 up1/16 ";
+    QTest::newRow("unknown") << L{600, 512} << "";
+}
+
+void TestTrayIcon::mouseMessages()
+{
+    QFETCH(QList<uint32_t>, messages);
+    QFETCH(QString, events);
+    Fixture f;
+    for (uint32_t message : messages)
+        f.shell.Mouse(message);
+    QCOMPARE(QString::fromStdString(f.events), events);
+}
+
+void TestTrayIcon::popupOnlyWhileHidden()
+{
+    Fixture f;
+    QMenu menu;
+    menu.addAction(QStringLiteral("Restore"));
+    f.tray->SetPopupMenu(&menu);
+    f.shell.Modifiers = Qt::ShiftModifier | Qt::ControlModifier;
+
+    f.window.show();
+    f.shell.Mouse(WM_RBUTTONDOWN);
+    QVERIFY(!menu.isVisible());
+    QCOMPARE(QString::fromStdString(f.events), QStringLiteral("down1/21@10,20 "));
+
+    f.application.Minimize();
+    QVERIFY(!f.window.isVisible());
+    f.shell.Mouse(WM_RBUTTONDOWN);
+    QVERIFY(menu.isVisible());
+    menu.hide();
+}
+
+void TestTrayIcon::sessionEnd()
+{
+    Fixture f;
+    TMessage query{WM_QUERYENDSESSION, 0, 0, 42};
+    f.shell.Calls.front().Data.hWnd->WndProc(query);
+    QCOMPARE(query.Result, intptr_t{1});
+
+    TMessage notEnding{WM_ENDSESSION, 0, 0, 0};
+    f.shell.Calls.front().Data.hWnd->WndProc(notEnding);
+    QCOMPARE(f.shell.Calls.back().Message, NotifyIconMessage::NIM_ADD);
+
+    TMessage ending{WM_ENDSESSION, 1, 0, 0};
+    f.shell.Calls.front().Data.hWnd->WndProc(ending);
+    QCOMPARE(f.shell.Calls.back().Message, NotifyIconMessage::NIM_DELETE);
+    QCOMPARE(ending.Result, intptr_t{0});
+}
+
+void TestTrayIcon::minimiseAndRestore()
+{
+    Fixture f;
+    int minimised = 0;
+    int restored = 0;
+    f.tray->OnMinimize = [&](TTrayIcon*) { ++minimised; };
+    f.tray->OnRestore = [&](TTrayIcon*) { ++restored; };
+    f.window.show();
+    f.application.Minimize();
+    QCOMPARE(minimised, 1);
+    QVERIFY(!f.application.IsTaskbarWindowVisible());
+    f.tray->RestoreFromTray();
+    QCOMPARE(restored, 1);
+    QVERIFY(f.application.IsTaskbarWindowVisible());
+}
+
+void TestTrayIcon::destructionRemovesIconAndHooks()
+{
+    Fixture f;
+    f.tray.reset();
+    QCOMPARE(f.shell.Calls.back().Message, NotifyIconMessage::NIM_DELETE);
+    QVERIFY(!f.application.OnMinimize);
+    QVERIFY(!f.application.OnRestore);
+    // The application minimises without the component: the window goes to the taskbar.
+    f.window.show();
+    f.application.Minimize();
+    QVERIFY(f.window.isVisible());
+}
+
+QTEST_MAIN(TestTrayIcon)
+#include "test_trayicon.moc"

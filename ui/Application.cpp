@@ -1,0 +1,42 @@
+#include "Application.h"
+
+void TApplication::Minimize()
+{
+    if (OnMinimize)
+        OnMinimize();
+    else
+        MinimizeToTaskbar();
+}
+
+void TApplication::Restore()
+{
+    if (OnRestore)
+        OnRestore();
+    else
+        RestoreTaskbarWindow();
+}
+
+bool TApplication::IsTaskbarWindowVisible() const
+{
+    return m_mainForm && m_mainForm->isVisible();
+}
+
+void TApplication::HideTaskbarWindow()
+{
+    if (m_mainForm)
+        m_mainForm->hide();
+}
+
+void TApplication::MinimizeToTaskbar()
+{
+    if (m_mainForm && !m_mainForm->isMinimized())
+        m_mainForm->showMinimized();
+}
+
+void TApplication::RestoreTaskbarWindow()
+{
+    if (!m_mainForm)
+        return;
+    m_mainForm->setWindowState(m_mainForm->windowState() & ~Qt::WindowMinimized);
+    m_mainForm->show();
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QIcon>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+
+// The application object: title, icon, the main window that carries the taskbar entry, and the
+// minimise and restore events that the tray component takes over.
+class TApplication final
+{
+public:
+    TApplication() = default;
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
+
+    std::string Title;
+    QIcon Icon;
+    std::function<void()> OnMinimize;
+    std::function<void()> OnRestore;
+
+    void SetMainForm(QWidget* form) { m_mainForm = form; }
+    QWidget* MainForm() const { return m_mainForm; }
+
+    // The user or the start-up minimised the program.
+    void Minimize();
+    // The program is brought back from wherever it was minimised to.
+    void Restore();
+
+    // The taskbar entry shows while the main window is shown, minimised or not.
+    bool IsTaskbarWindowVisible() const;
+    // Hides the main window and with it the taskbar entry.
+    void HideTaskbarWindow();
+    // Leaves the main window minimised on the taskbar.
+    void MinimizeToTaskbar();
+    // Shows the main window again, no longer minimised.
+    void RestoreTaskbarWindow();
+
+private:
+    QPointer<QWidget> m_mainForm;
+};

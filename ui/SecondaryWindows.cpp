@@ -1,0 +1,179 @@
+#include "SecondaryWindows.h"
+
+#include "common/Desktop.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TfrmMemo::TfrmMemo()
+{
+    setObjectName(QStringLiteral("frmMemo"));
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedHeight(41);
+    Button1 = new QPushButton(QStringLiteral("Close"), Panel1);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setMinimumWidth(95);
+    auto* panel = new QHBoxLayout(Panel1);
+    panel->setContentsMargins(16, 0, 0, 0);
+    panel->addWidget(Button1);
+    panel->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Memo1, 1);
+    layout->addWidget(Panel1);
+    connect(Button1, &QPushButton::clicked, this, &TfrmMemo::Button1Click);
+    move(310, 274);
+    resize(470, 310);
+}
+
+void TfrmMemo::Button1Click()
+{
+    hide();
+}
+
+void TfrmMemo::closeEvent(QCloseEvent* event)
+{
+    // Closing only hides the viewer; its contents stay until the next filling.
+    event->ignore();
+    hide();
+}
+
+TfrmPasswd::TfrmPasswd()
+{
+    setObjectName(QStringLiteral("frmPasswd"));
+    setWindowTitle(QStringLiteral("Password Dialog"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    Label1 = new QLabel(QStringLiteral("Enter password:"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Password = new QLineEdit(this);
+    Password->setObjectName(QStringLiteral("Password"));
+    Password->setEchoMode(QLineEdit::Password);
+    OKBtn = new QPushButton(QStringLiteral("OK"), this);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    OKBtn->setDefault(true);
+    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CancelBtn);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Label1);
+    layout->addWidget(Password);
+    layout->addLayout(buttons);
+    resize(233, 93);
+    setFixedSize(sizeHint().expandedTo(QSize(233, 93)));
+    Password->setFocus();
+}
+
+TfrmAbout::TfrmAbout(const QString& applicationTitle, const QIcon& applicationIcon)
+{
+    setObjectName(QStringLiteral("frmAbout"));
+    // FormCreate: the caption from the title, the icon, and empty texts until the menu fills them.
+    setWindowTitle(QStringLiteral("About ") + applicationTitle);
+    auto* top = new QWidget(this);
+    Image1 = new QLabel(top);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setPixmap(applicationIcon.pixmap(32, 32));
+    Image1->setFixedSize(53, 49);
+    Image1->setAlignment(Qt::AlignCenter);
+    auto makeLabel = [](const char* name, QWidget* parent) {
+        auto* label = new QLabel(parent);
+        label->setObjectName(QLatin1String(name));
+        label->setTextFormat(Qt::PlainText);
+        return label;
+    };
+    lblTitle = makeLabel("lblTitle", top);
+    lblTitle->setWordWrap(true);
+    lblVersion = makeLabel("lblVersion", top);
+    lblVersion->setWordWrap(true);
+    lblCopyright = makeLabel("lblCopyright", top);
+    Button1 = new QPushButton(QStringLiteral("OK"), top);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setDefault(true);
+    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+
+    btnWeb = new QPushButton(QStringLiteral("Go"), this);
+    btnWeb->setObjectName(QStringLiteral("btnWeb"));
+    lblWeb = makeLabel("lblWeb", this);
+    btnMail = new QPushButton(QStringLiteral("Go"), this);
+    btnMail->setObjectName(QStringLiteral("btnMail"));
+    lblMail = makeLabel("lblMail", this);
+    for (QLabel* link : {lblWeb, lblMail}) {
+        link->setCursor(Qt::PointingHandCursor);
+        QFont font(QStringLiteral("Arial"));
+        font.setPixelSize(13);
+        font.setUnderline(true);
+        link->setFont(font);
+        QPalette palette = link->palette();
+        palette.setColor(QPalette::WindowText, Qt::blue);
+        link->setPalette(palette);
+        link->installEventFilter(this);
+    }
+    for (QPushButton* go : {btnWeb, btnMail}) {
+        go->setFixedWidth(33);
+        connect(go, &QPushButton::clicked, this, [this, go] { btnWebClick(go); });
+    }
+    lblTitle->clear();
+    lblVersion->clear();
+    lblCopyright->clear();
+
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(lblTitle);
+    texts->addWidget(lblVersion);
+    texts->addWidget(lblCopyright);
+    texts->addStretch();
+    auto* header = new QGridLayout(top);
+    header->addWidget(Image1, 0, 0, Qt::AlignTop);
+    header->addLayout(texts, 0, 1);
+    header->addWidget(Button1, 0, 2, Qt::AlignBottom);
+    header->setColumnStretch(1, 1);
+    auto* links = new QGridLayout;
+    links->addWidget(btnWeb, 0, 0);
+    links->addWidget(lblWeb, 0, 1);
+    links->addWidget(btnMail, 1, 0);
+    links->addWidget(lblMail, 1, 1);
+    links->setColumnStretch(1, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(top);
+    layout->addLayout(links);
+    layout->addStretch();
+    resize(337, 207);
+}
+
+void TfrmAbout::btnWebClick(QObject* sender)
+{
+    const QLabel* link = (sender == btnWeb || sender == lblWeb) ? lblWeb : lblMail;
+    // Nothing is reported when nothing opens.
+    OpenUrl(link->text());
+}
+
+bool TfrmAbout::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == lblWeb || watched == lblMail) &&
+        (event->type() == QEvent::MouseButtonRelease ||
+         event->type() == QEvent::MouseButtonDblClick)) {
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            btnWebClick(watched);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
