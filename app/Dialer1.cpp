@@ -1,9 +1,12 @@
 #include "Dialer1.h"
 
 #include "CommandStates.h"
+#include "common/Desktop.h"
 #include "common/Errors.h"
+#include "common/Paths.h"
 #include "common/Text.h"
 #include "platform/NotifyShell.h"
+#include "settings/CommandLine.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
 #include "ui/Resources.h"
@@ -100,7 +103,7 @@ QAction* makeSeparator(QMenu* menu, const char* name)
 
 TfrmMain::TfrmMain(const TfrmMainContext& context)
     : m_application(context.Application), m_shell(context.Shell), m_dialogs(context.Dialogs),
-      m_arguments(context.Arguments)
+      m_arguments(context.Arguments), FLogFile(LogFilePath(), context.LogClock)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Ostrel"));
@@ -148,8 +151,8 @@ void TfrmMain::CreateMainPage()
     cboList->setMinimumContentsLength(16);
     cboList->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
-    btnConnect = makeSpeedButton("btnConnect", "Connect", "Connect to Server", "connect", true,
-                                 shtMain);
+    btnConnect =
+        makeSpeedButton("btnConnect", "Connect", "Connect to Server", "connect", true, shtMain);
     btnDial = makeSpeedButton("btnDial", "Dial", "Dial this Connection", nullptr, false, shtMain);
     {
         // Two images: the normal one and the disabled look.
@@ -160,10 +163,10 @@ void TfrmMain::CreateMainPage()
         btnDial->setIcon(dial);
         btnDial->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     }
-    btnKill = makeSpeedButton("btnKill", "Hangup", "Kill (Hangup) this connection", "hangup",
-                              false, shtMain);
-    btnLockDial = makeSpeedButton("btnLockDial", "Lock Dials", "Lock for Dials", "lock", true,
-                                  shtMain);
+    btnKill = makeSpeedButton("btnKill", "Hangup", "Kill (Hangup) this connection", "hangup", false,
+                              shtMain);
+    btnLockDial =
+        makeSpeedButton("btnLockDial", "Lock Dials", "Lock for Dials", "lock", true, shtMain);
     btnLockKill = makeSpeedButton("btnLockKill", "Lock Kills", "Lock Kills", "lock", true, shtMain);
 
     GroupBox1 = named(new QGroupBox(QStringLiteral("Current Status"), shtMain), "GroupBox1");
@@ -407,6 +410,7 @@ void TfrmMain::BindHandlers()
     Bind(AboutBrackwyn1, &QAction::triggered, [this] { AboutBrackwyn1Click(); });
     Bind(Restore1, &QAction::triggered, [this] { Restore1Click(); });
     Bind(Exit2, &QAction::triggered, [this] { Exit2Click(); });
+    Bind(Timer1, &QTimer::timeout, [this] { Timer1Timer(); });
 }
 
 void TfrmMain::FormCreate()
@@ -415,22 +419,47 @@ void TfrmMain::FormCreate()
     FReadLines.clear();
     FCommandQueue.clear();
     FCurrentCommand.clear();
-    FNoLog = false;
-    PageControl1->setTabVisible(PageControl1->indexOf(shtRaw), false);
+    m_commandLineServer.clear();
+    m_commandLinePort.clear();
+    FLogFile.SetNoLog(false);
+    const int debugTab = PageControl1->indexOf(shtRaw);
+    PageControl1->setTabVisible(debugTab, false);
     Debug1->setVisible(false);
     FSettingsFile = "-USEREG";
-    for (const QString& argument : m_arguments) {
-        if (argument.trimmed().toLower() == QLatin1String("/debug")) {
-            PageControl1->setTabVisible(PageControl1->indexOf(shtRaw), true);
-            Debug1->setVisible(true);
-        }
+
+    std::vector<std::string> parameters;
+    for (const QString& argument : m_arguments)
+        parameters.push_back(FromQ(argument));
+    const TCommandLine commandLine = ParseCommandLine(parameters);
+    if (commandLine.Debug) {
+        PageControl1->setTabVisible(debugTab, true);
+        Debug1->setVisible(true);
     }
-    if (PageControl1->isTabVisible(PageControl1->indexOf(shtRaw)))
+    FSettingsFile = commandLine.SettingsFile;
+    m_commandLineServer = commandLine.Server;
+    m_commandLinePort = commandLine.Port;
+    FLogFile.SetNoLog(commandLine.NoLog);
+
+    if (PageControl1->isTabVisible(debugTab))
         Debug1Click();
     else
         Normal1Click();
+
+    FSavedServer.clear();
+    FSavedPort.clear();
+    if (!m_commandLineServer.empty()) {
+        FSavedServer = FromQ(txtServer->text());
+        txtServer->setText(ToQ(m_commandLineServer));
+    }
+    if (!m_commandLinePort.empty()) {
+        FSavedPort = FromQ(txtPort->text());
+        txtPort->setText(ToQ(m_commandLinePort));
+    }
     UpdateCommandStates(false);
     FVersionText = "Version: " + ReadVersionInfo();
+    OpenLog();
+    WriteLog("--------------------------");
+    WriteLog("Ostrel Started");
     FDialPending = false;
     FDisconnectAfterKill = false;
 }
@@ -594,5 +623,28 @@ void TfrmMain::ShowVersionInfo1Click() {}
 void TfrmMain::ShowLicense1Click() {}
 void TfrmMain::ShowHistoryInfo1Click() {}
 void TfrmMain::CurrentClients1Click() {}
-void TfrmMain::CurrentLogFile1Click() {}
+void TfrmMain::CurrentLogFile1Click()
+{
+    // The viewer sees every line written so far.
+    if (FLogFile.IsOpen())
+        FLogFile.Flush();
+    OpenWithDefaultApplication(ToQ(FLogFile.Path()));
+}
+
+void TfrmMain::OpenLog()
+{
+    FLogFile.Open();
+}
+
+void TfrmMain::WriteLog(const std::string& message)
+{
+    FLogFile.Write(message);
+}
+
+void TfrmMain::CloseLog()
+{
+    FLogFile.Close();
+}
+
+void TfrmMain::Timer1Timer() {}
 void TfrmMain::AboutBrackwyn1Click() {}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ActivityLog.h"
 #include "common/Common.h"
 
 #include <QMainWindow>
@@ -35,6 +36,7 @@ struct TfrmMainContext
     INotifyShell& Shell;
     IDialogs& Dialogs;
     QStringList Arguments; // without the program's own path
+    TActivityLog::Clock LogClock = &QDateTime::currentDateTime;
 };
 
 // The main window: the controls of the three pages, the menus, the tray icon, and the glue
@@ -96,6 +98,12 @@ public:
     void CurrentClients1Click();
     void CurrentLogFile1Click();
     void AboutBrackwyn1Click();
+
+    // The activity log.
+    void OpenLog();
+    void WriteLog(const std::string& message);
+    void CloseLog();
+    const TActivityLog& LogFile() const { return FLogFile; }
 
     // The spin edit's value; a text that is not a whole number reads as 0.
     int RedialValue() const;
@@ -209,6 +217,7 @@ private:
     void CreateMenus();
     void BindHandlers();
     void FormCreate();
+    void Timer1Timer();
 
     // Binds a signal to a handler that runs under the default error report.
     template <typename Sender, typename Signal>
@@ -218,6 +227,8 @@ private:
     INotifyShell& m_shell;
     IDialogs& m_dialogs;
     QStringList m_arguments;
+    std::string m_commandLineServer;
+    std::string m_commandLinePort;
     TTrayIcon* Tray1 = nullptr;
     TSecondaryWindows* m_windows = nullptr;
 
@@ -233,11 +244,11 @@ private:
     std::string FVersionText;
     std::string FLinkState;
     int32_t FDialAttempts = 0;
+    TActivityLog FLogFile; // also holds whether the log is open, and whether logging is off
     std::string FPassword;
     std::string FSettingsFile;
     bool FDialPending = false;
     bool FDisconnectAfterKill = false;
-    bool FNoLog = false;
     int32_t FDefaultConn = -1;
     std::string FSavedServer;
     std::string FSavedPort;

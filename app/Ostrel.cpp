@@ -4,6 +4,7 @@
 #include "common/Errors.h"
 #include "common/Text.h"
 #include "platform/QtNotifyShell.h"
+#include "platform/TerminationSignals.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
 #include "ui/Resources.h"
@@ -37,7 +38,8 @@ int RunOstrel(int argc, char** argv)
 
     std::unique_ptr<TfrmMain> frmMain;
     try {
-        frmMain = std::make_unique<TfrmMain>(TfrmMainContext{application, shell, dialogs, arguments});
+        frmMain =
+            std::make_unique<TfrmMain>(TfrmMainContext{application, shell, dialogs, arguments});
     } catch (const EOutOfResources& failure) {
         QMessageBox box(QMessageBox::Critical, QStringLiteral("Ostrel"),
                         ToQ(ErrorReportText(failure.what())), QMessageBox::Ok);
@@ -47,6 +49,14 @@ int RunOstrel(int argc, char** argv)
     }
     application.SetMainForm(frmMain.get());
     QObject::connect(frmMain.get(), &TfrmMain::Closed, &qtApp, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+
+    // A signal or the end of the desktop session closes the window through its normal
+    // shutdown: connection closed, settings saved, log flushed.
+    TTerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &TTerminationSignals::TerminationRequested, frmMain.get(),
+                     &QWidget::close);
+    QObject::connect(&qtApp, &QGuiApplication::commitDataRequest, frmMain.get(), &QWidget::close,
                      Qt::QueuedConnection);
 
     TSecondaryWindows windows(ToQ(application.Title), application.Icon);

@@ -55,7 +55,8 @@ void SplitText(char delimiter, std::string text, TStringList& list)
     std::string_view rest(text);
     // Index scanning keeps the split linear however many delimiters the text holds.
     while (true) {
-        const auto* hit = static_cast<const char*>(std::memchr(rest.data(), delimiter, rest.size()));
+        const auto* hit =
+            static_cast<const char*>(std::memchr(rest.data(), delimiter, rest.size()));
         if (!hit)
             break;
         const auto cut = static_cast<size_t>(hit - rest.data());

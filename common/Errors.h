@@ -14,10 +14,8 @@ public:
 class EInOutError final : public EOstrelError
 {
 public:
-    explicit EInOutError(int code)
-        : EOstrelError("I/O error " + std::to_string(code)), m_code(code)
-    {
-    }
+    explicit EInOutError(int code) : EOstrelError("I/O error " + std::to_string(code)), m_code(code)
+    {}
     int ErrorCode() const { return m_code; }
 
 private:

@@ -16,7 +16,8 @@ struct TMessage
     intptr_t Result = 0;
 };
 
-enum : uint32_t {
+enum : uint32_t
+{
     WM_QUERYENDSESSION = 17,
     WM_ENDSESSION = 22,
     WM_MOUSEMOVE = 512,
@@ -32,9 +33,19 @@ enum : uint32_t {
     WM_TRAYNOTIFY = 1025, // WM_USER + 1, the icon's callback message
 };
 
-enum : uint32_t { NIF_MESSAGE = 1, NIF_ICON = 2, NIF_TIP = 4 };
+enum : uint32_t
+{
+    NIF_MESSAGE = 1,
+    NIF_ICON = 2,
+    NIF_TIP = 4
+};
 
-enum class NotifyIconMessage { NIM_ADD, NIM_MODIFY, NIM_DELETE };
+enum class NotifyIconMessage
+{
+    NIM_ADD,
+    NIM_MODIFY,
+    NIM_DELETE
+};
 
 // The hidden window that receives the icon's callbacks and the session-end messages.
 struct TMessageWindow

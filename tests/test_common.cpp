@@ -36,8 +36,8 @@ void TestCommon::splitText_data()
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<TStringList>("pieces");
 
-    QTest::newRow("link state line") << ':' << QByteArray("UP:Provider:56000")
-                                     << TStringList{"UP", "Provider", "56000"};
+    QTest::newRow("link state line")
+        << ':' << QByteArray("UP:Provider:56000") << TStringList{"UP", "Provider", "56000"};
     QTest::newRow("blank after colon dropped, leading kept")
         << ':' << QByteArray("  a: \tb:c ") << TStringList{"  a", "b", "c "};
     QTest::newRow("two colons in a row") << ':' << QByteArray("a::b") << TStringList{"a", "", "b"};
@@ -48,9 +48,11 @@ void TestCommon::splitText_data()
     QTest::newRow("blank then colon after cut")
         << ':' << QByteArray("a: :b") << TStringList{"a", "", "b"};
     QTest::newRow("lines keep CR, lose leading blanks")
-        << '\n' << QByteArray("one\r\n  two\n\tthree") << TStringList{"one\r", "two", "three"};
+        << '\n'
+        << QByteArray("one\r\n  two\n\tthree") << TStringList{"one\r", "two", "three"};
     QTest::newRow("zero bytes are text")
-        << '\n' << QByteArray("a\0b\nc", 5) << TStringList{std::string("a\0b", 3), "c"};
+        << '\n'
+        << QByteArray("a\0b\nc", 5) << TStringList{std::string("a\0b", 3), "c"};
 }
 
 void TestCommon::splitText()
@@ -222,11 +224,16 @@ void TestCommon::errorReportText_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("letter") << "I/O error 13" << "I/O error 13.";
-    QTest::newRow("full stop") << "Done." << "Done.";
-    QTest::newRow("exclamation sorts before") << "Stop!" << "Stop!";
-    QTest::newRow("slash sorts after") << "a/" << "a/.";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("letter") << "I/O error 13"
+                            << "I/O error 13.";
+    QTest::newRow("full stop") << "Done."
+                               << "Done.";
+    QTest::newRow("exclamation sorts before") << "Stop!"
+                                              << "Stop!";
+    QTest::newRow("slash sorts after") << "a/"
+                                       << "a/.";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestCommon::errorReportText()

@@ -7,33 +7,46 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTimer>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <memory>
 
 namespace {
 
-// A main window with recording stand-ins for the tray and the boxes.
+// A main window with recording stand-ins for the tray and the boxes, and its own folders for
+// the settings and the log.
 struct Fixture
 {
     explicit Fixture(QStringList arguments = {})
     {
+        qputenv("XDG_STATE_HOME", folders.filePath(QStringLiteral("state")).toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", folders.filePath(QStringLiteral("config")).toLocal8Bit());
         application.Title = "Ostrel";
         form = std::make_unique<TfrmMain>(TfrmMainContext{application, shell, dialogs, arguments});
         application.SetMainForm(form.get());
     }
+    QByteArray log() const
+    {
+        QFile file(folders.filePath(QStringLiteral("state/ostrel/ostrel.log")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir folders;
     TApplication application;
     RecordingShell shell;
     RecordingDialogs dialogs;
@@ -73,21 +86,24 @@ private slots:
     void exitClosesTheWindow();
     void refusedIconEndsCreation();
     void windowOpensNearItsSize();
+    void startLinesAreLogged();
+    void noLogLeavesTheFolderUntouched();
+    void failedLogOpenIsReportedAndEndsStartUp();
+    void failuresLeavingAHandlerAreReported();
 };
 
 void TestMainWindow::menusInOrder()
 {
     Fixture f;
-    QCOMPARE(captions(f.form->Control1),
-             (QStringList{"Connect", "Dis-Connect", "-", "Dial", "Hangup / Kill",
-                          "Show Conn. Info", "-", "Show Version Info", "Show License",
-                          "Show History Info", "-", "Exit"}));
+    QCOMPARE(
+        captions(f.form->Control1),
+        (QStringList{"Connect", "Dis-Connect", "-", "Dial", "Hangup / Kill", "Show Conn. Info", "-",
+                     "Show Version Info", "Show License", "Show History Info", "-", "Exit"}));
     QCOMPARE(captions(f.form->View1),
              (QStringList{"Normal", "Configure ...", "Debug", "-", "Current Clients",
                           "Current Log File", "-", "About Ostrel"}));
-    QCOMPARE(captions(f.form->PopupMenu1),
-             (QStringList{"Restore", "Connect", "Disconnect", "-", "Dial", "Hangup / Kill", "-",
-                          "Exit"}));
+    QCOMPARE(captions(f.form->PopupMenu1), (QStringList{"Restore", "Connect", "Disconnect", "-",
+                                                        "Dial", "Hangup / Kill", "-", "Exit"}));
     QCOMPARE(f.form->menuBar()->actions().size(), 2);
     for (const QMenu* menu : {f.form->Control1, f.form->View1, f.form->PopupMenu1}) {
         for (const QAction* action : menu->actions()) {
@@ -102,17 +118,67 @@ void TestMainWindow::menusInOrder()
 void TestMainWindow::everyControlFoundByName()
 {
     Fixture f;
-    for (const char* name :
-         {"PageControl1", "shtMain", "shtConfig", "shtRaw", "cboList", "btnConnect", "btnDial",
-          "btnKill", "btnLockDial", "btnLockKill", "GroupBox1", "pnlConnect", "pnlTime",
-          "pnlSpeed", "Image1", "lblServer", "pnlStat", "btnRefresh", "txtServer", "txtPort",
-          "chkAuth", "chkSavePass", "grpAuth", "txtUser", "txtPasswd", "chkMin", "chkDisKills",
-          "chkAutoConnect", "chkAutoDial", "chkRestore", "spnRedial", "Bevel1", "btnSave",
-          "Edit1", "btnSend", "Memo1", "btnOpen", "btnClose", "Timer1", "Tray1", "Connect1",
-          "DisConnect1", "Dial1", "HangupKill1", "ConnInfo1", "ShowVersionInfo1", "ShowLicense1",
-          "ShowHistoryInfo1", "Exit1", "Normal1", "Configure1", "Debug1", "CurrentClients1",
-          "CurrentLogFile1", "AboutBrackwyn1", "Restore1", "Connect2", "Disconnect2", "Dial2",
-          "HangupKill2", "Exit2"}) {
+    for (const char* name : {"PageControl1",
+                             "shtMain",
+                             "shtConfig",
+                             "shtRaw",
+                             "cboList",
+                             "btnConnect",
+                             "btnDial",
+                             "btnKill",
+                             "btnLockDial",
+                             "btnLockKill",
+                             "GroupBox1",
+                             "pnlConnect",
+                             "pnlTime",
+                             "pnlSpeed",
+                             "Image1",
+                             "lblServer",
+                             "pnlStat",
+                             "btnRefresh",
+                             "txtServer",
+                             "txtPort",
+                             "chkAuth",
+                             "chkSavePass",
+                             "grpAuth",
+                             "txtUser",
+                             "txtPasswd",
+                             "chkMin",
+                             "chkDisKills",
+                             "chkAutoConnect",
+                             "chkAutoDial",
+                             "chkRestore",
+                             "spnRedial",
+                             "Bevel1",
+                             "btnSave",
+                             "Edit1",
+                             "btnSend",
+                             "Memo1",
+                             "btnOpen",
+                             "btnClose",
+                             "Timer1",
+                             "Tray1",
+                             "Connect1",
+                             "DisConnect1",
+                             "Dial1",
+                             "HangupKill1",
+                             "ConnInfo1",
+                             "ShowVersionInfo1",
+                             "ShowLicense1",
+                             "ShowHistoryInfo1",
+                             "Exit1",
+                             "Normal1",
+                             "Configure1",
+                             "Debug1",
+                             "CurrentClients1",
+                             "CurrentLogFile1",
+                             "AboutBrackwyn1",
+                             "Restore1",
+                             "Connect2",
+                             "Disconnect2",
+                             "Dial2",
+                             "HangupKill2",
+                             "Exit2"}) {
         QVERIFY2(f.form->findChild<QObject*>(QLatin1String(name)), name);
     }
     QCOMPARE(f.form->txtPort->text(), QStringLiteral("222"));
@@ -131,15 +197,15 @@ void TestMainWindow::startUpStates_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("enabled");
     const std::pair<const char*, bool> rows[] = {
-        {"Connect1", true},         {"DisConnect1", false},     {"Dial1", false},
-        {"HangupKill1", false},     {"ConnInfo1", false},       {"ShowVersionInfo1", false},
+        {"Connect1", true},         {"DisConnect1", false},      {"Dial1", false},
+        {"HangupKill1", false},     {"ConnInfo1", false},        {"ShowVersionInfo1", false},
         {"ShowLicense1", false},    {"ShowHistoryInfo1", false}, {"Exit1", true},
-        {"Normal1", true},          {"Configure1", true},       {"Debug1", true},
-        {"CurrentClients1", false}, {"CurrentLogFile1", true},  {"AboutBrackwyn1", true},
-        {"Restore1", true},         {"Connect2", true},         {"Disconnect2", false},
-        {"Dial2", false},           {"HangupKill2", false},     {"Exit2", true},
-        {"btnDial", false},         {"btnKill", false},         {"btnConnect", true},
-        {"btnLockDial", true},      {"btnLockKill", true},      {"btnRefresh", true},
+        {"Normal1", true},          {"Configure1", true},        {"Debug1", true},
+        {"CurrentClients1", false}, {"CurrentLogFile1", true},   {"AboutBrackwyn1", true},
+        {"Restore1", true},         {"Connect2", true},          {"Disconnect2", false},
+        {"Dial2", false},           {"HangupKill2", false},      {"Exit2", true},
+        {"btnDial", false},         {"btnKill", false},          {"btnConnect", true},
+        {"btnLockDial", true},      {"btnLockKill", true},       {"btnRefresh", true},
     };
     for (const auto& [name, enabled] : rows)
         QTest::newRow(name) << QString::fromLatin1(name) << enabled;
@@ -169,17 +235,17 @@ void TestMainWindow::commandStateTable_data()
     QTest::addColumn<bool>("hangup");
 
     QTest::newRow("not connected") << false << true << "UP" << false << false << false << false;
-    QTest::newRow("no conn info, down") << true << false << "DOWN" << false << false << false
-                                        << false;
-    QTest::newRow("conn info, not yet reported") << true << true << "" << false << false << true
-                                                 << false;
+    QTest::newRow("no conn info, down")
+        << true << false << "DOWN" << false << false << false << false;
+    QTest::newRow("conn info, not yet reported")
+        << true << true << "" << false << false << true << false;
     QTest::newRow("conn info, down") << true << true << "DOWN" << false << false << true << false;
     QTest::newRow("conn info, down, dial locked")
         << true << true << "DOWN" << true << false << false << false;
     QTest::newRow("up") << true << false << "UP" << false << false << false << true;
     QTest::newRow("up, kill locked") << true << true << "UP" << false << true << false << false;
-    QTest::newRow("lower-case up is not up") << true << true << "up" << false << false << true
-                                             << false;
+    QTest::newRow("lower-case up is not up")
+        << true << true << "up" << false << false << true << false;
 }
 
 void TestMainWindow::commandStateTable()
@@ -240,8 +306,9 @@ void TestMainWindow::lockButtonsDisableEverywhere()
     f.form->cboList->addItem(QStringLiteral("Office"));
     f.form->btnLockDial->setChecked(true);
     f.form->UpdateCommandStates(true);
-    for (QObject* dial : {static_cast<QObject*>(f.form->Dial1), static_cast<QObject*>(f.form->Dial2),
-                          static_cast<QObject*>(f.form->btnDial)})
+    for (QObject* dial :
+         {static_cast<QObject*>(f.form->Dial1), static_cast<QObject*>(f.form->Dial2),
+          static_cast<QObject*>(f.form->btnDial)})
         QVERIFY(!dial->property("enabled").toBool());
     // The rule never touches the lock buttons themselves.
     QVERIFY(f.form->btnLockDial->isEnabled());
@@ -412,6 +479,58 @@ void TestMainWindow::windowOpensNearItsSize()
         QVERIFY(page->minimumSizeHint().width() <= f.form->PageControl1->width());
         QVERIFY(page->minimumSizeHint().height() <= f.form->PageControl1->height());
     }
+}
+
+void TestMainWindow::startLinesAreLogged()
+{
+    Fixture f;
+    QVERIFY(f.form->LogFile().IsOpen());
+    f.form.reset();
+    const QList<QByteArray> lines = f.log().split('\n');
+    QCOMPARE(lines.size(), 3);
+    QVERIFY(lines[0].endsWith(" - --------------------------\r"));
+    QVERIFY(lines[1].endsWith(" - Ostrel Started\r"));
+    QVERIFY(f.dialogs.Errors.empty());
+}
+
+void TestMainWindow::noLogLeavesTheFolderUntouched()
+{
+    Fixture f({"/NOLOG"});
+    f.form->WriteLog("anything");
+    f.form.reset();
+    QVERIFY(!QFileInfo::exists(f.folders.filePath(QStringLiteral("state"))));
+}
+
+void TestMainWindow::failedLogOpenIsReportedAndEndsStartUp()
+{
+    QTemporaryDir folders;
+    QFile blocker(folders.filePath(QStringLiteral("state")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    qputenv("XDG_STATE_HOME", blocker.fileName().toLocal8Bit());
+    TApplication application;
+    RecordingShell shell;
+    RecordingDialogs dialogs;
+    TfrmMain form(TfrmMainContext{application, shell, dialogs, {}});
+    QCOMPARE(dialogs.Errors, (std::vector<std::string>{"I/O error 20."}));
+    QVERIFY(!form.LogFile().IsOpen());
+    // Every later line tries again and is reported again.
+    form.Guard([&] { form.WriteLog("again"); });
+    QCOMPARE(dialogs.Errors.size(), size_t{2});
+}
+
+void TestMainWindow::failuresLeavingAHandlerAreReported()
+{
+    Fixture f;
+    bool rest = false;
+    f.form->Guard([&] {
+        throw std::runtime_error("Can't change value while socket is active");
+        rest = true;
+    });
+    f.form->Guard([&] { throw std::runtime_error("Done."); });
+    QVERIFY(!rest);
+    QCOMPARE(f.dialogs.Errors,
+             (std::vector<std::string>{"Can't change value while socket is active.", "Done."}));
 }
 
 QTEST_MAIN(TestMainWindow)

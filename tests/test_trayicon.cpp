@@ -27,8 +27,8 @@ struct Fixture
                       " ";
         };
         tray->OnMouseUp = [this](TTrayIcon*, TMouseButton button, TShiftState shift, int, int) {
-            events += "up" + std::to_string(static_cast<int>(button)) + "/" +
-                      std::to_string(shift) + " ";
+            events +=
+                "up" + std::to_string(static_cast<int>(button)) + "/" + std::to_string(shift) + " ";
         };
     }
     size_t modifyCalls() const

@@ -6,7 +6,12 @@ class QDialog;
 class QWidget;
 
 // Modal results of the program's dialogs.
-enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2 };
+enum TModalResult : int
+{
+    mrNone = 0,
+    mrOk = 1,
+    mrCancel = 2
+};
 
 // The program's modal boxes. While one is open, socket events and timer ticks keep arriving.
 class IDialogs

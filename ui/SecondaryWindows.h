@@ -66,8 +66,7 @@ struct TSecondaryWindows
 {
     TSecondaryWindows(const QString& applicationTitle, const QIcon& applicationIcon)
         : frmAbout(applicationTitle, applicationIcon)
-    {
-    }
+    {}
     TfrmMemo frmMemo;
     TfrmAbout frmAbout;
     TfrmPasswd frmPasswd;

@@ -6,8 +6,8 @@
 #include <QMenu>
 
 TTrayIcon::TTrayIcon(QObject* owner, INotifyShell& shell, TApplication& application)
-    : QObject(owner), m_shell(shell), m_application(application),
-      m_icon(application.Icon), m_window(std::make_unique<TMessageWindow>())
+    : QObject(owner), m_shell(shell), m_application(application), m_icon(application.Icon),
+      m_window(std::make_unique<TMessageWindow>())
 {
     m_notifyData.cbSize = kNotifyIconDataSize;
     m_window->WndProc = [this](TMessage& message) { TrayWndProc(message); };

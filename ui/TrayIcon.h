@@ -14,7 +14,8 @@
 class TApplication;
 
 // Keyboard and mouse-button state as the icon's events report it.
-enum TShiftStateFlag : uint32_t {
+enum TShiftStateFlag : uint32_t
+{
     ssShift = 1,
     ssAlt = 2,
     ssCtrl = 4,
@@ -23,7 +24,12 @@ enum TShiftStateFlag : uint32_t {
     ssMiddle = 32,
 };
 using TShiftState = uint32_t;
-enum class TMouseButton { mbLeft, mbRight, mbMiddle };
+enum class TMouseButton
+{
+    mbLeft,
+    mbRight,
+    mbMiddle
+};
 
 // The program's one icon in the notification area: icon and tip, mouse actions as events, the
 // pop-up menu, and hiding to the tray on minimise.

@@ -1,0 +1,107 @@
+#include "ReplyReader.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+bool isControl(char c)
+{
+    return static_cast<unsigned char>(c) <= 32;
+}
+
+constexpr std::string_view kReady = "READY";
+
+} // namespace
+
+void TReplyReader::Read(std::string_view bytes, TStringList& lines)
+{
+    if (m_afterEarlyReady) {
+        size_t lead = 0;
+        while (lead < bytes.size() && isControl(bytes[lead]))
+            ++lead;
+        bytes.remove_prefix(lead);
+        if (bytes.empty()) {
+            lines.clear();
+            return;
+        }
+        m_afterEarlyReady = false;
+    }
+    const void* hit = bytes.empty() ? nullptr : memrchr(bytes.data(), '\n', bytes.size());
+    if (!hit) {
+        if (m_pending.empty() && bytes.empty()) {
+            SplitText('\n', std::string(), lines); // an empty read gives one empty line
+            return;
+        }
+        // No line ends in this read: the text continues the held line.
+        Hold(bytes);
+        lines.clear();
+        if (HeldIsReady()) {
+            lines.emplace_back(kReady);
+            Reset();
+            m_afterEarlyReady = true;
+        }
+        return;
+    }
+
+    const size_t lastLineEnd = static_cast<size_t>(static_cast<const char*>(hit) - bytes.data());
+    std::string text;
+    text.reserve(m_pending.size() + bytes.size());
+    text.append(m_pending).append(bytes.substr(0, lastLineEnd + 1));
+    Reset();
+    Hold(bytes.substr(lastLineEnd + 1));
+    if (m_leadOpen || HeldIsReady()) {
+        // The read ends at a line end (what follows it is trimmed away), or with "READY".
+        const bool earlyReady = !m_leadOpen;
+        text.append(m_pending);
+        Reset();
+        m_afterEarlyReady = earlyReady;
+    }
+    SplitText('\n', std::string(TrimControls(text)), lines);
+}
+
+void TReplyReader::Hold(std::string_view bytes)
+{
+    m_pending.append(bytes);
+    if (m_leadOpen) {
+        while (m_pendingLead < m_pending.size() && isControl(m_pending[m_pendingLead]))
+            ++m_pendingLead;
+        m_leadOpen = m_pendingLead == m_pending.size();
+    }
+    if (m_leadOpen || m_notReady)
+        return;
+    const size_t body = m_pending.size() - m_pendingLead;
+    const size_t compared = std::min(body, kReady.size());
+    if (m_pending.compare(m_pendingLead, compared, kReady.data(), compared) != 0) {
+        m_notReady = true;
+        return;
+    }
+    for (size_t i = std::max(m_checkedUpTo, m_pendingLead + kReady.size()); i < m_pending.size();
+         ++i) {
+        if (!isControl(m_pending[i])) {
+            m_notReady = true;
+            return;
+        }
+    }
+    m_checkedUpTo = m_pending.size();
+}
+
+bool TReplyReader::HeldIsReady() const
+{
+    return !m_leadOpen && !m_notReady && m_pending.size() - m_pendingLead >= kReady.size();
+}
+
+void TReplyReader::Reset()
+{
+    m_afterEarlyReady = false;
+    m_pending.clear();
+    m_pendingLead = 0;
+    m_leadOpen = true;
+    m_notReady = false;
+    m_checkedUpTo = 0;
+}
+
+bool IsReplyComplete(const TStringList& replyLines, const TReplyReader& reader)
+{
+    return !reader.HasUnfinishedLine() && !replyLines.empty() && replyLines.back() == kReady;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "common/Common.h"
+
+#include <string>
+#include <string_view>
+
+// Cuts the bytes of each read into reply lines.
+//
+// A read that ends at a line end is cut as a whole: blanks and control characters are removed
+// from both ends of its text, the text is split at LF, and every line after the first loses its
+// leading blanks and tabs (a CR before an LF stays in its line).
+//
+// TCP may cut a line anywhere, so the text after a read's last LF is an unfinished line: it is
+// held, and the next read continues it, as if both had come in one read. The one exception is a
+// held text that is "READY" once trimmed: it is the reply's last line, line end or not, and is
+// taken at once.
+//
+// A "READY" taken without its line end swallows the blanks, control characters and line ends
+// that follow it up to the next text, as a read holding both would have trimmed them.
+//
+// A reply is complete when its last line is exactly "READY" and no unfinished line is held:
+// "READY" followed by more text does not end a reply.
+class TReplyReader final
+{
+public:
+    // The lines that this read completes replace the content of `lines` (possibly none).
+    void Read(std::string_view bytes, TStringList& lines);
+
+    // Text other than blanks and control characters is held that has not yet ended in a line end.
+    bool HasUnfinishedLine() const { return !m_leadOpen; }
+    size_t UnfinishedLength() const { return m_pending.size(); }
+
+    // Forgets an unfinished line, when a new connection starts.
+    void Reset();
+
+private:
+    // Adds to the unfinished line, looking only at the new bytes.
+    void Hold(std::string_view bytes);
+    // The unfinished line is "READY" with nothing but blanks and control characters around it.
+    bool HeldIsReady() const;
+
+    std::string m_pending;
+    // What is known of the held text, kept as bytes arrive so that no read looks at the held
+    // text again: its leading blanks and control characters, whether they may go on, and
+    // whether it can still be "READY".
+    size_t m_pendingLead = 0;
+    bool m_leadOpen = true;
+    bool m_notReady = false;
+    size_t m_checkedUpTo = 0;
+    bool m_afterEarlyReady = false;
+};
+
+// The reply's last line is "READY" and the reader holds nothing more of it.
+bool IsReplyComplete(const TStringList& replyLines, const TReplyReader& reader);
