@@ -14,10 +14,11 @@ std::string makeText()
 {
     std::string text;
     text.reserve(10'000'000);
+    // 500,000 pieces of 20 bytes: 10 MB.
     for (int i = 0; i < 500'000; ++i) {
-        text += "  line of a reply, number ";
-        text += std::to_string(i);
-        text.append(20 - 1 - std::to_string(i).size() % 20, 'x');
+        std::string piece = "  piece " + std::to_string(i);
+        piece.resize(19, 'x');
+        text += piece;
         text += '\n';
     }
     return text;

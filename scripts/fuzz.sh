@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang into build-fuzz/ and runs each for a bounded time.
+# FUZZ_SECONDS sets the time per target (default 60).
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+"$here/scripts/setup.sh"
+dir=$here/build-fuzz
+CC=clang CXX=clang++ cmake -S "$here" -B "$dir" -G Ninja -DOSTREL_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+targets=(fuzz_reader)
+cmake --build "$dir" --target "${targets[@]}"
+for target in "${targets[@]}"; do
+  corpus=$dir/corpus/$target
+  mkdir -p "$corpus"
+  echo "== $target for ${FUZZ_SECONDS:-60} s"
+  "$dir/bin/$target" -max_total_time="${FUZZ_SECONDS:-60}" -max_len=65536 -timeout=10 \
+    -rss_limit_mb=2048 -print_final_stats=0 "$corpus" 2>&1 | tail -n 3
+done
