@@ -5,6 +5,7 @@
 #include "common/Errors.h"
 #include "common/Paths.h"
 #include "common/Text.h"
+#include "platform/ClientSocket.h"
 #include "platform/NotifyShell.h"
 #include "settings/CommandLine.h"
 #include "ui/Application.h"
@@ -119,6 +120,14 @@ TfrmMain::TfrmMain(const TfrmMainContext& context)
     Timer1 = named(new QTimer(this), "Timer1");
     Timer1->setInterval(2000);
 
+    Socket1 = new TClientSocket(this);
+    Socket1->setObjectName(QStringLiteral("Socket1"));
+    Socket1->EventGuard = [this](const std::function<void()>& event) { Guard(event); };
+    Socket1->OnConnect = [this](TClientSocket*) { Socket1Connect(); };
+    Socket1->OnDisconnect = [this](TClientSocket*) { Socket1Disconnect(); };
+    Socket1->OnRead = [this](TClientSocket*) { Socket1Read(); };
+    Socket1->OnError = [this](TClientSocket*, int& errorCode) { Socket1Error(errorCode); };
+
     // The icon goes in before the start-up sequence, as the window's components are created
     // first; a refusal ends the window's creation.
     Tray1 = new TTrayIcon(this, m_shell, m_application);
@@ -137,7 +146,13 @@ TfrmMain::TfrmMain(const TfrmMainContext& context)
     Guard([this] { FormCreate(); });
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain()
+{
+    // Whatever the socket still reports while the window goes never reaches its freed state.
+    Socket1->Detach();
+    delete Socket1;
+    Socket1 = nullptr;
+}
 
 void TfrmMain::CreateMainPage()
 {
@@ -608,16 +623,12 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 
 // Handlers of the conversation, the settings and the log.
 void TfrmMain::AutoConnectAtStart() {}
-void TfrmMain::Connect1Click(QObject*) {}
 void TfrmMain::btnDialClick() {}
 void TfrmMain::btnKillClick() {}
 void TfrmMain::btnLockDialClick() {}
 void TfrmMain::btnLockKillClick() {}
 void TfrmMain::btnRefreshClick() {}
 void TfrmMain::btnSaveClick() {}
-void TfrmMain::btnOpenClick() {}
-void TfrmMain::btnSendClick() {}
-void TfrmMain::btnCloseClick() {}
 void TfrmMain::ConnInfo1Click() {}
 void TfrmMain::ShowVersionInfo1Click() {}
 void TfrmMain::ShowLicense1Click() {}

@@ -2,6 +2,8 @@
 
 #include "common/ActivityLog.h"
 #include "common/Common.h"
+#include "conversation/Protocol.h"
+#include "conversation/ReplyReader.h"
 
 #include <QMainWindow>
 
@@ -27,6 +29,7 @@ class QCheckBox;
 class QFrame;
 class TApplication;
 class TTrayIcon;
+class TClientSocket;
 struct TSecondaryWindows;
 
 // What the main window is given by the program entry, so that tests can stand in for each part.
@@ -80,7 +83,16 @@ public:
     void Restore1Click();
     void Tray1Restore();
 
-    // Handlers filled by the conversation, settings and log.
+    // The connection and the command queue.
+    void ConnectToServer();
+    // Queues the command and sends it when nothing is in flight; without one, sends the head
+    // of the queue.
+    void SendCommand(const std::string& command = {});
+    void HandleReply();
+    void Socket1Connect();
+    void Socket1Read();
+    void Socket1Disconnect();
+    void Socket1Error(int& errorCode);
     void Connect1Click(QObject* sender);
     void btnDialClick();
     void btnKillClick();
@@ -103,12 +115,17 @@ public:
     void OpenLog();
     void WriteLog(const std::string& message);
     void CloseLog();
-    const TActivityLog& LogFile() const { return FLogFile; }
+    TActivityLog& LogFile() { return FLogFile; }
 
     // The spin edit's value; a text that is not a whole number reads as 0.
     int RedialValue() const;
 
     TTrayIcon* Tray() const { return Tray1; }
+    TClientSocket* Socket() const { return Socket1; }
+    const TStringList& CommandQueue() const { return FCommandQueue; }
+    const TStringList& ReplyLines() const { return FReplyLines; }
+    const std::string& CurrentCommand() const { return FCurrentCommand; }
+    const std::string& LinkState() const { return FLinkState; }
     int DefaultConn() const { return FDefaultConn; }
     const std::string& Password() const { return FPassword; }
 
@@ -218,6 +235,27 @@ private:
     void BindHandlers();
     void FormCreate();
     void Timer1Timer();
+    void RunReplyHandler(TReplyHandler handler);
+    // A status panel's text; a server line far longer than any panel is shown cut.
+    void SetPanelText(QLabel* panel, const std::string& text);
+    void ShowLinkIcon(const QIcon& icon);
+
+    // Reply handlers.
+    void GreetingReply();
+    void UserReply();
+    void PassReply();
+    void AuthReply();
+    void ListReply();
+    void StatReply();
+    void DialReply();
+    void KillReply();
+    void LockReply();
+    void LockInfoReply();
+    void TimeReply();
+    void VersionReply();
+    void WhoReply();
+    void ShowOutput();
+    void CTimeReply();
 
     // Binds a signal to a handler that runs under the default error report.
     template <typename Sender, typename Signal>
@@ -230,6 +268,12 @@ private:
     std::string m_commandLineServer;
     std::string m_commandLinePort;
     TTrayIcon* Tray1 = nullptr;
+    TClientSocket* Socket1 = nullptr;
+    TReplyReader m_reader;
+    // Counts connection attempts, so that a handler that waited in a modal box can tell that
+    // a new attempt has begun meanwhile.
+    uint64_t m_attemptSerial = 0;
+    bool m_handlingReply = false;
     TSecondaryWindows* m_windows = nullptr;
 
     // State, in the order the program has always declared it.

@@ -1,3 +1,4 @@
+#include "MainWindowFixture.h"
 #include "TestDoubles.h"
 #include "app/CommandStates.h"
 #include "app/Dialer1.h"
@@ -28,30 +29,7 @@
 
 namespace {
 
-// A main window with recording stand-ins for the tray and the boxes, and its own folders for
-// the settings and the log.
-struct Fixture
-{
-    explicit Fixture(QStringList arguments = {})
-    {
-        qputenv("XDG_STATE_HOME", folders.filePath(QStringLiteral("state")).toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", folders.filePath(QStringLiteral("config")).toLocal8Bit());
-        application.Title = "Ostrel";
-        form = std::make_unique<TfrmMain>(TfrmMainContext{application, shell, dialogs, arguments});
-        application.SetMainForm(form.get());
-    }
-    QByteArray log() const
-    {
-        QFile file(folders.filePath(QStringLiteral("state/ostrel/ostrel.log")));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-    QTemporaryDir folders;
-    TApplication application;
-    RecordingShell shell;
-    RecordingDialogs dialogs;
-    std::unique_ptr<TfrmMain> form;
-};
+using Fixture = MainWindowFixture;
 
 QStringList captions(const QMenu* menu)
 {

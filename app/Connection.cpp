@@ -1,0 +1,283 @@
+// The main window's connection to the dial server: connecting, the command queue, reading
+// replies and the socket's events.
+#include "Dialer1.h"
+#include "common/Errors.h"
+#include "common/Text.h"
+#include "platform/ClientSocket.h"
+#include "ui/Dialogs.h"
+#include "ui/TrayIcon.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+// Far more than a panel can show; a longer server line is cut for display only.
+constexpr size_t kMaxPanelText = 1024;
+
+constexpr int kConnectionRefused = 10061;
+
+} // namespace
+
+void TfrmMain::SetPanelText(QLabel* panel, const std::string& text)
+{
+    panel->setText(ToQ(std::string_view(text).substr(0, kMaxPanelText)));
+}
+
+void TfrmMain::ShowLinkIcon(const QIcon& icon)
+{
+    Image1->setPixmap(icon.pixmap(32, 32));
+    if (Tray1)
+        Tray1->SetIcon(icon);
+}
+
+void TfrmMain::ConnectToServer()
+{
+    int32_t port = 0;
+    const std::string portText = FromQ(txtPort->text());
+    if (!TryStrToInt(portText, port)) {
+        m_dialogs.ShowError("Invalid Port! Please enter a port NUMBER.");
+        return;
+    }
+    const std::string server = FromQ(txtServer->text());
+    // The socket refuses a new destination while connected; the failure ends this handler.
+    Socket1->SetPort(port);
+    if (IsDottedQuad(server))
+        Socket1->SetAddress(server);
+    else
+        Socket1->SetHost(server);
+    WriteLog("Trying to connect to: " + server + " on port " + portText);
+    FConnectSequence = true;
+    SetPanelText(pnlStat, "Connecting to " + server);
+    // The connect marker stands at the head of an emptied queue until the greeting's reply has
+    // ended: the login then runs one command at a time, polls wait for it, and nothing queued
+    // on an earlier connection reaches this one.
+    FCurrentCommand = kConnectMarker;
+    FCommandQueue.assign(1, std::string(kConnectMarker));
+    FLinkState.clear();
+    m_reader.Reset();
+    ++m_attemptSerial;
+    Socket1->Open();
+}
+
+void TfrmMain::Connect1Click(QObject* sender)
+{
+    if (sender != btnConnect)
+        btnConnect->setChecked(!btnConnect->isChecked());
+    if (btnConnect->isChecked())
+        ConnectToServer();
+    else
+        Socket1->Close();
+}
+
+void TfrmMain::SendCommand(const std::string& command)
+{
+    if (!command.empty()) {
+        FCommandQueue.push_back(command);
+        if (FCommandQueue.size() > 1)
+            return; // waits behind the command in flight
+    }
+    // Nothing queued, or the greeting still awaited: there is nothing to send.
+    if (FCommandQueue.empty() || FCommandQueue.front() == kConnectMarker)
+        return;
+    FCurrentCommand = TrimControls(FCommandQueue.front());
+    const TCommandEcho echo = EchoForCommand(FCurrentCommand);
+    if (echo.Shown) {
+        Memo1->appendPlainText(ToQ(echo.Memo));
+        WriteLog(echo.Log);
+    }
+    FReplyLines.clear();
+    Socket1->SendText(FCurrentCommand + "\r\n");
+}
+
+void TfrmMain::Socket1Read()
+{
+    m_reader.Read(Socket1->ReceiveText(), FReadLines);
+    if (FReadLines.empty())
+        return; // only part of a line so far
+    if (!IsPollCommand(FCurrentCommand)) {
+        // One batch per read, however many lines it holds.
+        std::string echo;
+        for (const std::string& line : FReadLines) {
+            if (!echo.empty() || &line != &FReadLines.front())
+                echo += '\n';
+            echo += line;
+        }
+        Memo1->appendPlainText(ToQ(echo));
+        for (const std::string& line : FReadLines)
+            WriteLog("READ: " + line);
+        SetPanelText(pnlStat, FReadLines.back());
+        if (Tray1)
+            Tray1->SetHint("Ostrel: " + FromQ(pnlStat->text()));
+    }
+    HandleReply();
+}
+
+void TfrmMain::HandleReply()
+{
+    FReplyLines.insert(FReplyLines.end(), FReadLines.begin(), FReadLines.end());
+    // A reply that completes while a handler waits in a box is text the server sent unasked:
+    // it is kept, but routed only once.
+    if (m_handlingReply || !IsReplyComplete(FReplyLines, m_reader))
+        return;
+    const uint64_t attempt = m_attemptSerial;
+    m_handlingReply = true;
+    try {
+        RunReplyHandler(RouteReply(FCurrentCommand));
+    } catch (...) {
+        m_handlingReply = false;
+        throw;
+    }
+    m_handlingReply = false;
+    // A connection attempt made while the handler waited has a queue of its own.
+    if (attempt != m_attemptSerial)
+        return;
+    if (!FCommandQueue.empty())
+        FCommandQueue.erase(FCommandQueue.begin());
+    if (!FCommandQueue.empty())
+        SendCommand();
+}
+
+void TfrmMain::RunReplyHandler(TReplyHandler handler)
+{
+    switch (handler) {
+    case TReplyHandler::None:
+        break;
+    case TReplyHandler::Greeting:
+        GreetingReply();
+        break;
+    case TReplyHandler::User:
+        UserReply();
+        break;
+    case TReplyHandler::Pass:
+        PassReply();
+        break;
+    case TReplyHandler::Auth:
+        AuthReply();
+        break;
+    case TReplyHandler::List:
+        ListReply();
+        break;
+    case TReplyHandler::Stat:
+        StatReply();
+        break;
+    case TReplyHandler::Dial:
+        DialReply();
+        break;
+    case TReplyHandler::Kill:
+        KillReply();
+        break;
+    case TReplyHandler::Lock:
+    case TReplyHandler::Unlock:
+        LockReply();
+        break;
+    case TReplyHandler::LockInfo:
+        LockInfoReply();
+        break;
+    case TReplyHandler::Time:
+        TimeReply();
+        break;
+    case TReplyHandler::Version:
+        VersionReply();
+        break;
+    case TReplyHandler::Who:
+        WhoReply();
+        break;
+    case TReplyHandler::Output:
+        ShowOutput();
+        break;
+    case TReplyHandler::CTime:
+        CTimeReply();
+        break;
+    }
+}
+
+void TfrmMain::Socket1Connect()
+{
+    Memo1->clear();
+    WriteLog("Socket connected to server.");
+    Memo1->appendPlainText(QStringLiteral("Socket Connected to server.."));
+    btnConnect->setChecked(true);
+    UpdateCommandStates(false);
+    Connect1->setEnabled(false);
+    DisConnect1->setEnabled(true);
+    Connect2->setEnabled(Connect1->isEnabled());
+    Disconnect2->setEnabled(DisConnect1->isEnabled());
+    lblServer->setText(txtServer->text() + QLatin1Char(':') + txtPort->text());
+}
+
+void TfrmMain::Socket1Disconnect()
+{
+    Timer1->stop();
+    lblServer->setText(QStringLiteral(" <DISCONNECTED> "));
+    WriteLog("Socket Disconnected from Host.");
+    Memo1->appendPlainText(QStringLiteral("SOCKET DISCONNECTED!"));
+    SetPanelText(pnlStat, "SOCKET DISCONNECTED");
+    for (QLabel* panel : {pnlConnect, pnlTime, pnlSpeed})
+        panel->clear();
+    cboList->clear();
+    btnConnect->setChecked(false);
+    ShowLinkIcon(windowIcon());
+    UpdateCommandStates(false);
+    CloseLog();
+    if (FCurrentCommand == kCloseMarker) {
+        delete Tray1;
+        Tray1 = nullptr;
+        close();
+    }
+}
+
+void TfrmMain::Socket1Error(int& errorCode)
+{
+    if (errorCode == kConnectionRefused) {
+        errorCode = 0;
+        btnConnect->setChecked(false);
+        m_dialogs.ShowError(
+            "Error Trying to Connect to Server! \rMake sure the server is running.");
+        SetPanelText(pnlStat, "ERROR Connecting.");
+        return;
+    }
+    const std::string number = std::to_string(errorCode);
+    m_dialogs.ShowError("Winsock Error Number: " + number);
+    SetPanelText(pnlStat, "WINSOCK ERROR: " + number);
+    Timer1->stop();
+    FCommandQueue.clear();
+    errorCode = 0;
+}
+
+void TfrmMain::btnOpenClick()
+{
+    ConnectToServer();
+}
+
+void TfrmMain::btnSendClick()
+{
+    SendCommand(FromQ(Edit1->text()));
+}
+
+void TfrmMain::btnCloseClick()
+{
+    Socket1->Close();
+}
+
+// Reply handlers of the login, the link status, dialing and the information requests.
+void TfrmMain::GreetingReply() {}
+void TfrmMain::UserReply() {}
+void TfrmMain::PassReply() {}
+void TfrmMain::AuthReply() {}
+void TfrmMain::ListReply() {}
+void TfrmMain::StatReply() {}
+void TfrmMain::DialReply() {}
+void TfrmMain::KillReply() {}
+void TfrmMain::LockReply() {}
+void TfrmMain::LockInfoReply() {}
+void TfrmMain::TimeReply() {}
+void TfrmMain::VersionReply() {}
+void TfrmMain::WhoReply() {}
+void TfrmMain::ShowOutput() {}
+void TfrmMain::CTimeReply() {}

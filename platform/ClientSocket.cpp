@@ -1,0 +1,225 @@
+#include "ClientSocket.h"
+
+#include "common/Common.h"
+#include "common/Errors.h"
+
+#include <QHostAddress>
+#include <QTcpSocket>
+
+namespace {
+
+constexpr int WSAENETUNREACH = 10051;
+constexpr int WSAECONNABORTED = 10053;
+constexpr int WSAECONNRESET = 10054;
+constexpr int WSAETIMEDOUT = 10060;
+constexpr int WSAECONNREFUSED = 10061;
+constexpr int WSAEHOSTUNREACH = 10065;
+constexpr int WSAHOST_NOT_FOUND = 11001;
+
+std::string socketError(const QString& text, int code, const char* api)
+{
+    return "Windows socket error: " + text.toLocal8Bit().toStdString() + " (" +
+           std::to_string(code) + "), on API '" + api + "'";
+}
+
+QHostAddress dottedQuadAddress(const std::string& text)
+{
+    TStringList parts;
+    SplitText('.', text, parts);
+    quint32 address = 0;
+    for (const std::string& part : parts)
+        address = (address << 8) | static_cast<quint32>(StrToIntOrZero(part) & 0xFF);
+    return QHostAddress(address);
+}
+
+} // namespace
+
+TClientSocket::TClientSocket(QObject* parent) : QObject(parent), m_socket(new QTcpSocket(this))
+{
+    connect(m_socket, &QTcpSocket::connected, this, &TClientSocket::connected);
+    connect(m_socket, &QTcpSocket::disconnected, this, &TClientSocket::disconnected);
+    connect(m_socket, &QTcpSocket::readyRead, this, &TClientSocket::readyRead);
+    connect(m_socket, &QTcpSocket::errorOccurred, this,
+            [this](QAbstractSocket::SocketError error) { errorOccurred(error); });
+}
+
+TClientSocket::~TClientSocket()
+{
+    Detach();
+    m_socket->disconnect(this);
+    m_socket->abort();
+}
+
+void TClientSocket::Detach()
+{
+    OnConnect = nullptr;
+    OnDisconnect = nullptr;
+    OnRead = nullptr;
+    OnError = nullptr;
+    EventGuard = nullptr;
+}
+
+int TClientSocket::WinsockError(int qtError, const QString& errorText)
+{
+    switch (static_cast<QAbstractSocket::SocketError>(qtError)) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return WSAECONNREFUSED;
+    case QAbstractSocket::SocketTimeoutError:
+        return WSAETIMEDOUT;
+    case QAbstractSocket::HostNotFoundError:
+        return WSAHOST_NOT_FOUND;
+    case QAbstractSocket::RemoteHostClosedError:
+        return WSAECONNRESET;
+    case QAbstractSocket::NetworkError:
+        return errorText.contains(QLatin1String("Host unreachable"), Qt::CaseInsensitive)
+                   ? WSAEHOSTUNREACH
+                   : WSAENETUNREACH;
+    default:
+        return WSAECONNABORTED;
+    }
+}
+
+void TClientSocket::setDestination(const std::string& host, bool numeric, int port)
+{
+    if (host == m_host && numeric == m_numeric && port == m_port)
+        return;
+    if (m_active)
+        throw ESocketError("Can't change value while socket is active");
+    m_host = host;
+    m_numeric = numeric;
+    m_port = port;
+}
+
+void TClientSocket::SetAddress(const std::string& dottedQuad)
+{
+    setDestination(dottedQuad, true, m_port);
+}
+
+void TClientSocket::SetHost(const std::string& hostName)
+{
+    setDestination(hostName, false, m_port);
+}
+
+void TClientSocket::SetPort(int port)
+{
+    setDestination(m_host, m_numeric, port);
+}
+
+void TClientSocket::Open()
+{
+    if (m_active)
+        return;
+    if (m_attempting) {
+        // Started over: the old attempt reports nothing more.
+        m_attempting = false;
+        m_socket->abort();
+    }
+    if (m_host.empty()) {
+        deliver([this] {
+            if (OnDisconnect)
+                OnDisconnect(this);
+        });
+        throw ESocketError("No address specified");
+    }
+    m_attempting = true;
+    const auto port = static_cast<quint16>(m_port); // the number's low 16 bits
+    if (m_numeric)
+        m_socket->connectToHost(dottedQuadAddress(m_host), port);
+    else
+        m_socket->connectToHost(QString::fromLocal8Bit(m_host.c_str()), port);
+}
+
+void TClientSocket::Close()
+{
+    if (!m_active)
+        return;
+    m_socket->flush();
+    // Emits disconnected at once, so the handler runs inside this call.
+    m_socket->abort();
+    if (m_active)
+        disconnected();
+}
+
+std::string TClientSocket::ReceiveText()
+{
+    const QByteArray bytes = m_socket->readAll();
+    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+void TClientSocket::SendText(const std::string& text)
+{
+    if (!m_active)
+        return;
+    m_socket->write(text.data(), static_cast<qint64>(text.size()));
+    m_socket->flush();
+}
+
+void TClientSocket::deliver(const std::function<void()>& event)
+{
+    if (EventGuard)
+        EventGuard(event);
+    else
+        event();
+}
+
+void TClientSocket::connected()
+{
+    m_attempting = false;
+    m_active = true;
+    deliver([this] {
+        if (OnConnect)
+            OnConnect(this);
+    });
+}
+
+void TClientSocket::disconnected()
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    deliver([this] {
+        if (OnDisconnect)
+            OnDisconnect(this);
+    });
+}
+
+void TClientSocket::readyRead()
+{
+    if (!m_active)
+        return;
+    deliver([this] {
+        if (OnRead)
+            OnRead(this);
+    });
+}
+
+void TClientSocket::errorOccurred(int qtError)
+{
+    const QString text = m_socket->errorString();
+    if (qtError == QAbstractSocket::RemoteHostClosedError)
+        return; // the peer closed: the disconnected event tells it
+    if (m_attempting) {
+        m_attempting = false;
+        if (qtError == QAbstractSocket::HostNotFoundError) {
+            // The lookup ends the attempt: disconnected first, then the socket's own error.
+            deliver([this, text] {
+                if (OnDisconnect)
+                    OnDisconnect(this);
+                throw ESocketError(socketError(text, WSAHOST_NOT_FOUND, "ASync Lookup"));
+            });
+            return;
+        }
+    } else if (!m_active) {
+        return;
+    }
+    int code = WinsockError(qtError, text);
+    deliver([this, &code, text] {
+        if (OnError)
+            OnError(this, code);
+        if (code != 0)
+            throw ESocketError(socketError(text, code, m_active ? "recv" : "connect"));
+    });
+    // A failure on an established connection closes it, after the error is told.
+    if (m_active)
+        Close();
+}

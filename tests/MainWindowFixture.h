@@ -1,0 +1,39 @@
+#pragma once
+
+#include "TestDoubles.h"
+#include "app/Dialer1.h"
+#include "ui/Application.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A main window with recording stand-ins for the tray and the boxes, and its own folders for
+// the settings and the log.
+struct MainWindowFixture
+{
+    explicit MainWindowFixture(QStringList arguments = {})
+    {
+        qputenv("XDG_STATE_HOME", folders.filePath(QStringLiteral("state")).toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", folders.filePath(QStringLiteral("config")).toLocal8Bit());
+        application.Title = "Ostrel";
+        form = std::make_unique<TfrmMain>(TfrmMainContext{application, shell, dialogs, arguments});
+        application.SetMainForm(form.get());
+    }
+
+    // What the log holds on disk now, with the buffered lines.
+    QByteArray log()
+    {
+        if (form)
+            form->LogFile().Flush();
+        QFile file(folders.filePath(QStringLiteral("state/ostrel/ostrel.log")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir folders;
+    TApplication application;
+    RecordingShell shell;
+    RecordingDialogs dialogs;
+    std::unique_ptr<TfrmMain> form;
+};

@@ -1,0 +1,381 @@
+#include "MainWindowFixture.h"
+#include "ScriptedServer.h"
+#include "platform/ClientSocket.h"
+#include "ui/TrayIcon.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+constexpr int kWait = 10000;
+
+// A main window pointed at a scripted server, with the Debug page shown.
+struct Fixture : MainWindowFixture
+{
+    Fixture() : MainWindowFixture({"/debug"})
+    {
+        form->txtServer->setText(QStringLiteral("127.0.0.1"));
+        form->txtPort->setText(server.portText());
+    }
+
+    // Connects and waits until the greeting's reply has ended.
+    bool connectAndGreet()
+    {
+        form->btnConnect->click();
+        return QTest::qWaitFor(
+            [this] { return form->Socket()->Active() && form->CommandQueue().empty(); }, kWait);
+    }
+
+    QStringList memo() const { return form->Memo1->toPlainText().split('\n'); }
+
+    ScriptedServer server;
+};
+
+QByteArray replyTo(const QByteArray& command)
+{
+    return "reply to " + command + "\nREADY\n";
+}
+
+} // namespace
+
+class TestConnection : public QObject
+{
+    Q_OBJECT
+private slots:
+    void connectedState();
+    void commandsWaitForTheReplyBefore();
+    void pollTrafficIsNeitherEchoedNorLogged();
+    void passwordNeverShown();
+    void emptySendResendsTheCommandInFlight();
+    void lineCutBetweenReadsIsRejoined();
+    void readEchoAndStatus();
+    void refusedConnection();
+    void otherSocketError();
+    void invalidPortMakesNoAttempt();
+    void serverClosesTheConnection();
+    void menuTogglesTheConnection();
+    void hostThatCannotBeLookedUp();
+    void emptyServerText();
+    void destinationCannotChangeWhileConnected();
+    void nothingQueuedBeforeReachesANewConnection();
+    void commandWithoutConnectionStaysQueued();
+    void blanksOnlyCommandIsAnEmptyLine();
+};
+
+void TestConnection::connectedState()
+{
+    Fixture f;
+    QVERIFY(f.connectAndGreet());
+    QCOMPARE(f.memo().first(), QStringLiteral("Socket Connected to server.."));
+    QVERIFY(f.form->btnConnect->isChecked());
+    QVERIFY(!f.form->Connect1->isEnabled());
+    QVERIFY(f.form->DisConnect1->isEnabled());
+    QVERIFY(!f.form->Connect2->isEnabled());
+    QVERIFY(f.form->Disconnect2->isEnabled());
+    QVERIFY(!f.form->btnDial->isEnabled());
+    QCOMPARE(f.form->lblServer->text(), "127.0.0.1:" + f.server.portText());
+    QCOMPARE(f.form->pnlStat->text(), QStringLiteral("READY"));
+    QCOMPARE(f.form->Tray()->Hint(), std::string("Ostrel: READY"));
+    const QByteArray log = f.log();
+    QVERIFY(log.contains(" - Trying to connect to: 127.0.0.1 on port " +
+                         f.server.portText().toLatin1() + "\r\n"));
+    QVERIFY(log.contains(" - Socket connected to server.\r\n"));
+    QVERIFY(log.contains(" - READ: Dial server ready\r\n"));
+}
+
+void TestConnection::commandsWaitForTheReplyBefore()
+{
+    Fixture f;
+    QVERIFY(f.connectAndGreet());
+    f.form->SendCommand("VERSION");
+    f.form->SendCommand("WHO");
+    f.form->SendCommand("HISTORY");
+    QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands, QList<QByteArray>{"VERSION"}, kWait);
+    QCOMPARE(f.form->CommandQueue().size(), size_t{3});
+    f.server.send("v1\nREADY\n");
+    QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands, (QList<QByteArray>{"VERSION", "WHO"}), kWait);
+    f.server.send("a:b\nREADY\n");
+    QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands.size(), 3, kWait);
+    QCOMPARE(f.server.Commands.last(), QByteArray("HISTORY"));
+    f.server.send("h\nEND\nREADY\n");
+    QTRY_VERIFY_WITH_TIMEOUT(f.form->CommandQueue().empty(), kWait);
+    QCOMPARE(f.form->ReplyLines(), (TStringList{"h", "END", "READY"}));
+}
+
+void TestConnection::pollTrafficIsNeitherEchoedNorLogged()
+{
+    Fixture f;
+    f.server.Responder = replyTo;
+    QVERIFY(f.connectAndGreet());
+    const QString memo = f.form->Memo1->toPlainText();
+    const QByteArray log = f.log();
+    f.form->SendCommand("STAT");
+    f.form->SendCommand("CTIME");
+    QTRY_VERIFY_WITH_TIMEOUT(f.form->CommandQueue().empty(), kWait);
+    QCOMPARE(f.server.Commands, (QList<QByteArray>{"STAT", "CTIME"}));
+    QCOMPARE(f.form->Memo1->toPlainText(), memo);
+    QCOMPARE(f.log(), log);
+    QCOMPARE(f.form->pnlStat->text(), QStringLiteral("READY"));
+
+    // A typed lower-case "stat" is echoed and logged, and routed nowhere.
+    f.form->pnlStat->setText(QStringLiteral("before"));
+    f.form->Edit1->setText(QStringLiteral("stat"));
+    f.form->btnSend->click();
+    QTRY_VERIFY_WITH_TIMEOUT(f.form->CommandQueue().empty(), kWait);
+    QVERIFY(f.memo().contains(QStringLiteral("SENDING COMMAND: stat")));
+    QVERIFY(f.memo().contains(QStringLiteral("reply to stat")));
+    QVERIFY(f.log().contains(" - CMD: stat\r\n"));
+    QVERIFY(f.log().contains(" - READ: reply to stat\r\n"));
+    QCOMPARE(f.form->pnlStat->text(), QStringLiteral("READY"));
+}
+
+void TestConnection::passwordNeverShown()
+{
+    Fixture f;
+    f.server.Responder = replyTo;
+    QVERIFY(f.connectAndGreet());
+    f.form->Edit1->setText(QStringLiteral("PASS:hunter2"));
+    f.form->btnSend->click();
+    QTRY_VERIFY_WITH_TIMEOUT(f.form->CommandQueue().empty(), kWait);
+    QCOMPARE(f.server.Commands, QList<QByteArray>{"PASS:hunter2"});
+    QVERIFY(f.memo().contains(QStringLiteral("SENDING PASSWORD...")));
+    QVERIFY(f.log().contains(" - CMD: PASSWORD (not logged)\r\n"));
+    // The server's echo of it is the server's business; ours never holds it.
+    QVERIFY(!f.form->Memo1->toPlainText().contains(QStringLiteral("SENDING COMMAND: PASS")));
+    QVERIFY(!f.log().contains("CMD: PASS:"));
+}
+
+void TestConnection::emptySendResendsTheCommandInFlight()
+{
+    Fixture f;
+    QVERIFY(f.connectAndGreet());
+    // Nothing queued: an empty Send sends nothing.
+    f.form->btnSend->click();
+    f.form->SendCommand("HISTORY");
+    QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands.size(), 1, kWait);
+    f.form->btnSend->click();
+    QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands, (QList<QByteArray>{"HISTORY", "HISTORY"}), kWait);
+    QCOMPARE(f.form->Edit1->text(), QString());
+}
+
+void TestConnection::lineCutBetweenReadsIsRejoined()
+{
+    Fixture f;
+    QVERIFY(f.connectAndGreet());
+    f.form->SendCommand("VERSION");
+    QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands.size(), 1, kWait);
+    f.server.send("dials");
+    QTRY_COMPARE_WITH_TIMEOUT(f.server.client()->bytesToWrite(), qint64(0), kWait);
+    QTest::qWait(50); // let the partial line arrive on its own
+    f.server.send("im 1.0\nREA");
+    QTRY_VERIFY_WITH_TIMEOUT(f.memo().contains(QStringLiteral("dialsim 1.0")), kWait);
+    QCOMPARE(f.form->CommandQueue().size(), size_t{1});
+    f.server.send("DY");
+    QTRY_VERIFY_WITH_TIMEOUT(f.form->CommandQueue().empty(), kWait);
+    QCOMPARE(f.form->ReplyLines(), (TStringList{"dialsim 1.0", "READY"}));
+}
+
+void TestConnection::readEchoAndStatus()
+{
+    Fixture f;
+    QVERIFY(f.connectAndGreet());
+    f.form->SendCommand("LICENSE");
+    QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands.size(), 1, kWait);
+    f.server.send("Licence\nline one\n");
+    // The first read is echoed and shown until the rest arrives.
+    QTRY_COMPARE_WITH_TIMEOUT(f.form->pnlStat->text(), QStringLiteral("line one"), kWait);
+    QCOMPARE(f.form->Tray()->Hint(), std::string("Ostrel: line one"));
+    f.server.send("END\nREADY\n");
+    QTRY_COMPARE_WITH_TIMEOUT(f.form->pnlStat->text(), QStringLiteral("READY"), kWait);
+    const QStringList memo = f.memo();
+    QCOMPARE(memo.mid(memo.size() - 5),
+             (QStringList{"SENDING COMMAND: LICENSE", "Licence", "line one", "END", "READY"}));
+    QVERIFY(f.log().contains(" - READ: line one\r\n"));
+}
+
+void TestConnection::refusedConnection()
+{
+    Fixture f;
+    f.form->txtPort->setText(QString::number(closedPort()));
+    f.form->btnConnect->click();
+    QVERIFY(f.form->btnConnect->isChecked());
+    QTRY_COMPARE_WITH_TIMEOUT(f.dialogs.Errors.size(), size_t{1}, kWait);
+    QCOMPARE(f.dialogs.Errors.front(),
+             std::string("Error Trying to Connect to Server! \rMake sure the server is running."));
+    QVERIFY(!f.form->btnConnect->isChecked());
+    QCOMPARE(f.form->pnlStat->text(), QStringLiteral("ERROR Connecting."));
+    QVERIFY(!f.form->CommandQueue().empty()); // kept
+    QVERIFY(!f.form->Socket()->Active());
+    // Pressing Connect again tries again.
+    f.form->txtPort->setText(f.server.portText());
+    f.form->btnConnect->click();
+    QTRY_VERIFY_WITH_TIMEOUT(f.form->Socket()->Active(), kWait);
+}
+
+void TestConnection::otherSocketError()
+{
+    Fixture f;
+    QVERIFY(f.connectAndGreet());
+    f.form->SendCommand("HISTORY");
+    f.form->Timer1->start();
+    int code = 10060;
+    f.form->Socket1Error(code);
+    QCOMPARE(code, 0);
+    QCOMPARE(f.dialogs.Errors.back(), std::string("Winsock Error Number: 10060"));
+    QCOMPARE(f.form->pnlStat->text(), QStringLiteral("WINSOCK ERROR: 10060"));
+    QVERIFY(!f.form->Timer1->isActive());
+    QVERIFY(f.form->CommandQueue().empty());
+    QVERIFY(f.form->btnConnect->isChecked()); // the toggle keeps its state
+}
+
+void TestConnection::invalidPortMakesNoAttempt()
+{
+    Fixture f;
+    f.form->txtPort->setText(QStringLiteral("port"));
+    const QByteArray log = f.log();
+    f.form->btnConnect->click();
+    QCOMPARE(f.dialogs.Errors,
+             (std::vector<std::string>{"Invalid Port! Please enter a port NUMBER."}));
+    QVERIFY(f.form->btnConnect->isChecked());
+    QCOMPARE(f.log(), log);
+    QCOMPARE(f.form->CurrentCommand(), std::string());
+    QTest::qWait(100);
+    QCOMPARE(f.server.Connections, 0);
+}
+
+void TestConnection::serverClosesTheConnection()
+{
+    Fixture f;
+    QVERIFY(f.connectAndGreet());
+    f.form->cboList->addItem(QStringLiteral("Office"));
+    f.form->UpdateCommandStates(true);
+    f.form->Timer1->start();
+    f.server.dropClient();
+    QTRY_VERIFY_WITH_TIMEOUT(!f.form->Socket()->Active(), kWait);
+    QCOMPARE(f.form->lblServer->text(), QStringLiteral(" <DISCONNECTED> "));
+    QCOMPARE(f.form->pnlStat->text(), QStringLiteral("SOCKET DISCONNECTED"));
+    QCOMPARE(f.memo().last(), QStringLiteral("SOCKET DISCONNECTED!"));
+    QCOMPARE(f.form->cboList->count(), 0);
+    QVERIFY(!f.form->btnConnect->isChecked());
+    QVERIFY(!f.form->Timer1->isActive());
+    QVERIFY(f.form->Connect1->isEnabled());
+    QVERIFY(!f.form->DisConnect1->isEnabled());
+    QVERIFY(!f.form->btnDial->isEnabled());
+    QVERIFY(!f.form->ConnInfo1->isEnabled());
+    QCOMPARE(f.form->Tray()->Icon().cacheKey(), f.form->windowIcon().cacheKey());
+    QVERIFY(!f.form->LogFile().IsOpen());
+    QVERIFY(f.log().endsWith(" - Socket Disconnected from Host.\r\n"));
+}
+
+void TestConnection::menuTogglesTheConnection()
+{
+    Fixture f;
+    f.form->Connect2->trigger();
+    QVERIFY(f.form->btnConnect->isChecked());
+    QTRY_VERIFY_WITH_TIMEOUT(f.form->Socket()->Active(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(f.form->CommandQueue().empty(), kWait);
+    f.form->DisConnect1->trigger();
+    // Close runs the disconnect handling before it returns.
+    QVERIFY(!f.form->Socket()->Active());
+    QCOMPARE(f.form->pnlStat->text(), QStringLiteral("SOCKET DISCONNECTED"));
+    QVERIFY(!f.form->btnConnect->isChecked());
+
+    // The Debug page's Open leaves the toggle to the connected event.
+    f.form->btnOpen->click();
+    QVERIFY(!f.form->btnConnect->isChecked());
+    QTRY_VERIFY_WITH_TIMEOUT(f.form->btnConnect->isChecked(), kWait);
+    f.form->btnClose->click();
+    QVERIFY(!f.form->Socket()->Active());
+}
+
+void TestConnection::hostThatCannotBeLookedUp()
+{
+    Fixture f;
+    f.form->txtServer->setText(QStringLiteral("no-such-host.invalid"));
+    f.form->btnConnect->click();
+    QTRY_COMPARE_WITH_TIMEOUT(f.dialogs.Errors.size(), size_t{1}, 60000);
+    const QString error = QString::fromStdString(f.dialogs.Errors.front());
+    QVERIFY2(error.startsWith(QStringLiteral("Windows socket error: ")), qPrintable(error));
+    QVERIFY2(error.endsWith(QStringLiteral(" (11001), on API 'ASync Lookup'")), qPrintable(error));
+    // The disconnect handling came first.
+    QCOMPARE(f.form->pnlStat->text(), QStringLiteral("SOCKET DISCONNECTED"));
+    QVERIFY(!f.form->btnConnect->isChecked());
+}
+
+void TestConnection::emptyServerText()
+{
+    Fixture f;
+    f.form->txtServer->clear();
+    f.form->btnConnect->click();
+    QCOMPARE(f.dialogs.Errors, (std::vector<std::string>{"No address specified."}));
+    QCOMPARE(f.form->pnlStat->text(), QStringLiteral("SOCKET DISCONNECTED"));
+    QVERIFY(!f.form->btnConnect->isChecked());
+}
+
+void TestConnection::destinationCannotChangeWhileConnected()
+{
+    Fixture f;
+    QVERIFY(f.connectAndGreet());
+    f.form->txtServer->setText(QStringLiteral("127.0.0.2"));
+    const QByteArray log = f.log();
+    f.form->btnOpen->click();
+    QCOMPARE(f.dialogs.Errors,
+             (std::vector<std::string>{"Can't change value while socket is active."}));
+    QCOMPARE(f.log(), log);
+    QVERIFY(f.form->Socket()->Active());
+
+    // With the same destination the attempt's bookkeeping runs and the open does nothing: the
+    // next complete reply is taken for a greeting.
+    f.form->txtServer->setText(QStringLiteral("127.0.0.1"));
+    f.form->btnOpen->click();
+    QCOMPARE(f.form->CurrentCommand(), std::string("CONNECT"));
+    QCOMPARE(f.server.Connections, 1);
+    f.server.send("anything\nREADY\n");
+    QTRY_VERIFY_WITH_TIMEOUT(f.form->CommandQueue().empty(), kWait);
+}
+
+void TestConnection::nothingQueuedBeforeReachesANewConnection()
+{
+    Fixture f;
+    // Queued with no connection: echoed and logged, not sent.
+    f.form->SendCommand("LOCK:DIAL");
+    QVERIFY(f.memo().contains(QStringLiteral("SENDING COMMAND: LOCK:DIAL")));
+    QVERIFY(f.connectAndGreet());
+    f.server.Responder = replyTo;
+    f.form->SendCommand("WHO");
+    QTRY_VERIFY_WITH_TIMEOUT(f.form->CommandQueue().empty(), kWait);
+    QCOMPARE(f.server.Commands, QList<QByteArray>{"WHO"});
+}
+
+void TestConnection::commandWithoutConnectionStaysQueued()
+{
+    Fixture f;
+    f.form->SendCommand("KILL");
+    QCOMPARE(f.form->CommandQueue(), (TStringList{"KILL"}));
+    QCOMPARE(f.form->CurrentCommand(), std::string("KILL"));
+    QVERIFY(f.log().contains(" - CMD: KILL\r\n"));
+}
+
+void TestConnection::blanksOnlyCommandIsAnEmptyLine()
+{
+    Fixture f;
+    QVERIFY(f.connectAndGreet());
+    f.form->SendCommand("  \t");
+    QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands, QList<QByteArray>{""}, kWait);
+    f.form->SendCommand(" WHO \t");
+    f.server.send("READY\n");
+    QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands, (QList<QByteArray>{"", "WHO"}), kWait);
+    QCOMPARE(f.form->CommandQueue().front(), std::string(" WHO \t")); // stored untrimmed
+}
+
+QTEST_MAIN(TestConnection)
+#include "test_connection.moc"
