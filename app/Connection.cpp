@@ -97,7 +97,12 @@ void TfrmMain::SendCommand(const std::string& command)
 
 void TfrmMain::Socket1Read()
 {
-    m_reader.Read(Socket1->ReceiveText(), FReadLines);
+    HandleReceived(Socket1->ReceiveText());
+}
+
+void TfrmMain::HandleReceived(std::string_view bytes)
+{
+    m_reader.Read(bytes, FReadLines);
     if (FReadLines.empty())
         return; // only part of a line so far
     if (!IsPollCommand(FCurrentCommand)) {

@@ -319,6 +319,7 @@ void TfrmMain::CreateDebugPage()
     btnSend->setDefault(true);
     Memo1 = named(new QPlainTextEdit(shtRaw), "Memo1");
     Memo1->setReadOnly(true);
+    Memo1->setUndoRedoEnabled(false); // an echo has nothing to undo, and undo doubles its cost
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

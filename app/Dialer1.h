@@ -91,6 +91,8 @@ public:
     void HandleReply();
     void Socket1Connect();
     void Socket1Read();
+    // The read handling for the bytes of one read: cut into lines, echoed, logged, handled.
+    void HandleReceived(std::string_view bytes);
     void Socket1Disconnect();
     void Socket1Error(int& errorCode);
     void Connect1Click(QObject* sender);

@@ -228,7 +228,14 @@ void TActivityLog::Write(const std::string& message)
         return;
     if (!m_open)
         Open();
-    m_buffer += Stamp(m_clock());
+    // Formatting a stamp is costly next to a line; lines of the same second share one.
+    const QDateTime moment = m_clock();
+    const qint64 second = moment.toSecsSinceEpoch();
+    if (second != m_stampSecond || m_stamp.empty()) {
+        m_stamp = Stamp(moment);
+        m_stampSecond = second;
+    }
+    m_buffer += m_stamp;
     m_buffer += message;
     m_buffer += "\r\n";
     if (m_buffer.size() >= kBufferSize)

@@ -54,4 +54,6 @@ private:
     bool m_open = false;
     int m_fd = -1;
     std::string m_buffer;
+    std::string m_stamp;
+    qint64 m_stampSecond = 0;
 };

@@ -1,0 +1,92 @@
+// Prints the time per MB of the whole read handling (reading, echo on the Debug page, log,
+// status panel, reply handling) for a reply of 100,000 lines in 64 KB reads while the Debug
+// page shows, next to the bare read path on the same bytes.
+#include "app/Dialer1.h"
+#include "conversation/ReplyReader.h"
+#include "platform/NotifyShell.h"
+#include "ui/Application.h"
+#include "ui/Dialogs.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+class NullShell final : public INotifyShell
+{
+public:
+    bool Shell_NotifyIcon(NotifyIconMessage, const TNotifyIconData&) override { return true; }
+    bool IsTrayAvailable() const override { return true; }
+    QPoint CursorPos() const override { return {}; }
+    Qt::KeyboardModifiers KeyboardModifiers() const override { return {}; }
+};
+
+class NullDialogs final : public IDialogs
+{
+public:
+    void ShowError(const std::string&) override {}
+    void ShowInformation(const std::string&) override {}
+    int ShowModal(QDialog&) override { return mrOk; }
+};
+
+std::string makeReply()
+{
+    std::string text = "History\n";
+    for (int i = 0; i < 100'000; ++i)
+        text += "2026-12-17T01:02:03 dial of Office ISDN number " + std::to_string(i) + "\n";
+    text += "END\nREADY\n";
+    return text;
+}
+
+double seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir folders;
+    qputenv("XDG_STATE_HOME", folders.filePath(QStringLiteral("state")).toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", folders.filePath(QStringLiteral("config")).toLocal8Bit());
+    QApplication app(argc, argv);
+    TApplication application;
+    application.Title = "Ostrel";
+    NullShell shell;
+    NullDialogs dialogs;
+    TfrmMain form(TfrmMainContext{application, shell, dialogs, {QStringLiteral("/debug")}});
+    form.show();
+
+    const std::string reply = makeReply();
+    constexpr size_t kRead = 64 * 1024;
+
+    // The full handling: a typed command whose reply is echoed, logged and routed.
+    form.SendCommand("HISTORY");
+    auto start = std::chrono::steady_clock::now();
+    for (size_t at = 0; at < reply.size(); at += kRead)
+        form.HandleReceived(std::string_view(reply).substr(at, kRead));
+    QCoreApplication::processEvents();
+    const double full = seconds(start);
+
+    start = std::chrono::steady_clock::now();
+    TReplyReader reader;
+    TStringList lines;
+    TStringList all;
+    for (size_t at = 0; at < reply.size(); at += kRead) {
+        reader.Read(std::string_view(reply).substr(at, kRead), lines);
+        all.insert(all.end(), lines.begin(), lines.end());
+    }
+    const double bare = seconds(start);
+
+    const double mb = reply.size() / 1e6;
+    std::printf("reply: %.1f MB, %zu lines, 64 KB reads, Debug page shown\n", mb, all.size());
+    std::printf("whole read handling: %8.1f ms per MB\n", full * 1000 / mb);
+    std::printf("bare read path:      %8.1f ms per MB\n", bare * 1000 / mb);
+    std::printf("ratio: %.1f\n", full / bare);
+    return 0;
+}
