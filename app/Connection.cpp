@@ -269,20 +269,3 @@ void TfrmMain::btnCloseClick()
 {
     Socket1->Close();
 }
-
-// Reply handlers of the login, the link status, dialing and the information requests.
-void TfrmMain::GreetingReply() {}
-void TfrmMain::UserReply() {}
-void TfrmMain::PassReply() {}
-void TfrmMain::AuthReply() {}
-void TfrmMain::ListReply() {}
-void TfrmMain::StatReply() {}
-void TfrmMain::DialReply() {}
-void TfrmMain::KillReply() {}
-void TfrmMain::LockReply() {}
-void TfrmMain::LockInfoReply() {}
-void TfrmMain::TimeReply() {}
-void TfrmMain::VersionReply() {}
-void TfrmMain::WhoReply() {}
-void TfrmMain::ShowOutput() {}
-void TfrmMain::CTimeReply() {}

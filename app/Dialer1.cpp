@@ -628,7 +628,6 @@ void TfrmMain::btnDialClick() {}
 void TfrmMain::btnKillClick() {}
 void TfrmMain::btnLockDialClick() {}
 void TfrmMain::btnLockKillClick() {}
-void TfrmMain::btnRefreshClick() {}
 void TfrmMain::btnSaveClick() {}
 void TfrmMain::ConnInfo1Click() {}
 void TfrmMain::ShowVersionInfo1Click() {}
@@ -657,6 +656,3 @@ void TfrmMain::CloseLog()
 {
     FLogFile.Close();
 }
-
-void TfrmMain::Timer1Timer() {}
-void TfrmMain::AboutBrackwyn1Click() {}

@@ -96,6 +96,8 @@ public:
     void Socket1Disconnect();
     void Socket1Error(int& errorCode);
     void Connect1Click(QObject* sender);
+    // The poll tick.
+    void Timer1Timer();
     void btnDialClick();
     void btnKillClick();
     void btnLockDialClick();
@@ -129,6 +131,11 @@ public:
     const std::string& CurrentCommand() const { return FCurrentCommand; }
     const std::string& LinkState() const { return FLinkState; }
     int DefaultConn() const { return FDefaultConn; }
+    void SetDefaultConn(int index) { FDefaultConn = index; }
+    bool DialPending() const { return FDialPending; }
+    bool DisconnectAfterKill() const { return FDisconnectAfterKill; }
+    int DialAttempts() const { return FDialAttempts; }
+    bool ConnectSequence() const { return FConnectSequence; }
     const std::string& Password() const { return FPassword; }
 
     // Controls, named as everywhere in the program.
@@ -236,7 +243,6 @@ private:
     void CreateMenus();
     void BindHandlers();
     void FormCreate();
-    void Timer1Timer();
     void RunReplyHandler(TReplyHandler handler);
     // A status panel's text; a server line far longer than any panel is shown cut.
     void SetPanelText(QLabel* panel, const std::string& text);

@@ -3,6 +3,7 @@
 #include "TestDoubles.h"
 #include "app/Dialer1.h"
 #include "ui/Application.h"
+#include "ui/SecondaryWindows.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,6 +21,13 @@ struct MainWindowFixture
         application.Title = "Ostrel";
         form = std::make_unique<TfrmMain>(TfrmMainContext{application, shell, dialogs, arguments});
         application.SetMainForm(form.get());
+        windows = std::make_unique<TSecondaryWindows>(QStringLiteral("Ostrel"), QIcon());
+        form->SetSecondaryWindows(windows.get());
+    }
+    ~MainWindowFixture()
+    {
+        form.reset();
+        windows.reset();
     }
 
     // What the log holds on disk now, with the buffered lines.
@@ -36,4 +44,5 @@ struct MainWindowFixture
     RecordingShell shell;
     RecordingDialogs dialogs;
     std::unique_ptr<TfrmMain> form;
+    std::unique_ptr<TSecondaryWindows> windows;
 };

@@ -27,12 +27,24 @@ struct Fixture : MainWindowFixture
         form->txtPort->setText(server.portText());
     }
 
-    // Connects and waits until the greeting's reply has ended.
+    // Connects and waits until the login has run its course (the server lists nothing and
+    // reports the link down); the poll is then stopped and the commands so far forgotten, so
+    // that a test sees only its own traffic.
     bool connectAndGreet()
     {
+        auto own = std::move(server.Responder);
+        server.Responder = [](const QByteArray&) { return QByteArray("READY\n"); };
         form->btnConnect->click();
-        return QTest::qWaitFor(
-            [this] { return form->Socket()->Active() && form->CommandQueue().empty(); }, kWait);
+        const bool done = QTest::qWaitFor(
+            [this] {
+                return form->Socket()->Active() && form->CommandQueue().empty() &&
+                       server.Commands.contains("STAT");
+            },
+            kWait);
+        form->Timer1->stop();
+        server.Commands.clear();
+        server.Responder = std::move(own);
+        return done;
     }
 
     QStringList memo() const { return form->Memo1->toPlainText().split('\n'); }
@@ -145,8 +157,9 @@ void TestConnection::passwordNeverShown()
     QVERIFY(f.connectAndGreet());
     f.form->Edit1->setText(QStringLiteral("PASS:hunter2"));
     f.form->btnSend->click();
+    // Its reply leads on to "AUTH" and the rest of a login, as the reply to any "PASS" does.
     QTRY_VERIFY_WITH_TIMEOUT(f.form->CommandQueue().empty(), kWait);
-    QCOMPARE(f.server.Commands, QList<QByteArray>{"PASS:hunter2"});
+    QCOMPARE(f.server.Commands.first(), QByteArray("PASS:hunter2"));
     QVERIFY(f.memo().contains(QStringLiteral("SENDING PASSWORD...")));
     QVERIFY(f.log().contains(" - CMD: PASSWORD (not logged)\r\n"));
     // The server's echo of it is the server's business; ours never holds it.
@@ -279,6 +292,7 @@ void TestConnection::serverClosesTheConnection()
 void TestConnection::menuTogglesTheConnection()
 {
     Fixture f;
+    f.server.Responder = [](const QByteArray&) { return QByteArray("READY\n"); };
     f.form->Connect2->trigger();
     QVERIFY(f.form->btnConnect->isChecked());
     QTRY_VERIFY_WITH_TIMEOUT(f.form->Socket()->Active(), kWait);
@@ -339,6 +353,7 @@ void TestConnection::destinationCannotChangeWhileConnected()
     f.form->btnOpen->click();
     QCOMPARE(f.form->CurrentCommand(), std::string("CONNECT"));
     QCOMPARE(f.server.Connections, 1);
+    f.server.Responder = [](const QByteArray&) { return QByteArray("READY\n"); };
     f.server.send("anything\nREADY\n");
     QTRY_VERIFY_WITH_TIMEOUT(f.form->CommandQueue().empty(), kWait);
 }

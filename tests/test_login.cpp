@@ -1,0 +1,368 @@
+#include "MainWindowFixture.h"
+#include "ScriptedServer.h"
+#include "platform/ClientSocket.h"
+#include "ui/Resources.h"
+#include "ui/SecondaryWindows.h"
+#include "ui/TrayIcon.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+constexpr int kWait = 10000;
+
+// Replies by command; a command with several replies gets them in turn, the last one for good.
+struct Script
+{
+    QHash<QByteArray, QList<QByteArray>> Replies;
+    QByteArray operator()(const QByteArray& command)
+    {
+        auto found = Replies.find(command);
+        if (found == Replies.end())
+            return "READY\n";
+        if (found->size() > 1)
+            return found->takeFirst() + "READY\n";
+        return found->first() + "READY\n";
+    }
+};
+
+struct Fixture : MainWindowFixture
+{
+    Fixture()
+    {
+        form->txtServer->setText(QStringLiteral("127.0.0.1"));
+        form->txtPort->setText(server.portText());
+        // Ticks come only from the tests themselves, whenever the timer counts as running.
+        form->Timer1->setInterval(24 * 3600 * 1000);
+        script->Replies["LIST"] = {"Connections:\nOffice\nHome\nMobile\n3 connections\n"};
+        script->Replies["LINFO"] = {"0:0\n"};
+        script->Replies["STAT"] = {"DOWN\n"};
+        server.Responder = [s = script](const QByteArray& command) { return (*s)(command); };
+    }
+
+    // Connects and waits until `count` commands have been sent and answered.
+    bool login(qsizetype count)
+    {
+        form->btnConnect->click();
+        return QTest::qWaitFor(
+            [&] { return server.Commands.size() >= count && form->CommandQueue().empty(); }, kWait);
+    }
+
+    bool sameImage(const QIcon& a, const char* resource) const
+    {
+        return a.pixmap(32, 32).toImage() == LoadIconResource(resource).pixmap(32, 32).toImage();
+    }
+
+    ScriptedServer server;
+    std::shared_ptr<Script> script = std::make_shared<Script>();
+};
+
+} // namespace
+
+class TestLogin : public QObject
+{
+    Q_OBJECT
+private slots:
+    void withoutAuthentication();
+    void withSavedPassword();
+    void withPromptAnswered();
+    void withPromptCancelled();
+    void refusedLogin();
+    void listSelection_data();
+    void listSelection();
+    void linkUpAskTimeThenTimeOnline();
+    void linkUpNamingAnUnknownConnection();
+    void upWithFewFields();
+    void lowerCaseUpIsDown();
+    void pollTickWaitsForQueuedCommands();
+    void refreshAlwaysQueues();
+    void lockReports();
+    void aboutBox();
+    void promptWindow();
+    void outputViewerHidesOnClose();
+};
+
+void TestLogin::withoutAuthentication()
+{
+    Fixture f;
+    QVERIFY(f.login(3));
+    QCOMPARE(f.server.Commands, (QList<QByteArray>{"LIST", "LINFO", "STAT"}));
+    QCOMPARE(f.form->cboList->count(), 3);
+    QCOMPARE(f.form->cboList->currentText(), QStringLiteral("Office"));
+    QCOMPARE(f.form->pnlConnect->text(), QStringLiteral("NOT CONNECTED!"));
+    QVERIFY(f.form->Timer1->isActive());
+    QVERIFY(f.form->ConnectSequence());
+    QCOMPARE(f.form->LinkState(), std::string("DOWN"));
+    QVERIFY(f.sameImage(f.form->Tray()->Icon(), "DOWNICON"));
+    QVERIFY(f.form->btnDial->isEnabled());
+    QVERIFY(!f.form->btnKill->isEnabled());
+    QVERIFY(f.form->ConnInfo1->isEnabled());
+    // The first tick ends the connect sequence and polls.
+    f.form->Timer1Timer();
+    QVERIFY(!f.form->ConnectSequence());
+    QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands.size(), 4, kWait);
+    QCOMPARE(f.server.Commands.last(), QByteArray("STAT"));
+}
+
+void TestLogin::withSavedPassword()
+{
+    Fixture f;
+    f.form->chkAuth->setChecked(true);
+    f.form->chkSavePass->setChecked(true);
+    f.form->txtUser->setText(QStringLiteral("ann"));
+    f.form->txtPasswd->setText(QStringLiteral("s3cret"));
+    QVERIFY(f.login(6));
+    QCOMPARE(f.server.Commands,
+             (QList<QByteArray>{"USER:ann", "PASS:s3cret", "AUTH", "LIST", "LINFO", "STAT"}));
+    QVERIFY(f.dialogs.Shown.empty());
+}
+
+void TestLogin::withPromptAnswered()
+{
+    Fixture f;
+    f.form->chkAuth->setChecked(true);
+    f.form->txtPasswd->setText(QStringLiteral("old"));
+    f.dialogs.OnModal = [&](QDialog& dialog) {
+        auto& prompt = static_cast<TfrmPasswd&>(dialog);
+        // The prompt opens empty.
+        if (!prompt.Password->text().isEmpty())
+            return int(mrCancel);
+        prompt.Password->setText(QStringLiteral("typed"));
+        return int(mrOk);
+    };
+    QVERIFY(f.login(6));
+    QCOMPARE(f.server.Commands,
+             (QList<QByteArray>{"USER:", "PASS:typed", "AUTH", "LIST", "LINFO", "STAT"}));
+    QCOMPARE(f.dialogs.Shown, std::vector<QDialog*>{&f.windows->frmPasswd});
+    QCOMPARE(f.form->Password(), std::string("typed"));
+}
+
+void TestLogin::withPromptCancelled()
+{
+    Fixture f;
+    f.form->chkAuth->setChecked(true);
+    f.form->txtUser->setText(QStringLiteral("ann"));
+    f.form->txtPasswd->setText(QStringLiteral("old"));
+    f.dialogs.OnModal = [](QDialog&) { return int(mrCancel); };
+    QVERIFY(f.login(5));
+    QCOMPARE(f.server.Commands, (QList<QByteArray>{"USER:ann", "AUTH", "LIST", "LINFO", "STAT"}));
+    QCOMPARE(f.form->Password(), std::string("old"));
+}
+
+void TestLogin::refusedLogin()
+{
+    Fixture f;
+    f.form->chkAuth->setChecked(true);
+    f.form->chkSavePass->setChecked(true);
+    f.script->Replies["AUTH"] = {"NOT AUTHORIZED\n"};
+    QVERIFY(f.login(6));
+    QCOMPARE(f.dialogs.Errors,
+             (std::vector<std::string>{"Problem Authenticating your username/passwd!"}));
+    QCOMPARE(f.server.Commands.mid(2), (QList<QByteArray>{"AUTH", "LIST", "LINFO", "STAT"}));
+}
+
+void TestLogin::listSelection_data()
+{
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<int>("defaultConn");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("selected");
+    const QByteArray three = "Connections:\nOffice\nHome\nMobile\n3 connections\n";
+    QTest::newRow("default -1 selects the first") << three << -1 << 3 << 0;
+    QTest::newRow("default 0 selects the first") << three << 0 << 3 << 0;
+    QTest::newRow("default 2") << three << 2 << 3 << 2;
+    QTest::newRow("default past the end") << three << 3 << 3 << -1;
+    QTest::newRow("three lines add nothing")
+        << QByteArray("Connections:\n0 connections\n") << 0 << 0 << -1;
+    QTest::newRow("names keep their CR") << QByteArray("Head\r\nOffice\r\nTail\r\n") << 0 << 1 << 0;
+}
+
+void TestLogin::listSelection()
+{
+    QFETCH(QByteArray, list);
+    QFETCH(int, defaultConn);
+    QFETCH(int, count);
+    QFETCH(int, selected);
+    Fixture f;
+    f.form->SetDefaultConn(defaultConn);
+    f.script->Replies["LIST"] = {list};
+    QVERIFY(f.login(3));
+    QCOMPARE(f.form->cboList->count(), count);
+    QCOMPARE(f.form->cboList->currentIndex(), selected);
+    QCOMPARE(f.form->DefaultConn(), defaultConn);
+    if (QTest::currentDataTag() == QByteArray("names keep their CR"))
+        QCOMPARE(f.form->cboList->itemText(0), QStringLiteral("Office\r"));
+}
+
+void TestLogin::linkUpAskTimeThenTimeOnline()
+{
+    Fixture f;
+    f.script->Replies["STAT"] = {"UP:Home:56000\n", "UP:Home:56000\n", "DOWN\n", "UP:Home:9600\n"};
+    f.script->Replies["TIME"] = {"1000\n", "5000\n"};
+    f.script->Replies["CTIME"] = {"4661\n", "4662\n", "5000\n"};
+    QVERIFY(f.login(5));
+    QCOMPARE(f.server.Commands.mid(2), (QList<QByteArray>{"STAT", "TIME", "CTIME"}));
+    QCOMPARE(f.form->pnlConnect->text(), QStringLiteral("CONNECTED via Home"));
+    QCOMPARE(f.form->cboList->currentText(), QStringLiteral("Home"));
+    QCOMPARE(f.form->pnlSpeed->text(), QStringLiteral("56000"));
+    QCOMPARE(f.form->pnlTime->text(), QStringLiteral("01:01:01"));
+    QVERIFY(f.form->Timer1->isActive());
+    QVERIFY(f.sameImage(f.form->Tray()->Icon(), "UPICON"));
+    QVERIFY(f.sameImage(QIcon(f.form->Image1->pixmap()), "UPICON"));
+    QVERIFY(!f.form->btnDial->isEnabled());
+    QVERIFY(f.form->btnKill->isEnabled());
+    const qint64 upIcon = f.form->Tray()->Icon().cacheKey();
+
+    // Later polls ask the time online alone; the icon is not set again.
+    f.form->Timer1Timer();
+    QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands.size(), 7, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(f.form->CommandQueue().empty(), kWait);
+    QCOMPARE(f.server.Commands.mid(5), (QList<QByteArray>{"STAT", "CTIME"}));
+    QCOMPARE(f.form->pnlTime->text(), QStringLiteral("01:01:02"));
+    QCOMPARE(f.form->Tray()->Icon().cacheKey(), upIcon);
+
+    // Down, then up again: the time base is asked anew.
+    f.form->Timer1Timer();
+    QTRY_COMPARE_WITH_TIMEOUT(f.form->pnlConnect->text(), QStringLiteral("NOT CONNECTED!"), kWait);
+    QCOMPARE(f.form->pnlTime->text(), QString());
+    QCOMPARE(f.form->pnlSpeed->text(), QString());
+    QVERIFY(f.sameImage(f.form->Tray()->Icon(), "DOWNICON"));
+    f.form->Timer1Timer();
+    QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands.size(), 11, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(f.form->CommandQueue().empty(), kWait);
+    QCOMPARE(f.server.Commands.mid(8), (QList<QByteArray>{"STAT", "TIME", "CTIME"}));
+    // The same number from both: no time online to show.
+    QCOMPARE(f.form->pnlTime->text(), QString());
+}
+
+void TestLogin::linkUpNamingAnUnknownConnection()
+{
+    Fixture f;
+    f.form->SetDefaultConn(1);
+    f.script->Replies["STAT"] = {"UP:Elsewhere:28800\n"};
+    QVERIFY(f.login(5));
+    QCOMPARE(f.form->pnlConnect->text(), QStringLiteral("CONNECTED via Elsewhere"));
+    QCOMPARE(f.form->cboList->currentIndex(), 1);
+}
+
+void TestLogin::upWithFewFields()
+{
+    Fixture f;
+    f.script->Replies["STAT"] = {"UP\n"};
+    QVERIFY(f.login(5));
+    QCOMPARE(f.form->pnlConnect->text(), QStringLiteral("CONNECTED via "));
+    QCOMPARE(f.form->pnlSpeed->text(), QString());
+    QCOMPARE(f.form->LinkState(), std::string("UP"));
+}
+
+void TestLogin::lowerCaseUpIsDown()
+{
+    Fixture f;
+    f.script->Replies["STAT"] = {"up:Home:56000\n"};
+    QVERIFY(f.login(3));
+    QCOMPARE(f.form->pnlConnect->text(), QStringLiteral("NOT CONNECTED!"));
+    QCOMPARE(f.form->LinkState(), std::string("DOWN"));
+}
+
+void TestLogin::pollTickWaitsForQueuedCommands()
+{
+    Fixture f;
+    f.script->Replies["HISTORY"] = {};
+    QVERIFY(f.login(3));
+    f.server.Responder = nullptr; // the next command stays in flight
+    f.form->SendCommand("HISTORY");
+    QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands.size(), 4, kWait);
+    f.form->Timer1Timer();
+    f.form->Timer1Timer();
+    QCOMPARE(f.form->CommandQueue(), (TStringList{"HISTORY"}));
+    QTest::qWait(100);
+    QCOMPARE(f.server.Commands.size(), 4);
+}
+
+void TestLogin::refreshAlwaysQueues()
+{
+    Fixture f;
+    QVERIFY(f.login(3));
+    f.server.Responder = nullptr;
+    f.form->SendCommand("HISTORY");
+    f.form->btnRefresh->click();
+    QCOMPARE(f.form->CommandQueue(), (TStringList{"HISTORY", "STAT"}));
+}
+
+void TestLogin::lockReports()
+{
+    Fixture f;
+    f.script->Replies["LINFO"] = {"1:0\n"};
+    QVERIFY(f.login(3));
+    QVERIFY(f.form->btnLockDial->isChecked());
+    QVERIFY(!f.form->btnLockKill->isChecked());
+    QVERIFY(!f.form->btnDial->isEnabled());
+    QVERIFY(!f.form->Dial1->isEnabled());
+
+    // A report of no locks raises nothing; one field only changes nothing.
+    for (const QByteArray& report : {QByteArray("0:0\n"), QByteArray("5\n")}) {
+        f.script->Replies["LINFO"] = {report};
+        f.form->SendCommand("LINFO");
+        QTRY_VERIFY_WITH_TIMEOUT(f.form->CommandQueue().empty(), kWait);
+        QVERIFY(f.form->btnLockDial->isChecked());
+        QVERIFY(!f.form->btnLockKill->isChecked());
+    }
+    QCOMPARE(f.server.Commands.count("LOCK:DIAL"), 0);
+}
+
+void TestLogin::aboutBox()
+{
+    Fixture f;
+    f.form->AboutBrackwyn1->trigger();
+    f.form->AboutBrackwyn1->trigger();
+    const TfrmAbout& about = f.windows->frmAbout;
+    QCOMPARE(f.dialogs.Shown.size(), size_t{2});
+    QCOMPARE(about.windowTitle(), QStringLiteral("About Ostrel"));
+    QCOMPARE(about.lblTitle->text(), QStringLiteral("Ostrel"));
+    QCOMPARE(about.lblVersion->text(), QStringLiteral("Version: 1.0.0.56"));
+    QVERIFY(about.lblWeb->text().startsWith(QStringLiteral("file:///")));
+    QVERIFY(about.lblMail->text().startsWith(QStringLiteral("mailto:")));
+    QVERIFY(!about.lblCopyright->text().isEmpty());
+    QCOMPARE(about.lblTitle->textFormat(), Qt::PlainText);
+}
+
+void TestLogin::promptWindow()
+{
+    Fixture f;
+    TfrmPasswd& prompt = f.windows->frmPasswd;
+    QCOMPARE(prompt.windowTitle(), QStringLiteral("Password Dialog"));
+    QCOMPARE(prompt.Password->echoMode(), QLineEdit::Password);
+    // Enter gives OK; Escape and the close button give Cancel.
+    for (const auto& [key, result] : {std::pair{Qt::Key_Return, QDialog::Accepted},
+                                      std::pair{Qt::Key_Escape, QDialog::Rejected}}) {
+        QTimer::singleShot(0, &prompt,
+                           [&prompt, key = key] { QTest::keyClick(prompt.Password, key); });
+        QCOMPARE(prompt.exec(), int(result));
+    }
+    QTimer::singleShot(0, &prompt, [&prompt] { prompt.close(); });
+    QCOMPARE(prompt.exec(), int(QDialog::Rejected));
+}
+
+void TestLogin::outputViewerHidesOnClose()
+{
+    Fixture f;
+    TfrmMemo& viewer = f.windows->frmMemo;
+    viewer.show();
+    viewer.close();
+    QVERIFY(!viewer.isVisible());
+    viewer.show();
+    viewer.Button1->click();
+    QVERIFY(!viewer.isVisible());
+}
+
+QTEST_MAIN(TestLogin)
+#include "test_login.moc"
