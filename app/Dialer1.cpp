@@ -624,16 +624,7 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 
 // Handlers of the conversation, the settings and the log.
 void TfrmMain::AutoConnectAtStart() {}
-void TfrmMain::btnDialClick() {}
-void TfrmMain::btnKillClick() {}
-void TfrmMain::btnLockDialClick() {}
-void TfrmMain::btnLockKillClick() {}
 void TfrmMain::btnSaveClick() {}
-void TfrmMain::ConnInfo1Click() {}
-void TfrmMain::ShowVersionInfo1Click() {}
-void TfrmMain::ShowLicense1Click() {}
-void TfrmMain::ShowHistoryInfo1Click() {}
-void TfrmMain::CurrentClients1Click() {}
 void TfrmMain::CurrentLogFile1Click()
 {
     // The viewer sees every line written so far.

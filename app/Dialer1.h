@@ -248,6 +248,9 @@ private:
     void SetPanelText(QLabel* panel, const std::string& text);
     void ShowLinkIcon(const QIcon& icon);
 
+    // The text of the selected connection; empty when none is selected.
+    std::string SelectedConnection() const;
+
     // Reply handlers.
     void GreetingReply();
     void UserReply();

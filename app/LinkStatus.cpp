@@ -196,11 +196,3 @@ void TfrmMain::AboutBrackwyn1Click()
     about.lblCopyright->setText(QStringLiteral("Written by the Ostrel developers"));
     m_dialogs.ShowModal(about);
 }
-
-// Dialing, hang-up, locks and the information requests.
-void TfrmMain::DialReply() {}
-void TfrmMain::KillReply() {}
-void TfrmMain::LockReply() {}
-void TfrmMain::VersionReply() {}
-void TfrmMain::WhoReply() {}
-void TfrmMain::ShowOutput() {}

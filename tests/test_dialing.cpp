@@ -1,0 +1,287 @@
+#include "ConversationFixture.h"
+#include "platform/ClientSocket.h"
+#include "ui/SecondaryWindows.h"
+#include "ui/TrayIcon.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+
+namespace {
+
+using Fixture = ConversationFixture;
+
+// Waits until the conversation has gone quiet with `count` commands sent in all.
+bool settle(Fixture& f, qsizetype count)
+{
+    return QTest::qWaitFor(
+        [&] { return f.server.Commands.size() >= count && f.form->CommandQueue().empty(); }, kWait);
+}
+
+QList<QByteArray> after(const Fixture& f, qsizetype first)
+{
+    return f.server.Commands.mid(first);
+}
+
+} // namespace
+
+class TestDialing : public QObject
+{
+    Q_OBJECT
+private slots:
+    void redialAttempts_data();
+    void redialAttempts();
+    void errorLinesEachGetABox();
+    void successInAnyLetterCase();
+    void dialWhileDisconnectedWaitsForTheLinkDown();
+    void dialPendingDoesNothingWhileUp();
+    void hangUpWithDisconnectOnKills();
+    void hangUpWhileADialIsPending();
+    void refusedLockKeepsTheButtonDown();
+    void refusedUnlockSetsTheButtonDownAgain();
+    void nothingSelected();
+    void informationBoxes();
+    void outputViewer();
+    void menuItemsShareTheButtonHandlers();
+};
+
+void TestDialing::redialAttempts_data()
+{
+    QTest::addColumn<int>("redial");
+    QTest::addColumn<int>("dials");
+    QTest::newRow("3") << 3 << 3;
+    QTest::newRow("1") << 1 << 1;
+    QTest::newRow("0") << 0 << 1;
+    QTest::newRow("negative") << -2 << 1;
+}
+
+void TestDialing::redialAttempts()
+{
+    QFETCH(int, redial);
+    QFETCH(int, dials);
+    Fixture f;
+    f.form->spnRedial->setValue(redial);
+    f.script->Replies["DIAL:Office"] = {"Dialing Office...\nno carrier\n"};
+    QVERIFY(f.login(3));
+    f.form->btnDial->click();
+    QVERIFY(settle(f, 3 + dials));
+    QTest::qWait(50);
+    QCOMPARE(after(f, 3), QList<QByteArray>(dials, "DIAL:Office"));
+    QCOMPARE(f.form->DialAttempts(), dials + 1);
+    QVERIFY(f.dialogs.Errors.empty());
+    // From then on only the poll.
+    f.form->Timer1Timer();
+    QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands.last(), QByteArray("STAT"), kWait);
+}
+
+void TestDialing::errorLinesEachGetABox()
+{
+    Fixture f;
+    f.form->spnRedial->setValue(1);
+    f.script->Replies["DIAL:Office"] = {"ERROR: line busy\nretrying\nERROR: no dial tone\n",
+                                        "ERROR: modem\nConnected to Office\n"};
+    QVERIFY(f.login(3));
+    f.form->btnDial->click();
+    QVERIFY(settle(f, 4));
+    QCOMPARE(f.dialogs.Errors,
+             (std::vector<std::string>{"ERROR: line busy", "ERROR: no dial tone"}));
+    // Both an error and "connected to": the box, and the dial counts as made.
+    f.form->btnDial->click();
+    QVERIFY(settle(f, 6));
+    QCOMPARE(f.dialogs.Errors.back(), std::string("ERROR: modem"));
+    QCOMPARE(after(f, 4), (QList<QByteArray>{"DIAL:Office", "STAT"}));
+}
+
+void TestDialing::successInAnyLetterCase()
+{
+    Fixture f;
+    f.script->Replies["DIAL:Office"] = {"an error happened, but\nnow CoNnEcTeD To Office\n"};
+    QVERIFY(f.login(3));
+    f.form->btnDial->click();
+    QVERIFY(settle(f, 5));
+    QCOMPARE(after(f, 3), (QList<QByteArray>{"DIAL:Office", "STAT"}));
+    QVERIFY(f.dialogs.Errors.empty());
+}
+
+void TestDialing::dialWhileDisconnectedWaitsForTheLinkDown()
+{
+    Fixture f;
+    f.form->SetDefaultConn(2);
+    f.form->chkRestore->setChecked(true);
+    f.application.Minimize();
+    QVERIFY(!f.form->isVisible());
+    f.script->Replies["DIAL:Mobile"] = {"Connected to Mobile\n"};
+    // Dial is disabled while disconnected; the handler is reached all the same through a dial
+    // made just as the connection closed.
+    f.script->Replies["STAT"] = {"DOWN\n", "UP:Mobile:64000\n"};
+    f.form->btnDialClick();
+    QVERIFY(f.form->DialPending());
+    QVERIFY(settle(f, 7));
+    QCOMPARE(f.server.Commands,
+             (QList<QByteArray>{"LIST", "LINFO", "STAT", "DIAL:Mobile", "STAT", "TIME", "CTIME"}));
+    QCOMPARE(f.form->DialAttempts(), 1);
+    // Restore Window for Dials brought the window back.
+    QVERIFY(f.form->isVisible());
+}
+
+void TestDialing::dialPendingDoesNothingWhileUp()
+{
+    Fixture f;
+    f.script->Replies["STAT"] = {"UP:Home:56000\n"};
+    f.form->btnDialClick();
+    QVERIFY(settle(f, 5));
+    QTest::qWait(50);
+    QCOMPARE(f.server.Commands, (QList<QByteArray>{"LIST", "LINFO", "STAT", "TIME", "CTIME"}));
+    QVERIFY(f.form->DialPending());
+}
+
+void TestDialing::hangUpWithDisconnectOnKills()
+{
+    Fixture f;
+    f.form->chkDisKills->setChecked(true);
+    f.script->Replies["STAT"] = {"UP:Home:56000\n", "DOWN\n"};
+    QVERIFY(f.login(5));
+    f.form->btnKill->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!f.form->Socket()->Active(), kWait);
+    QCOMPARE(after(f, 5), (QList<QByteArray>{"KILL", "STAT"}));
+    QVERIFY(f.form->DisconnectAfterKill());
+    QCOMPARE(f.form->pnlStat->text(), QStringLiteral("SOCKET DISCONNECTED"));
+    QVERIFY(!f.form->Timer1->isActive());
+    QCOMPARE(f.form->cboList->count(), 0);
+    // It stays set: the next connection closes at its first down report too.
+    f.form->btnConnect->click();
+    QTRY_COMPARE_WITH_TIMEOUT(f.server.Connections, 2, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(f.server.Commands.size() >= 10 && !f.form->Socket()->Active(), kWait);
+    QCOMPARE(after(f, 7), (QList<QByteArray>{"LIST", "LINFO", "STAT"}));
+}
+
+void TestDialing::hangUpWhileADialIsPending()
+{
+    Fixture f;
+    f.form->chkAutoDial->setChecked(true);
+    f.script->Replies["DIAL:Office"] = {"Connected to Office\n"};
+    f.script->Replies["STAT"] = {"DOWN\n", "UP:Office:64000\n", "UP:Office:64000\n", "DOWN\n",
+                                 "UP:Office:64000\n"};
+    QVERIFY(f.login(7));
+    QCOMPARE(f.server.Commands,
+             (QList<QByteArray>{"LIST", "LINFO", "STAT", "DIAL:Office", "STAT", "TIME", "CTIME"}));
+    f.form->Timer1Timer(); // the connect sequence ends; the dial stays pending
+    QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands.size(), 9, kWait);
+    f.form->btnKill->click();
+    QVERIFY(settle(f, 15));
+    QCOMPARE(after(f, 9),
+             (QList<QByteArray>{"KILL", "STAT", "DIAL:Office", "STAT", "TIME", "CTIME"}));
+}
+
+void TestDialing::refusedLockKeepsTheButtonDown()
+{
+    Fixture f;
+    f.script->Replies["LOCK:DIAL"] = {"ERROR: not allowed\n"};
+    QVERIFY(f.login(3));
+    QVERIFY(f.form->btnDial->isEnabled());
+    f.form->btnLockDial->click();
+    QVERIFY(settle(f, 6));
+    QCOMPARE(after(f, 3), (QList<QByteArray>{"LOCK:DIAL", "LINFO", "STAT"}));
+    QCOMPARE(f.dialogs.Errors, (std::vector<std::string>{"ERROR: not allowed"}));
+    QVERIFY(f.form->btnLockDial->isChecked());
+    QVERIFY(!f.form->btnDial->isEnabled());
+    QVERIFY(!f.form->Dial2->isEnabled());
+}
+
+void TestDialing::refusedUnlockSetsTheButtonDownAgain()
+{
+    Fixture f;
+    f.script->Replies["LINFO"] = {"1:0\n"};
+    f.script->Replies["UNLOCK:DIAL"] = {"ERROR: held by another client\n"};
+    QVERIFY(f.login(3));
+    QVERIFY(f.form->btnLockDial->isChecked());
+    f.form->btnLockDial->click();
+    QVERIFY(!f.form->btnLockDial->isChecked());
+    QVERIFY(settle(f, 6));
+    QCOMPARE(after(f, 3), (QList<QByteArray>{"UNLOCK:DIAL", "LINFO", "STAT"}));
+    QVERIFY(f.form->btnLockDial->isChecked());
+    QVERIFY(!f.form->btnDial->isEnabled());
+}
+
+void TestDialing::nothingSelected()
+{
+    Fixture f;
+    f.script->Replies["LIST"] = {"Connections:\n0 connections\n"};
+    f.form->spnRedial->setValue(1);
+    QVERIFY(f.login(3));
+    f.form->btnDial->setEnabled(true);
+    f.form->btnDialClick();
+    f.form->ConnInfo1Click();
+    QVERIFY(settle(f, 5));
+    QCOMPARE(after(f, 3), (QList<QByteArray>{"DIAL:", "CINFO:"}));
+    QCOMPARE(f.windows->frmMemo.windowTitle(), QStringLiteral("CINFO: Output"));
+}
+
+void TestDialing::informationBoxes()
+{
+    Fixture f;
+    f.script->Replies["VERSION"] = {"dialsim 1.0\nsecond line\n"};
+    f.script->Replies["WHO"] = {"ann@10.0.0.2:  bob@10.0.0.3:\tcarl\n"};
+    QVERIFY(f.login(3));
+    f.form->ShowVersionInfo1->setEnabled(true);
+    f.form->ShowVersionInfo1->trigger();
+    f.form->CurrentClients1->trigger();
+    QVERIFY(settle(f, 5));
+    QCOMPARE(
+        f.dialogs.Informations,
+        (std::vector<std::string>{"Brackwyn Version: 1.0.0.56 (Ambrell)\rC-Gorsend dialsim 1.0",
+                                  "CURRENT CLIENTS\rann@10.0.0.2\rbob@10.0.0.3\rcarl\r"}));
+    // A line without a colon is one client; a reply of "READY" alone lists "READY".
+    f.script->Replies["WHO"] = {"solo\n", ""};
+    f.form->CurrentClients1Click();
+    QVERIFY(settle(f, 6));
+    f.form->CurrentClients1Click();
+    QVERIFY(settle(f, 7));
+    QCOMPARE(f.dialogs.Informations[2], std::string("CURRENT CLIENTS\rsolo\r"));
+    QCOMPARE(f.dialogs.Informations[3], std::string("CURRENT CLIENTS\rREADY\r"));
+}
+
+void TestDialing::outputViewer()
+{
+    Fixture f;
+    f.script->Replies["HISTORY"] = {"History\nfirst\n\nthird\nEND\nafter end\n"};
+    f.script->Replies["LICENSE"] = {"Licence\nsome <b>terms</b>\n"};
+    QVERIFY(f.login(3));
+    TfrmMemo& viewer = f.windows->frmMemo;
+    f.form->ShowHistoryInfo1Click();
+    QVERIFY(settle(f, 4));
+    QVERIFY(viewer.isVisible());
+    QCOMPARE(viewer.windowTitle(), QStringLiteral("HISTORY Output"));
+    QCOMPARE(viewer.Memo1->toPlainText(), QStringLiteral("first\n\nthird"));
+    QCOMPARE(viewer.Button1->text(), QStringLiteral("Close"));
+    // A second request refills the open viewer; without "END", "READY" is shown too.
+    f.form->ShowLicense1Click();
+    QVERIFY(settle(f, 5));
+    QCOMPARE(viewer.windowTitle(), QStringLiteral("LICENSE Output"));
+    QCOMPARE(viewer.Memo1->toPlainText(), QStringLiteral("some <b>terms</b>\nREADY"));
+    f.form->ConnInfo1Click();
+    QVERIFY(settle(f, 6));
+    QCOMPARE(viewer.windowTitle(), QStringLiteral("CINFO:Office Output"));
+    QCOMPARE(viewer.Memo1->toPlainText(), QString()); // "READY" alone shows nothing
+}
+
+void TestDialing::menuItemsShareTheButtonHandlers()
+{
+    Fixture f;
+    f.script->Replies["DIAL:Office"] = {"Connected to Office\n"};
+    QVERIFY(f.login(3));
+    f.form->Dial2->trigger();
+    QVERIFY(settle(f, 5));
+    f.form->HangupKill1->setEnabled(true);
+    f.form->HangupKill1->trigger();
+    QVERIFY(settle(f, 7));
+    QCOMPARE(after(f, 3), (QList<QByteArray>{"DIAL:Office", "STAT", "KILL", "STAT"}));
+}
+
+QTEST_MAIN(TestDialing)
+#include "test_dialing.moc"
