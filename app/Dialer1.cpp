@@ -62,7 +62,9 @@ QLabel* makePanel(const char* name, QWidget* parent)
     panel->setTextFormat(Qt::PlainText);
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    panel->setMinimumWidth(120);
+    // Room for a link state with a connection name of some length.
+    panel->setMinimumWidth(panel->fontMetrics().horizontalAdvance(QStringLiteral("CONNECTED via ")) +
+                           panel->fontMetrics().averageCharWidth() * 14);
     panel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return panel;
 }
