@@ -231,9 +231,10 @@ void TfrmMain::Socket1Disconnect()
     UpdateCommandStates(false);
     CloseLog();
     if (FCurrentCommand == kCloseMarker) {
+        // The icon goes now; the close query that closed the socket then lets the close go
+        // ahead, as a second close of the window would.
         delete Tray1;
         Tray1 = nullptr;
-        close();
     }
 }
 

@@ -63,8 +63,9 @@ QLabel* makePanel(const char* name, QWidget* parent)
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     // Room for a link state with a connection name of some length.
-    panel->setMinimumWidth(panel->fontMetrics().horizontalAdvance(QStringLiteral("CONNECTED via ")) +
-                           panel->fontMetrics().averageCharWidth() * 14);
+    panel->setMinimumWidth(
+        panel->fontMetrics().horizontalAdvance(QStringLiteral("CONNECTED via ")) +
+        panel->fontMetrics().averageCharWidth() * 14);
     panel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return panel;
 }
@@ -462,6 +463,10 @@ void TfrmMain::FormCreate()
         Debug1Click();
     else
         Normal1Click();
+    if (FSettingsFile == "-USEREG")
+        LoadRegistrySettings();
+    else
+        LoadIniSettings(FSettingsFile);
 
     FSavedServer.clear();
     FSavedPort.clear();
@@ -618,15 +623,7 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TfrmMain::closeEvent(QCloseEvent* event)
-{
-    event->accept();
-    emit Closed();
-}
-
 // Handlers of the conversation, the settings and the log.
-void TfrmMain::AutoConnectAtStart() {}
-void TfrmMain::btnSaveClick() {}
 void TfrmMain::CurrentLogFile1Click()
 {
     // The viewer sees every line written so far.

@@ -115,6 +115,20 @@ public:
     void CurrentLogFile1Click();
     void AboutBrackwyn1Click();
 
+    // The settings store.
+    void LoadRegistrySettings();
+    void LoadIniSettings(const std::string& path);
+    void SaveRegistrySettings();
+    void SaveIniSettings(const std::string& path);
+    bool HaveSettings() const { return FHaveSettings; }
+    const std::string& SettingsFile() const { return FSettingsFile; }
+    const std::string& SavedServer() const { return FSavedServer; }
+    const std::string& VersionText() const { return FVersionText; }
+
+    // The shutdown sequence: the close query (false refuses the close) and the close.
+    void FormCloseQuery(bool& canClose);
+    void FormClose();
+
     // The activity log.
     void OpenLog();
     void WriteLog(const std::string& message);
@@ -247,6 +261,10 @@ private:
     // A status panel's text; a server line far longer than any panel is shown cut.
     void SetPanelText(QLabel* panel, const std::string& text);
     void ShowLinkIcon(const QIcon& icon);
+    // The window's bounds as the settings hold them: its position and its size.
+    void SetBoundsPart(int part, int32_t value);
+    int32_t BoundsPart(int part) const;
+    void EnsureReachable();
 
     // The text of the selected connection; empty when none is selected.
     std::string SelectedConnection() const;
@@ -286,6 +304,7 @@ private:
     uint64_t m_attemptSerial = 0;
     bool m_handlingReply = false;
     TSecondaryWindows* m_windows = nullptr;
+    bool m_closed = false;
 
     // State, in the order the program has always declared it.
     TStringList FReplyLines;

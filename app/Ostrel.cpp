@@ -14,10 +14,46 @@
 #include <QCheckBox>
 #include <QMessageBox>
 
+#include <cstdio>
 #include <memory>
+#include <string>
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: ostrel [option]...\n"
+    "A desktop client for a dial server: it logs in, lists the connections the gateway can\n"
+    "dial, shows the link state, and dials and hangs up.\n"
+    "\n"
+    "Options (matched in any letter case):\n"
+    "  /debug            show the Debug page at start\n"
+    "  /f, /file PATH    keep the settings in the profile (INI) file PATH instead of\n"
+    "                    $XDG_CONFIG_HOME/ostrel/machine.reg and user.reg\n"
+    "  /s, /server HOST  connect to HOST this time; the stored server stays as it is\n"
+    "  /p, /port PORT    connect to PORT this time; the stored port stays as it is\n"
+    "  /nolog            write no activity log\n"
+    "  --help            show this text and exit\n"
+    "  --version         show the version and exit\n"
+    "\n"
+    "The activity log is $XDG_STATE_HOME/ostrel/ostrel.log.\n";
+
+} // namespace
 
 int RunOstrel(int argc, char** argv)
 {
+    // The GNU conventions, answered without opening a window.
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (argument == "--version") {
+            std::printf("ostrel %s\n", ReadVersionInfo().c_str());
+            return 0;
+        }
+    }
+
     QApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ostrel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Ostrel"));
@@ -66,6 +102,6 @@ int RunOstrel(int argc, char** argv)
         application.Minimize();
     else
         application.RestoreTaskbarWindow();
-    frmMain->AutoConnectAtStart();
+    frmMain->Guard([&] { frmMain->AutoConnectAtStart(); });
     return QApplication::exec();
 }

@@ -14,10 +14,14 @@
 // the settings and the log.
 struct MainWindowFixture
 {
-    explicit MainWindowFixture(QStringList arguments = {})
+    // With `ownFolders` false the window uses the folders the environment names already.
+    explicit MainWindowFixture(QStringList arguments = {}, bool ownFolders = true)
     {
-        qputenv("XDG_STATE_HOME", folders.filePath(QStringLiteral("state")).toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", folders.filePath(QStringLiteral("config")).toLocal8Bit());
+        if (ownFolders) {
+            qputenv("XDG_STATE_HOME", folders.filePath(QStringLiteral("state")).toLocal8Bit());
+            qputenv("XDG_CONFIG_HOME", folders.filePath(QStringLiteral("config")).toLocal8Bit());
+        }
+        stateHome = qEnvironmentVariable("XDG_STATE_HOME");
         application.Title = "Ostrel";
         form = std::make_unique<TfrmMain>(TfrmMainContext{application, shell, dialogs, arguments});
         application.SetMainForm(form.get());
@@ -35,11 +39,12 @@ struct MainWindowFixture
     {
         if (form)
             form->LogFile().Flush();
-        QFile file(folders.filePath(QStringLiteral("state/ostrel/ostrel.log")));
+        QFile file(stateHome + QStringLiteral("/ostrel/ostrel.log"));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     QTemporaryDir folders;
+    QString stateHome;
     TApplication application;
     RecordingShell shell;
     RecordingDialogs dialogs;

@@ -159,7 +159,8 @@ void TestMainWindow::everyControlFoundByName()
                              "Exit2"}) {
         QVERIFY2(f.form->findChild<QObject*>(QLatin1String(name)), name);
     }
-    QCOMPARE(f.form->txtPort->text(), QStringLiteral("222"));
+    // A first start finds no settings: the port falls back to 224.
+    QCOMPARE(f.form->txtPort->text(), QStringLiteral("224"));
     QCOMPARE(f.form->lblServer->text(), QStringLiteral("<DISCONNECTED>"));
     QCOMPARE(f.form->spnRedial->value(), 3);
     QCOMPARE(f.form->txtPasswd->echoMode(), QLineEdit::Password);

@@ -1,0 +1,338 @@
+// The main window's settings (registry or profile file), start-up connection and shutdown.
+#include "Dialer1.h"
+#include "common/Errors.h"
+#include "common/Paths.h"
+#include "common/Text.h"
+#include "platform/ClientSocket.h"
+#include "platform/IniFile.h"
+#include "platform/Registry.h"
+#include "ui/Dialogs.h"
+#include "ui/TrayIcon.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QScreen>
+#include <QSpinBox>
+#include <QTimer>
+
+#include <optional>
+
+namespace {
+
+const std::string kKey = "SOFTWARE\\Tarvel\\Brackwyn";
+
+enum BoundsPart
+{
+    Left,
+    Top,
+    Width,
+    Height
+};
+
+// Per-user values that a load finds in the machine key are moved out by the save.
+constexpr const char* kMovedFromMachine[] = {
+    "AutoDial", "AutoConnect", "POS-Left", "POS-Top",        "POS-Height", "POS-Width",
+    "UseAuth",  "Username",    "Passwd",   "StartMinimized", "Redial",
+};
+
+std::string scrambled(std::string text)
+{
+    ScramblePassword(text);
+    return text;
+}
+
+// Puts a text into a box for the time of a save, and back afterwards, also when it fails.
+class HeldText final
+{
+public:
+    HeldText(QLineEdit* box, const std::string& saved) : m_box(box)
+    {
+        if (saved.empty())
+            return;
+        m_shown = box->text();
+        box->setText(ToQ(saved));
+    }
+    ~HeldText()
+    {
+        if (m_shown)
+            m_box->setText(*m_shown);
+    }
+    HeldText(const HeldText&) = delete;
+    HeldText& operator=(const HeldText&) = delete;
+
+private:
+    QLineEdit* m_box;
+    std::optional<QString> m_shown;
+};
+
+} // namespace
+
+int32_t TfrmMain::BoundsPart(int part) const
+{
+    switch (part) {
+    case Left:
+        return pos().x();
+    case Top:
+        return pos().y();
+    case Width:
+        return width();
+    default:
+        return height();
+    }
+}
+
+void TfrmMain::SetBoundsPart(int part, int32_t value)
+{
+    // Stored numbers may be anything: sizes stay within what a screen can show.
+    constexpr int32_t kLimit = 16384;
+    switch (part) {
+    case Left:
+        move(std::clamp(value, -kLimit, kLimit), pos().y());
+        break;
+    case Top:
+        move(pos().x(), std::clamp(value, -kLimit, kLimit));
+        break;
+    case Width:
+        resize(std::clamp(value, 1, kLimit), height());
+        break;
+    default:
+        resize(width(), std::clamp(value, 1, kLimit));
+        break;
+    }
+}
+
+void TfrmMain::EnsureReachable()
+{
+    // A position saved on a screen that is gone would leave the window where nobody sees it.
+    const QRect frame(pos(), size());
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen->availableGeometry().intersects(frame))
+            return;
+    }
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().topLeft() + QPoint(40, 40));
+}
+
+void TfrmMain::LoadRegistrySettings()
+{
+    TRegistry registry(ConfigFolder());
+    registry.SetRootKey(TRegistry::HKEY_LOCAL_MACHINE);
+    FHaveSettings = registry.KeyExists(kKey);
+    registry.OpenKey(kKey, true);
+    txtServer->setText(ToQ(registry.ReadString("Server")));
+    try {
+        txtPort->setText(QString::number(registry.ReadInteger("Port")));
+    } catch (const std::exception&) {
+        txtPort->setText(QStringLiteral("224"));
+    }
+    // A machine key holding a user name holds the per-user values too: they are read from it,
+    // and the save at the end moves them to the user key.
+    const bool fromMachine = registry.ValueExists("Username");
+    if (!fromMachine) {
+        registry.CloseKey();
+        registry.SetRootKey(TRegistry::HKEY_CURRENT_USER);
+        registry.OpenKey(kKey, true);
+    }
+    try {
+        chkAutoDial->setChecked(registry.ReadBool("AutoDial"));
+        chkAutoConnect->setChecked(registry.ReadBool("AutoConnect"));
+        chkAuth->setChecked(registry.ReadBool("UseAuth"));
+        chkMin->setChecked(registry.ReadBool("StartMinimized"));
+        chkDisKills->setChecked(registry.ReadBool("DisconnectKills"));
+        chkSavePass->setChecked(registry.ReadBool("SavePass"));
+        spnRedial->setValue(registry.ReadInteger("Redial"));
+    } catch (const std::exception&) {
+        // The first failing read ends the run; the rest keep their states.
+    }
+    try {
+        chkRestore->setChecked(registry.ReadBool("RestoreWin"));
+    } catch (const std::exception&) {
+        chkRestore->setChecked(true);
+    }
+    try {
+        FDefaultConn = registry.ReadInteger("DefaultConn");
+    } catch (const std::exception&) {
+        FDefaultConn = -1;
+    }
+    txtUser->setText(ToQ(registry.ReadString("Username")));
+    if (chkSavePass->isChecked()) {
+        const std::string password = scrambled(registry.ReadString("Passwd"));
+        txtPasswd->setText(ToQ(password));
+        FPassword = password;
+    }
+    txtPasswd->setEnabled(chkSavePass->isChecked());
+    grpAuth->setEnabled(chkAuth->isChecked());
+    if (FHaveSettings) {
+        try {
+            for (auto [name, part] :
+                 {std::pair{"POS-Left", Left}, std::pair{"POS-Top", Top},
+                  std::pair{"POS-Width", Width}, std::pair{"POS-Height", Height}})
+                SetBoundsPart(part, registry.ReadInteger(name));
+        } catch (const std::exception&) {
+        }
+        EnsureReachable();
+    }
+    registry.CloseKey();
+    if (fromMachine)
+        btnSaveClick();
+}
+
+void TfrmMain::SaveRegistrySettings()
+{
+    TRegistry registry(ConfigFolder());
+    registry.SetRootKey(TRegistry::HKEY_LOCAL_MACHINE);
+    registry.OpenKey(kKey, true);
+    registry.WriteString("Server", FromQ(txtServer->text()));
+    registry.WriteInteger("Port", StrToIntOrZero(FromQ(txtPort->text())));
+    if (registry.ValueExists("Username")) {
+        for (const char* name : kMovedFromMachine)
+            registry.DeleteValue(name);
+    }
+    registry.CloseKey();
+    registry.SetRootKey(TRegistry::HKEY_CURRENT_USER);
+    registry.OpenKey(kKey, true);
+    registry.WriteBool("AutoDial", chkAutoDial->isChecked());
+    registry.WriteBool("AutoConnect", chkAutoConnect->isChecked());
+    registry.WriteBool("DisconnectKills", chkDisKills->isChecked());
+    registry.WriteBool("SavePass", chkSavePass->isChecked());
+    registry.WriteInteger("POS-Left", BoundsPart(Left));
+    registry.WriteInteger("POS-Top", BoundsPart(Top));
+    registry.WriteInteger("POS-Height", BoundsPart(Height));
+    registry.WriteInteger("POS-Width", BoundsPart(Width));
+    registry.WriteBool("UseAuth", chkAuth->isChecked());
+    registry.WriteString("Username", FromQ(txtUser->text()));
+    registry.WriteString("Passwd", scrambled(FromQ(txtPasswd->text())));
+    registry.WriteBool("StartMinimized", chkMin->isChecked());
+    registry.WriteBool("RestoreWin", chkRestore->isChecked());
+    registry.WriteInteger("DefaultConn", FDefaultConn);
+    registry.WriteInteger("Redial", RedialValue());
+    registry.CloseKey();
+}
+
+void TfrmMain::LoadIniSettings(const std::string& path)
+{
+    const TIniFile ini(path);
+    txtServer->setText(ToQ(ini.ReadString("MAIN", "Server", "")));
+    txtPort->setText(QString::number(ini.ReadInteger("MAIN", "Port", 224)));
+    chkAutoDial->setChecked(ini.ReadBool("USER", "AutoDial", false));
+    chkAutoConnect->setChecked(ini.ReadBool("USER", "AutoConnect", true));
+    chkAuth->setChecked(ini.ReadBool("USER", "UseAuth", false));
+    chkMin->setChecked(ini.ReadBool("USER", "StartMinimized", false));
+    chkDisKills->setChecked(ini.ReadBool("USER", "DisconnectKills", false));
+    chkSavePass->setChecked(ini.ReadBool("USER", "SavePass", false));
+    chkRestore->setChecked(ini.ReadBool("USER", "RestoreWin", true));
+    FDefaultConn = ini.ReadInteger("USER", "DefaultConn", -1);
+    txtUser->setText(ToQ(ini.ReadString("USER", "Username", "")));
+    spnRedial->setValue(ini.ReadInteger("USER", "Redial", 3));
+    if (chkSavePass->isChecked()) {
+        const std::string password = scrambled(ini.ReadString("USER", "Passwd", ""));
+        txtPasswd->setText(ToQ(password));
+        FPassword = password;
+    }
+    txtPasswd->setEnabled(chkSavePass->isChecked());
+    grpAuth->setEnabled(chkAuth->isChecked());
+    FHaveSettings = !txtServer->text().isEmpty();
+    if (FHaveSettings) {
+        SetBoundsPart(Left, ini.ReadInteger("USER", "POS-Left", 100));
+        SetBoundsPart(Top, ini.ReadInteger("USER", "POS-Top", 100));
+        SetBoundsPart(Width, ini.ReadInteger("USER", "POS-Width", BoundsPart(Width)));
+        SetBoundsPart(Height, ini.ReadInteger("USER", "POS-Height", BoundsPart(Height)));
+        EnsureReachable();
+    }
+}
+
+void TfrmMain::SaveIniSettings(const std::string& path)
+{
+    TIniFile ini(path);
+    ini.WriteString("MAIN", "Server", FromQ(txtServer->text()));
+    ini.WriteInteger("MAIN", "Port", StrToIntOrZero(FromQ(txtPort->text())));
+    ini.WriteBool("USER", "AutoDial", chkAutoDial->isChecked());
+    ini.WriteBool("USER", "AutoConnect", chkAutoConnect->isChecked());
+    ini.WriteBool("USER", "DisconnectKills", chkDisKills->isChecked());
+    ini.WriteBool("USER", "SavePass", chkSavePass->isChecked());
+    ini.WriteInteger("USER", "POS-Left", BoundsPart(Left));
+    ini.WriteInteger("USER", "POS-Top", BoundsPart(Top));
+    ini.WriteInteger("USER", "POS-Height", BoundsPart(Height));
+    ini.WriteInteger("USER", "POS-Width", BoundsPart(Width));
+    ini.WriteBool("USER", "UseAuth", chkAuth->isChecked());
+    ini.WriteString("USER", "Username", FromQ(txtUser->text()));
+    ini.WriteString("USER", "Passwd", scrambled(FromQ(txtPasswd->text())));
+    ini.WriteBool("USER", "StartMinimized", chkMin->isChecked());
+    ini.WriteBool("USER", "RestoreWin", chkRestore->isChecked());
+    ini.WriteInteger("USER", "DefaultConn", FDefaultConn);
+    ini.WriteInteger("USER", "Redial", RedialValue());
+}
+
+void TfrmMain::btnSaveClick()
+{
+    // The texts that the command line put in the boxes are never stored: the loaded ones are,
+    // and the command line's come back after the save, also after a failed one.
+    const HeldText server(txtServer, FSavedServer);
+    const HeldText port(txtPort, FSavedPort);
+    if (FSettingsFile == "-USEREG")
+        SaveRegistrySettings();
+    else
+        SaveIniSettings(FSettingsFile);
+}
+
+void TfrmMain::AutoConnectAtStart()
+{
+    if (FHaveSettings && chkAutoConnect->isChecked()) {
+        FConnectSequence = true;
+        ConnectToServer();
+    }
+}
+
+void TfrmMain::FormCloseQuery(bool& canClose)
+{
+    if (!Socket1->Active())
+        return;
+    FCurrentCommand = kCloseMarker;
+    canClose = false;
+    // The disconnect handling runs inside this call and removes the icon.
+    Socket1->Close();
+}
+
+void TfrmMain::FormClose()
+{
+    m_closed = true;
+    // Whatever the socket may still report, during an attempt for instance, reaches nothing.
+    Socket1->Detach();
+    Timer1->stop();
+    FReplyLines.clear();
+    FReadLines.clear();
+    FCommandQueue.clear();
+    try {
+        btnSaveClick();
+    } catch (const std::exception& failure) {
+        // The user hears of it; the program still ends.
+        m_dialogs.ShowError(ErrorReportText(failure.what()));
+    }
+    try {
+        FLogFile.Flush();
+    } catch (const std::exception&) {
+        // Tried again as the program ends.
+    }
+    emit Closed();
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    if (m_closed) {
+        event->accept();
+        return;
+    }
+    bool canClose = true;
+    Guard([&] { FormCloseQuery(canClose); });
+    // Closing the connection lets the close go ahead at once: the second close query of the
+    // sequence would find the socket inactive.
+    if (!canClose && Socket1->Active()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+}

@@ -1,0 +1,582 @@
+#include "MainWindowFixture.h"
+#include "ScriptedServer.h"
+#include "common/Common.h"
+#include "platform/ClientSocket.h"
+#include "platform/IniFile.h"
+#include "platform/Registry.h"
+#include "settings/CommandLine.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+
+#include <sys/stat.h>
+
+Q_DECLARE_METATYPE(TCommandLine)
+
+namespace {
+
+constexpr int kWait = 10000;
+const std::string kKey = "SOFTWARE\\Tarvel\\Brackwyn";
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// Folders for one test, with the registry's files and an INI path in them.
+struct Folders
+{
+    Folders()
+    {
+        qputenv("XDG_STATE_HOME", dir.filePath(QStringLiteral("state")).toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
+    }
+    QString config() const { return dir.filePath(QStringLiteral("config/ostrel")); }
+    QString machine() const { return config() + QStringLiteral("/machine.reg"); }
+    QString user() const { return config() + QStringLiteral("/user.reg"); }
+    QString ini() const { return dir.filePath(QStringLiteral("ostrel.ini")); }
+    TRegistry registry() const { return TRegistry(config().toStdString()); }
+    QTemporaryDir dir;
+};
+
+// A window created in the given folders; the folders outlive it.
+std::unique_ptr<MainWindowFixture> start(QStringList arguments = {})
+{
+    return std::make_unique<MainWindowFixture>(std::move(arguments), false);
+}
+
+QString modeOf(const QString& path)
+{
+    struct stat info
+    {};
+    ::stat(path.toLocal8Bit().constData(), &info);
+    return QString::number(info.st_mode & 0777, 8);
+}
+
+} // namespace
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+private slots:
+    // The stand-ins.
+    void registryTypesAndFailures();
+    void handWrittenRegistryFileSurvives();
+    void iniReadsAndWrites();
+    void iniKeepsEveryOtherByte();
+    void commandLine_data();
+    void commandLine();
+
+    // The settings of the main window.
+    void registryFirstAndSecondStart();
+    void registryRoundTrip();
+    void portStoredAsTextGives224();
+    void runEndsAtAMissingValue();
+    void machineKeyHoldingUserValuesIsMoved();
+    void machineRootThatCannotBeWritten();
+    void wrongTypeOfTextEndsStartUp();
+    void iniFirstStartAndDefaults();
+    void iniConversions();
+    void commandLineTextsAreNeverStored();
+    void closingSavesOnce();
+    void sigtermWhileConnected();
+};
+
+void TestSettings::registryTypesAndFailures()
+{
+    Folders folders;
+    TRegistry registry = folders.registry();
+    registry.SetRootKey(TRegistry::HKEY_CURRENT_USER);
+    QVERIFY(!registry.KeyExists(kKey));
+    QVERIFY(registry.OpenKey(kKey, true));
+    QVERIFY(registry.KeyExists(kKey));
+    QCOMPARE(registry.ReadString("Missing"), std::string());
+    QVERIFY_THROWS_EXCEPTION(std::exception, registry.ReadInteger("Missing"));
+    try {
+        registry.ReadInteger("Missing");
+    } catch (const std::exception& failure) {
+        QCOMPARE(QByteArray(failure.what()), QByteArray("Failed to get data for 'Missing'"));
+    }
+    registry.WriteString("Text", "a \"quoted\" \\ value");
+    registry.WriteInteger("Number", -5);
+    registry.WriteBool("Flag", true);
+    QVERIFY(registry.ValueExists("Text"));
+    try {
+        registry.ReadString("Number");
+        QFAIL("no failure");
+    } catch (const std::exception& failure) {
+        QCOMPARE(QByteArray(failure.what()), QByteArray("Invalid data type for 'Number'"));
+    }
+    try {
+        registry.ReadInteger("Text");
+        QFAIL("no failure");
+    } catch (const std::exception& failure) {
+        QCOMPARE(QByteArray(failure.what()), QByteArray("Invalid data type for 'Text'"));
+    }
+    // A text holding line ends and zero bytes keeps them through the file; a read ends at the
+    // first zero byte.
+    registry.WriteString("Odd", std::string("a\nb\0c", 5));
+    registry.DeleteValue("Missing");
+    registry.DeleteValue("Flag");
+
+    TRegistry again = folders.registry();
+    QVERIFY(again.OpenKey(kKey, false));
+    QCOMPARE(again.ReadString("Text"), std::string("a \"quoted\" \\ value"));
+    QCOMPARE(again.ReadInteger("Number"), -5);
+    QVERIFY(!again.ValueExists("Flag"));
+    QCOMPARE(again.ReadString("Odd"), std::string("a\nb"));
+    QCOMPARE(modeOf(folders.user()), QStringLiteral("600"));
+    QVERIFY(readFile(folders.user()).startsWith("Windows Registry Editor Version 5.00\n"));
+}
+
+void TestSettings::handWrittenRegistryFileSurvives()
+{
+    Folders folders;
+    const QByteArray original = "Windows Registry Editor Version 5.00\r\n"
+                                "; written by hand\r\n"
+                                "[HKEY_CURRENT_USER\\Software\\Other]\r\n"
+                                "\"Keep\"=\"me\"\r\n"
+                                "\r\n"
+                                "[HKEY_CURRENT_USER\\SOFTWARE\\Tarvel\\Brackwyn]\r\n"
+                                "  \"AutoDial\" = dword:00000001\r\n"
+                                "\"Blob\"=hex:01,02,\\\r\n"
+                                "  03,04\r\n"
+                                "\"Wide\"=hex(2):41,00,00,00\r\n"
+                                "@=\"default\"\r\n"
+                                "this line is damaged\r\n"
+                                "\"Broken\"=dword:xyz\r\n"
+                                "\"Unclosed=\"text\r\n"
+                                "[HKEY_LOCAL_MACHINE\\Elsewhere]\r\n"
+                                "\"x\"=dword:1\r\n";
+    writeFile(folders.user(), original);
+    {
+        TRegistry registry = folders.registry();
+        QVERIFY(registry.OpenKey(kKey, false));
+        QCOMPARE(registry.ReadBool("AutoDial"), true);
+        QCOMPARE(registry.ReadString("Wide"), std::string("A")); // expandable text reads
+        QVERIFY(!registry.ValueExists("Broken"));
+        QVERIFY_THROWS_EXCEPTION(std::exception, registry.ReadString("Blob"));
+        registry.WriteInteger("Redial", 4);
+    }
+    const QByteArray saved = readFile(folders.user());
+    for (const QByteArray& kept :
+         {QByteArray("; written by hand"), QByteArray("\"Keep\"=\"me\""),
+          QByteArray("[HKEY_CURRENT_USER\\Software\\Other]"), QByteArray("this line is damaged"),
+          QByteArray("\"Broken\"=dword:xyz"), QByteArray("\"Unclosed=\"text"), QByteArray("03,04"),
+          QByteArray("@=\"default\""), QByteArray("[HKEY_LOCAL_MACHINE\\Elsewhere]"),
+          QByteArray("\"Redial\"=dword:00000004")})
+        QVERIFY2(saved.contains(kept), kept.constData());
+    TRegistry again = folders.registry();
+    QVERIFY(again.OpenKey(kKey, false));
+    QCOMPARE(again.ReadInteger("Redial"), 4);
+    QCOMPARE(again.ReadBool("AutoDial"), true);
+}
+
+void TestSettings::iniReadsAndWrites()
+{
+    Folders folders;
+    writeFile(folders.ini(),
+              "[main]\n Server =  \"gw.lan\" \nPort=0x10\n[USER]\nA=yes\nB=2\nC=$ff\n"
+              "Long=" +
+                  QByteArray(3000, 'x') + "\n");
+    TIniFile ini(folders.ini().toStdString());
+    QCOMPARE(ini.ReadString("MAIN", "server", "none"), std::string("gw.lan"));
+    QCOMPARE(ini.ReadInteger("Main", "Port", 224), 16);
+    QCOMPARE(ini.ReadBool("USER", "A", true), true);
+    QCOMPARE(ini.ReadBool("USER", "A", false), false);
+    QCOMPARE(ini.ReadBool("USER", "B", false), true);
+    QCOMPARE(ini.ReadInteger("USER", "C", 0), 255);
+    QCOMPARE(ini.ReadString("USER", "Long", "").size(), size_t{2047});
+    QCOMPARE(ini.ReadString("NONE", "x", "fallback"), std::string("fallback"));
+
+    TIniFile fresh(folders.dir.filePath(QStringLiteral("sub/new.ini")).toStdString());
+    fresh.WriteInteger("USER", "Redial", 5);
+    fresh.WriteBool("MAIN", "Flag", true);
+    QCOMPARE(readFile(folders.dir.filePath(QStringLiteral("sub/new.ini"))),
+             QByteArray("[USER]\nRedial=5\n[MAIN]\nFlag=1\n"));
+    QCOMPARE(modeOf(folders.dir.filePath(QStringLiteral("sub/new.ini"))), QStringLiteral("600"));
+
+    TIniFile blocked(folders.dir.filePath(QStringLiteral("ostrel.ini/x.ini")).toStdString());
+    try {
+        blocked.WriteString("MAIN", "Server", "x");
+        QFAIL("no failure");
+    } catch (const std::exception& failure) {
+        QCOMPARE(QString::fromLocal8Bit(failure.what()),
+                 "Unable to write to " + folders.dir.filePath(QStringLiteral("ostrel.ini/x.ini")));
+    }
+}
+
+void TestSettings::iniKeepsEveryOtherByte()
+{
+    Folders folders;
+    const QByteArray original = "; comment\r\n[MAIN]\r\nServer = old   \r\n  Other=1\r\n\r\n"
+                                "[USER]\r\nName=x\r\n[Third]\r\nz=9";
+    writeFile(folders.ini(), original);
+    TIniFile ini(folders.ini().toStdString());
+    ini.WriteString("main", "SERVER", "new");
+    ini.WriteString("USER", "Added", "1");
+    ini.WriteString("Fourth", "k", "v");
+    QCOMPARE(readFile(folders.ini()),
+             QByteArray("; comment\r\n[MAIN]\r\nSERVER=new\r\n  Other=1\r\n\r\n"
+                        "[USER]\r\nName=x\r\nAdded=1\r\n[Third]\r\nz=9\r\n[Fourth]\r\nk=v\r\n"));
+}
+
+void TestSettings::commandLine_data()
+{
+    QTest::addColumn<QStringList>("parameters");
+    QTest::addColumn<bool>("debug");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<bool>("noLog");
+    QTest::newRow("none") << QStringList{} << false << "-USEREG"
+                          << ""
+                          << "" << false;
+    QTest::newRow("/f last") << QStringList{"/f"} << false << "-USEREG"
+                             << ""
+                             << "" << false;
+    QTest::newRow("/f then /debug") << QStringList{"/f", "/debug"} << true << "/debug"
+                                    << ""
+                                    << "" << false;
+    QTest::newRow("/file -USEREG") << QStringList{"/FILE", "-USEREG"} << false << "-USEREG"
+                                   << ""
+                                   << "" << false;
+    QTest::newRow("-usereg names a file") << QStringList{"/f", "-usereg"} << false << "-usereg"
+                                          << ""
+                                          << "" << false;
+    QTest::newRow("repeated server")
+        << QStringList{"/s", "one", "/SERVER", "two"} << false << "-USEREG"
+        << "two"
+        << "" << false;
+    QTest::newRow("values unchanged")
+        << QStringList{" /p ", " 22 ", "\t/NoLog\n"} << false << "-USEREG"
+        << ""
+        << " 22 " << true;
+    QTest::newRow("value examined as an option")
+        << QStringList{"/s", "/nolog"} << false << "-USEREG"
+        << "/nolog"
+        << "" << true;
+    QTest::newRow("others passed over") << QStringList{"-debug", "/x", "/p"} << false << "-USEREG"
+                                        << ""
+                                        << "" << false;
+}
+
+void TestSettings::commandLine()
+{
+    QFETCH(QStringList, parameters);
+    QFETCH(bool, debug);
+    QFETCH(QString, file);
+    QFETCH(QString, server);
+    QFETCH(QString, port);
+    QFETCH(bool, noLog);
+    std::vector<std::string> list;
+    for (const QString& parameter : parameters)
+        list.push_back(parameter.toStdString());
+    const TCommandLine parsed = ParseCommandLine(list);
+    QCOMPARE(parsed.Debug, debug);
+    QCOMPARE(QString::fromStdString(parsed.SettingsFile), file);
+    QCOMPARE(QString::fromStdString(parsed.Server), server);
+    QCOMPARE(QString::fromStdString(parsed.Port), port);
+    QCOMPARE(parsed.NoLog, noLog);
+}
+
+void TestSettings::registryFirstAndSecondStart()
+{
+    Folders folders;
+    {
+        auto f = start();
+        QCOMPARE(f->form->txtServer->text(), QString());
+        QCOMPARE(f->form->txtPort->text(), QStringLiteral("224"));
+        QVERIFY(f->form->chkRestore->isChecked());
+        QVERIFY(!f->form->chkAutoConnect->isChecked());
+        QCOMPARE(f->form->spnRedial->value(), 3);
+        QCOMPARE(f->form->DefaultConn(), -1);
+        QVERIFY(!f->form->HaveSettings());
+        QVERIFY(!f->form->grpAuth->isEnabled());
+        QVERIFY(f->dialogs.Errors.empty());
+        QCOMPARE(f->form->VersionText(), std::string("Version: 1.0.0.56"));
+    }
+    // Both keys now exist, empty.
+    TRegistry registry = folders.registry();
+    registry.SetRootKey(TRegistry::HKEY_LOCAL_MACHINE);
+    QVERIFY(registry.KeyExists(kKey));
+    registry.SetRootKey(TRegistry::HKEY_CURRENT_USER);
+    QVERIFY(registry.KeyExists(kKey));
+
+    auto second = start();
+    QVERIFY(second->form->HaveSettings());
+    // The position run ends at its first value: the bounds stay as laid out.
+    QCOMPARE(second->form->pos(), QPoint(282, 120));
+}
+
+void TestSettings::registryRoundTrip()
+{
+    Folders folders;
+    {
+        auto f = start();
+        f->form->txtServer->setText(QStringLiteral("gateway.lan"));
+        f->form->txtPort->setText(QStringLiteral("12a"));
+        f->form->chkAuth->setChecked(true);
+        f->form->chkSavePass->setChecked(true);
+        f->form->txtUser->setText(QStringLiteral("ann"));
+        f->form->txtPasswd->setText(QStringLiteral("s3cret"));
+        f->form->chkAutoDial->setChecked(true);
+        f->form->chkDisKills->setChecked(true);
+        f->form->chkRestore->setChecked(false);
+        f->form->spnRedial->setValue(7);
+        f->form->SetDefaultConn(2);
+        f->form->move(300, 200);
+        f->form->resize(500, 300);
+        f->form->btnSave->click();
+        QVERIFY(f->dialogs.Errors.empty());
+    }
+    // No password in the clear in the file.
+    QVERIFY(!readFile(folders.user()).contains("s3cret"));
+    QCOMPARE(modeOf(folders.machine()), QStringLiteral("600"));
+
+    auto f = start();
+    QCOMPARE(f->form->txtServer->text(), QStringLiteral("gateway.lan"));
+    QCOMPARE(f->form->txtPort->text(), QStringLiteral("0")); // not a whole number: stored as 0
+    QVERIFY(f->form->chkAuth->isChecked());
+    QVERIFY(f->form->grpAuth->isEnabled());
+    QCOMPARE(f->form->txtPasswd->text(), QStringLiteral("s3cret"));
+    QCOMPARE(f->form->Password(), std::string("s3cret"));
+    QVERIFY(f->form->chkAutoDial->isChecked());
+    QVERIFY(f->form->chkDisKills->isChecked());
+    QVERIFY(!f->form->chkRestore->isChecked());
+    QCOMPARE(f->form->spnRedial->value(), 7);
+    QCOMPARE(f->form->DefaultConn(), 2);
+    QCOMPARE(f->form->pos(), QPoint(300, 200));
+    QCOMPARE(f->form->size(), QSize(500, 300));
+}
+
+void TestSettings::portStoredAsTextGives224()
+{
+    Folders folders;
+    writeFile(folders.machine(), "Windows Registry Editor Version 5.00\n\n"
+                                 "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarvel\\Brackwyn]\n"
+                                 "\"Server\"=\"gw\"\n\"Port\"=\"222\"\n");
+    auto f = start();
+    QCOMPARE(f->form->txtServer->text(), QStringLiteral("gw"));
+    QCOMPARE(f->form->txtPort->text(), QStringLiteral("224"));
+}
+
+void TestSettings::runEndsAtAMissingValue()
+{
+    Folders folders;
+    writeFile(folders.user(), "Windows Registry Editor Version 5.00\n\n"
+                              "[HKEY_CURRENT_USER\\SOFTWARE\\Tarvel\\Brackwyn]\n"
+                              "\"AutoDial\"=dword:00000001\n\"AutoConnect\"=dword:00000001\n"
+                              "\"UseAuth\"=dword:00000001\n\"StartMinimized\"=dword:00000000\n"
+                              "\"SavePass\"=dword:00000001\n\"Redial\"=dword:00000009\n"
+                              "\"Passwd\"=\"never read\"\n\"RestoreWin\"=dword:00000000\n");
+    auto f = start();
+    QVERIFY(f->form->chkAutoDial->isChecked());
+    QVERIFY(f->form->chkAutoConnect->isChecked());
+    QVERIFY(f->form->chkAuth->isChecked());
+    QVERIFY(!f->form->chkSavePass->isChecked());
+    QCOMPARE(f->form->spnRedial->value(), 3);
+    QCOMPARE(f->form->txtPasswd->text(), QString());
+    QVERIFY(!f->form->chkRestore->isChecked());
+}
+
+void TestSettings::machineKeyHoldingUserValuesIsMoved()
+{
+    Folders folders;
+    writeFile(folders.machine(),
+              "Windows Registry Editor Version 5.00\n\n"
+              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarvel\\Brackwyn]\n"
+              "\"Server\"=\"gw\"\n\"Port\"=dword:000000e0\n"
+              "\"Username\"=\"ann\"\n\"AutoDial\"=dword:00000001\n"
+              "\"DisconnectKills\"=dword:00000001\n\"RestoreWin\"=dword:00000000\n"
+              "\"DefaultConn\"=dword:00000002\n\"POS-Left\"=dword:00000010\n");
+    auto f = start();
+    QCOMPARE(f->form->txtUser->text(), QStringLiteral("ann"));
+    QVERIFY(f->form->chkAutoDial->isChecked());
+    QCOMPARE(f->form->DefaultConn(), 2);
+
+    TRegistry registry = folders.registry();
+    registry.SetRootKey(TRegistry::HKEY_LOCAL_MACHINE);
+    QVERIFY(registry.OpenKey(kKey, false));
+    for (const char* stays : {"Server", "Port", "DisconnectKills", "RestoreWin", "DefaultConn"})
+        QVERIFY2(registry.ValueExists(stays), stays);
+    for (const char* moved : {"Username", "AutoDial", "POS-Left", "Passwd", "Redial"})
+        QVERIFY2(!registry.ValueExists(moved), moved);
+    registry.SetRootKey(TRegistry::HKEY_CURRENT_USER);
+    QVERIFY(registry.OpenKey(kKey, false));
+    for (const char* name : {"AutoDial", "AutoConnect", "DisconnectKills", "SavePass", "POS-Left",
+                             "POS-Top", "POS-Height", "POS-Width", "UseAuth", "Username", "Passwd",
+                             "StartMinimized", "RestoreWin", "DefaultConn", "Redial"})
+        QVERIFY2(registry.ValueExists(name), name);
+    QCOMPARE(registry.ReadString("Username"), std::string("ann"));
+}
+
+void TestSettings::machineRootThatCannotBeWritten()
+{
+    Folders folders;
+    QDir().mkpath(folders.machine()); // a folder where the file should be: no access
+    writeFile(folders.user(), "Windows Registry Editor Version 5.00\n\n"
+                              "[HKEY_CURRENT_USER\\SOFTWARE\\Tarvel\\Brackwyn]\n"
+                              "\"UseAuth\"=dword:00000001\n");
+    const QByteArray user = readFile(folders.user());
+    auto f = start();
+    QVERIFY(!f->form->HaveSettings());
+    QCOMPARE(f->form->txtServer->text(), QString());
+    QCOMPARE(f->form->txtPort->text(), QStringLiteral("224"));
+    QVERIFY(f->dialogs.Errors.empty());
+    f->form->txtServer->setText(QStringLiteral("gw"));
+    f->form->btnSave->click();
+    QCOMPARE(f->dialogs.Errors, (std::vector<std::string>{"Failed to set data for 'Server'"}));
+    QCOMPARE(readFile(folders.user()), user); // nothing at all was stored
+}
+
+void TestSettings::wrongTypeOfTextEndsStartUp()
+{
+    Folders folders;
+    writeFile(folders.machine(), "Windows Registry Editor Version 5.00\n\n"
+                                 "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarvel\\Brackwyn]\n"
+                                 "\"Server\"=dword:00000001\n");
+    auto f = start({"/s", "cmdline-host"});
+    QCOMPARE(f->dialogs.Errors, (std::vector<std::string>{"Invalid data type for 'Server'"}));
+    // The rest of the start-up was skipped.
+    QCOMPARE(f->form->VersionText(), std::string());
+    QCOMPARE(f->form->txtServer->text().contains(QStringLiteral("cmdline-host")), false);
+    QVERIFY(!f->log().contains("Ostrel Started"));
+}
+
+void TestSettings::iniFirstStartAndDefaults()
+{
+    Folders folders;
+    auto f = start({"/f", folders.ini()});
+    QCOMPARE(f->form->SettingsFile(), folders.ini().toStdString());
+    QCOMPARE(f->form->txtServer->text(), QString());
+    QCOMPARE(f->form->txtPort->text(), QStringLiteral("224"));
+    QVERIFY(f->form->chkAutoConnect->isChecked());
+    QVERIFY(f->form->chkRestore->isChecked());
+    QVERIFY(!f->form->chkAutoDial->isChecked());
+    QCOMPARE(f->form->spnRedial->value(), 3);
+    QCOMPARE(f->form->DefaultConn(), -1);
+    QVERIFY(!f->form->HaveSettings());
+    QVERIFY(!QFile::exists(folders.ini()));
+    QVERIFY(!QFile::exists(folders.machine())); // the registry is not touched
+    f->form->btnSave->click();
+    const QByteArray saved = readFile(folders.ini());
+    QVERIFY(saved.startsWith("[MAIN]\nServer=\nPort=224\n[USER]\nAutoDial=0\nAutoConnect=1\n"));
+    QCOMPARE(modeOf(folders.ini()), QStringLiteral("600"));
+}
+
+void TestSettings::iniConversions()
+{
+    Folders folders;
+    writeFile(folders.ini(), "[MAIN]\nServer=gw\nPort=0x10\n[USER]\nAutoConnect=yes\nAutoDial=yes\n"
+                             "POS-Left=150\nPOS-Top=160\n");
+    {
+        auto f = start({"/f", folders.ini()});
+        QCOMPARE(f->form->txtPort->text(), QStringLiteral("16"));
+        QVERIFY(f->form->chkAutoConnect->isChecked());
+        QVERIFY(!f->form->chkAutoDial->isChecked());
+        QVERIFY(f->form->HaveSettings());
+        QCOMPARE(f->form->pos(), QPoint(150, 160));
+    }
+    writeFile(folders.ini(), "[MAIN]\nPort=abc\n");
+    auto f = start({"/f", folders.ini()});
+    QCOMPARE(f->form->txtPort->text(), QStringLiteral("224"));
+}
+
+void TestSettings::commandLineTextsAreNeverStored()
+{
+    Folders folders;
+    writeFile(folders.ini(), "[MAIN]\nServer=stored.lan\nPort=300\n");
+    {
+        auto f = start({"/f", folders.ini(), "/s", "cmd.lan", "/p", "400"});
+        QCOMPARE(f->form->txtServer->text(), QStringLiteral("cmd.lan"));
+        QCOMPARE(f->form->txtPort->text(), QStringLiteral("400"));
+        f->form->btnSave->click();
+        // Shown again after the save.
+        QCOMPARE(f->form->txtServer->text(), QStringLiteral("cmd.lan"));
+    }
+    QVERIFY(readFile(folders.ini()).startsWith("[MAIN]\nServer=stored.lan\nPort=300\n"));
+
+    // Settings with an empty server: the command line's is what is stored.
+    writeFile(folders.ini(), "[MAIN]\nServer=\n");
+    {
+        auto f = start({"/f", folders.ini(), "/s", "cmd.lan"});
+        QCOMPARE(f->form->SavedServer(), std::string());
+        f->form->btnSave->click();
+    }
+    QVERIFY(readFile(folders.ini()).contains("Server=cmd.lan\n"));
+}
+
+void TestSettings::closingSavesOnce()
+{
+    Folders folders;
+    ScriptedServer server;
+    server.Responder = [](const QByteArray&) { return QByteArray("READY\n"); };
+    auto f = start({"/f", folders.ini()});
+    f->form->txtServer->setText(QStringLiteral("127.0.0.1"));
+    f->form->txtPort->setText(server.portText());
+    f->form->btnConnect->click();
+    QTRY_VERIFY_WITH_TIMEOUT(f->form->Socket()->Active() && f->form->CommandQueue().empty(), kWait);
+    QSignalSpy closed(f->form.get(), &TfrmMain::Closed);
+    f->form->Exit1->trigger();
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(!f->form->Socket()->Active());
+    QVERIFY(f->form->Tray() == nullptr); // the icon is gone
+    QVERIFY(f->log().endsWith(" - Socket Disconnected from Host.\r\n"));
+    QVERIFY(readFile(folders.ini()).contains("Server=127.0.0.1\n"));
+    // A close while not connected adds nothing to the log.
+    auto other = start({"/f", folders.ini()});
+    const QByteArray log = other->log();
+    other->form->close();
+    QCOMPARE(other->log(), log);
+}
+
+void TestSettings::sigtermWhileConnected()
+{
+    Folders folders;
+    ScriptedServer server;
+    server.Responder = [](const QByteArray& command) {
+        return command == "LIST" ? QByteArray("Connections:\nOffice\n1\nREADY\n")
+                                 : QByteArray("DOWN\nREADY\n");
+    };
+    writeFile(folders.ini(), "[MAIN]\nServer=127.0.0.1\nPort=" + server.portText().toLatin1() +
+                                 "\n[USER]\nAutoConnect=1\n");
+    QProcess ostrel;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    ostrel.setProcessEnvironment(environment);
+    ostrel.start(QStringLiteral(OSTREL_BINARY), {"/f", folders.ini()});
+    QVERIFY(ostrel.waitForStarted(kWait));
+    QTRY_VERIFY_WITH_TIMEOUT(server.Commands.contains("STAT"), 30000);
+    ostrel.terminate(); // SIGTERM
+    QTRY_COMPARE_WITH_TIMEOUT(ostrel.state(), QProcess::NotRunning, 30000);
+    QCOMPARE(ostrel.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(ostrel.exitCode(), 0);
+    const QByteArray log =
+        readFile(folders.dir.filePath(QStringLiteral("state/ostrel/ostrel.log")));
+    QVERIFY(log.contains(" - Ostrel Started\r\n"));
+    QVERIFY(log.contains(" - CMD: LIST\r\n"));
+    QVERIFY(log.endsWith(" - Socket Disconnected from Host.\r\n"));
+    QVERIFY(readFile(folders.ini()).contains("POS-Width="));
+}
+
+QTEST_MAIN(TestSettings)
+#include "test_settings.moc"
