@@ -3,6 +3,7 @@
 #include "Dialer1.h"
 #include "common/Errors.h"
 #include "common/Text.h"
+#include "conversation/Limits.h"
 #include "platform/ClientSocket.h"
 #include "ui/Dialogs.h"
 #include "ui/TrayIcon.h"
@@ -27,6 +28,27 @@ constexpr int kConnectionRefused = 10061;
 void TfrmMain::SetPanelText(QLabel* panel, const std::string& text)
 {
     panel->setText(ToQ(std::string_view(text).substr(0, kMaxPanelText)));
+}
+
+std::string TfrmMain::ShownLines(TStringList::const_iterator begin, TStringList::const_iterator end)
+{
+    std::string text;
+    for (auto line = begin; line != end; ++line) {
+        if (line != begin)
+            text += '\n';
+        if (line->size() > kMaxShownLine)
+            text.append(*line, 0, kMaxShownLine).append("...");
+        else
+            text += *line;
+    }
+    return text;
+}
+
+void TfrmMain::ClearReply()
+{
+    FReplyLines.clear();
+    m_replyBytes = 0;
+    m_replyCut = false;
 }
 
 void TfrmMain::ShowLinkIcon(const QIcon& icon)
@@ -91,7 +113,7 @@ void TfrmMain::SendCommand(const std::string& command)
         Memo1->appendPlainText(ToQ(echo.Memo));
         WriteLog(echo.Log);
     }
-    FReplyLines.clear();
+    ClearReply();
     Socket1->SendText(FCurrentCommand + "\r\n");
 }
 
@@ -107,13 +129,7 @@ void TfrmMain::HandleReceived(std::string_view bytes)
         return; // only part of a line so far
     if (!IsPollCommand(FCurrentCommand)) {
         // One batch per read, however many lines it holds.
-        std::string echo;
-        for (const std::string& line : FReadLines) {
-            if (!echo.empty() || &line != &FReadLines.front())
-                echo += '\n';
-            echo += line;
-        }
-        Memo1->appendPlainText(ToQ(echo));
+        Memo1->appendPlainText(ToQ(ShownLines(FReadLines.begin(), FReadLines.end())));
         for (const std::string& line : FReadLines)
             WriteLog("READ: " + line);
         SetPanelText(pnlStat, FReadLines.back());
@@ -125,7 +141,19 @@ void TfrmMain::HandleReceived(std::string_view bytes)
 
 void TfrmMain::HandleReply()
 {
-    FReplyLines.insert(FReplyLines.end(), FReadLines.begin(), FReadLines.end());
+    for (const std::string& line : FReadLines) {
+        if (m_replyBytes + line.size() <= kMaxReplyBytes) {
+            m_replyBytes += line.size() + 1;
+            FReplyLines.push_back(line);
+        } else {
+            // Past the bound only the latest line is kept, in the last place, so that the
+            // reply's end is still seen.
+            if (!m_replyCut)
+                FReplyLines.emplace_back();
+            m_replyCut = true;
+            FReplyLines.back() = line;
+        }
+    }
     // A reply that completes while a handler waits in a box is text the server sent unasked:
     // it is kept, but routed only once.
     if (m_handlingReply || !IsReplyComplete(FReplyLines, m_reader))
@@ -230,6 +258,11 @@ void TfrmMain::Socket1Disconnect()
     ShowLinkIcon(windowIcon());
     UpdateCommandStates(false);
     CloseLog();
+    // Nothing reads what the closed connection sent any more: its memory goes now.
+    ClearReply();
+    FReplyLines.shrink_to_fit();
+    FReadLines = TStringList();
+    m_reader.Reset();
     if (FCurrentCommand == kCloseMarker) {
         // The icon goes now; the close query that closed the socket then lets the close go
         // ahead, as a second close of the window would.

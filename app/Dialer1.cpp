@@ -5,6 +5,7 @@
 #include "common/Errors.h"
 #include "common/Paths.h"
 #include "common/Text.h"
+#include "conversation/Limits.h"
 #include "platform/ClientSocket.h"
 #include "platform/NotifyShell.h"
 #include "settings/CommandLine.h"
@@ -322,7 +323,8 @@ void TfrmMain::CreateDebugPage()
     btnSend->setDefault(true);
     Memo1 = named(new QPlainTextEdit(shtRaw), "Memo1");
     Memo1->setReadOnly(true);
-    Memo1->setUndoRedoEnabled(false); // an echo has nothing to undo, and undo doubles its cost
+    Memo1->setUndoRedoEnabled(false); // an echo has nothing to undo
+    Memo1->setMaximumBlockCount(kMaxEchoLines);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -434,7 +436,7 @@ void TfrmMain::BindHandlers()
 
 void TfrmMain::FormCreate()
 {
-    FReplyLines.clear();
+    ClearReply();
     FReadLines.clear();
     FCommandQueue.clear();
     FCurrentCommand.clear();

@@ -261,6 +261,11 @@ private:
     // A status panel's text; a server line far longer than any panel is shown cut.
     void SetPanelText(QLabel* panel, const std::string& text);
     void ShowLinkIcon(const QIcon& icon);
+    // Lines as the Debug page and the output viewer show them: one text, each line cut at a
+    // length no window can show.
+    static std::string ShownLines(TStringList::const_iterator begin,
+                                  TStringList::const_iterator end);
+    void ClearReply();
     // The window's bounds as the settings hold them: its position and its size.
     void SetBoundsPart(int part, int32_t value);
     int32_t BoundsPart(int part) const;
@@ -303,6 +308,8 @@ private:
     // a new attempt has begun meanwhile.
     uint64_t m_attemptSerial = 0;
     bool m_handlingReply = false;
+    size_t m_replyBytes = 0; // what FReplyLines holds, up to the bound on one reply
+    bool m_replyCut = false;
     TSecondaryWindows* m_windows = nullptr;
     bool m_closed = false;
 

@@ -2,6 +2,7 @@
 // the greeting to the steady poll.
 #include "Dialer1.h"
 #include "common/Text.h"
+#include "conversation/Limits.h"
 #include "platform/ClientSocket.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
@@ -75,7 +76,7 @@ void TfrmMain::AuthReply()
 void TfrmMain::ListReply()
 {
     // Line 0 and the line before "READY" carry no names.
-    for (size_t i = 1; i + 2 < FReplyLines.size(); ++i)
+    for (size_t i = 1; i + 2 < FReplyLines.size() && cboList->count() < kMaxConnections; ++i)
         cboList->addItem(ToQ(FReplyLines[i]));
     // A selection made here is not the user's choice: FDefaultConn stays as it is.
     const int index = FDefaultConn > 0 ? FDefaultConn : 0;

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 const std::string& lineZero(const TStringList& lines)
@@ -138,13 +140,8 @@ void TfrmMain::ShowOutput()
     TfrmMemo& viewer = m_windows->frmMemo;
     viewer.setWindowTitle(ToQ(FCurrentCommand + " Output"));
     // Line 0 is a heading; the text runs up to the first "END", or to the end without one.
-    std::string text;
-    for (size_t i = 1; i < FReplyLines.size() && FReplyLines[i] != "END"; ++i) {
-        if (i > 1)
-            text += '\n';
-        text += FReplyLines[i];
-    }
-    viewer.Memo1->setPlainText(ToQ(text));
+    const auto first = FReplyLines.size() > 1 ? FReplyLines.begin() + 1 : FReplyLines.end();
+    viewer.Memo1->setPlainText(ToQ(ShownLines(first, std::find(first, FReplyLines.end(), "END"))));
     viewer.Button1->setText(QStringLiteral("Close"));
     viewer.show();
     viewer.raise();

@@ -302,7 +302,7 @@ void TfrmMain::FormClose()
     // Whatever the socket may still report, during an attempt for instance, reaches nothing.
     Socket1->Detach();
     Timer1->stop();
-    FReplyLines.clear();
+    ClearReply();
     FReadLines.clear();
     FCommandQueue.clear();
     try {

@@ -40,6 +40,9 @@ void TReplyReader::Read(std::string_view bytes, TStringList& lines)
             lines.emplace_back(kReady);
             Reset();
             m_afterEarlyReady = true;
+        } else if (m_pending.size() > m_maxUnfinished) {
+            lines.emplace_back(TrimControls(m_pending));
+            Reset();
         }
         return;
     }
@@ -50,9 +53,9 @@ void TReplyReader::Read(std::string_view bytes, TStringList& lines)
     text.append(m_pending).append(bytes.substr(0, lastLineEnd + 1));
     Reset();
     Hold(bytes.substr(lastLineEnd + 1));
-    if (m_leadOpen || HeldIsReady()) {
+    if (m_leadOpen || HeldIsReady() || m_pending.size() > m_maxUnfinished) {
         // The read ends at a line end (what follows it is trimmed away), or with "READY".
-        const bool earlyReady = !m_leadOpen;
+        const bool earlyReady = HeldIsReady();
         text.append(m_pending);
         Reset();
         m_afterEarlyReady = earlyReady;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Limits.h"
 #include "common/Common.h"
 
 #include <string>
@@ -24,6 +25,11 @@
 class TReplyReader final
 {
 public:
+    // An unfinished line longer than `maxUnfinished` is taken as a line of its own.
+    explicit TReplyReader(size_t maxUnfinished = kMaxUnfinishedLine)
+        : m_maxUnfinished(maxUnfinished)
+    {}
+
     // The lines that this read completes replace the content of `lines` (possibly none).
     void Read(std::string_view bytes, TStringList& lines);
 
@@ -40,6 +46,7 @@ private:
     // The unfinished line is "READY" with nothing but blanks and control characters around it.
     bool HeldIsReady() const;
 
+    size_t m_maxUnfinished;
     std::string m_pending;
     // What is known of the held text, kept as bytes arrive so that no read looks at the held
     // text again: its leading blanks and control characters, whether they may go on, and

@@ -2,6 +2,7 @@
 
 #include "common/Common.h"
 #include "common/Errors.h"
+#include "conversation/Limits.h"
 
 #include <QHostAddress>
 #include <QTcpSocket>
@@ -36,6 +37,8 @@ QHostAddress dottedQuadAddress(const std::string& text)
 
 TClientSocket::TClientSocket(QObject* parent) : QObject(parent), m_socket(new QTcpSocket(this))
 {
+    // A flood is taken a piece at a time; TCP holds back the rest until it is read.
+    m_socket->setReadBufferSize(kReadBufferSize);
     connect(m_socket, &QTcpSocket::connected, this, &TClientSocket::connected);
     connect(m_socket, &QTcpSocket::disconnected, this, &TClientSocket::disconnected);
     connect(m_socket, &QTcpSocket::readyRead, this, &TClientSocket::readyRead);

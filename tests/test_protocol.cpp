@@ -11,6 +11,7 @@ namespace {
 // Feeds reads to a reader and collects every line, as the reply would.
 struct Reply
 {
+    explicit Reply(size_t maxUnfinished = kMaxUnfinishedLine) : reader(maxUnfinished) {}
     TReplyReader reader;
     TStringList lines;
     TStringList lastRead;
@@ -47,6 +48,7 @@ private slots:
     void byteByByteMatchesWholeReads_data();
     void byteByByteMatchesWholeReads();
     void longUnfinishedLineStaysLinear();
+    void overlongLineIsTakenAsItIs();
 };
 
 void TestProtocol::routing_data()
@@ -258,7 +260,7 @@ void TestProtocol::byteByByteMatchesWholeReads()
 void TestProtocol::longUnfinishedLineStaysLinear()
 {
     // A line of 8 MB in 8-byte reads: each read looks only at its own bytes.
-    Reply reply;
+    Reply reply(16 * 1024 * 1024);
     const std::string piece = "READYxx ";
     for (int i = 0; i < 1'000'000; ++i)
         reply.read(piece);
@@ -267,6 +269,21 @@ void TestProtocol::longUnfinishedLineStaysLinear()
     reply.read("\nREADY\n");
     QCOMPARE(reply.lines.size(), size_t{2});
     QVERIFY(reply.complete());
+}
+
+void TestProtocol::overlongLineIsTakenAsItIs()
+{
+    // Past the bound the held text is a line of its own; what follows starts a new one.
+    Reply reply(10);
+    reply.read("0123456");
+    QVERIFY(reply.lines.empty());
+    reply.read("789ab");
+    QCOMPARE(reply.lines, (TStringList{"0123456789ab"}));
+    reply.read("cd\nREADY");
+    QCOMPARE(reply.lines, (TStringList{"0123456789ab", "cd", "READY"}));
+    QVERIFY(reply.complete());
+    reply.read("x\n" + std::string(20, 'y'));
+    QCOMPARE(reply.lines.back(), std::string(20, 'y'));
 }
 
 QTEST_APPLESS_MAIN(TestProtocol)
