@@ -5,6 +5,7 @@
 #include "common/Text.h"
 #include "conversation/Limits.h"
 #include "platform/ClientSocket.h"
+#include "platform/Memory.h"
 #include "ui/Dialogs.h"
 #include "ui/TrayIcon.h"
 
@@ -128,8 +129,12 @@ void TfrmMain::HandleReceived(std::string_view bytes)
     if (FReadLines.empty())
         return; // only part of a line so far
     if (!IsPollCommand(FCurrentCommand)) {
-        // One batch per read, however many lines it holds.
-        Memo1->appendPlainText(ToQ(ShownLines(FReadLines.begin(), FReadLines.end())));
+        // One batch per read, however many lines it holds; lines that the page would drop
+        // again at once are not added at all.
+        const auto first = FReadLines.size() > size_t{kMaxEchoLines}
+                               ? FReadLines.end() - kMaxEchoLines
+                               : FReadLines.begin();
+        Memo1->appendPlainText(ToQ(ShownLines(first, FReadLines.end())));
         for (const std::string& line : FReadLines)
             WriteLog("READ: " + line);
         SetPanelText(pnlStat, FReadLines.back());
@@ -263,6 +268,7 @@ void TfrmMain::Socket1Disconnect()
     FReplyLines.shrink_to_fit();
     FReadLines = TStringList();
     m_reader.Reset();
+    ReleaseFreedMemory();
     if (FCurrentCommand == kCloseMarker) {
         // The icon goes now; the close query that closed the socket then lets the close go
         // ahead, as a second close of the window would.

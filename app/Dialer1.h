@@ -144,6 +144,8 @@ public:
     const TStringList& ReplyLines() const { return FReplyLines; }
     const std::string& CurrentCommand() const { return FCurrentCommand; }
     const std::string& LinkState() const { return FLinkState; }
+    // Bytes held of a line that has not ended yet.
+    size_t HeldBytes() const { return m_reader.UnfinishedLength(); }
     int DefaultConn() const { return FDefaultConn; }
     void SetDefaultConn(int index) { FDefaultConn = index; }
     bool DialPending() const { return FDialPending; }

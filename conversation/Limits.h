@@ -12,7 +12,7 @@ inline constexpr size_t kMaxUnfinishedLine = 1024 * 1024;
 
 // The lines of one reply kept for its handler; beyond it only the reply's latest line is kept
 // in the last place, so that its end is still seen.
-inline constexpr size_t kMaxReplyBytes = 16 * 1024 * 1024;
+inline constexpr size_t kMaxReplyBytes = 4 * 1024 * 1024;
 
 // What the socket takes from the network per read: a flood is handled a piece at a time, with
 // the event loop turning in between, and TCP holds back the rest.

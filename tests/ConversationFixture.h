@@ -33,7 +33,8 @@ struct Script
 // locks, the link down.
 struct ConversationFixture : MainWindowFixture
 {
-    ConversationFixture()
+    explicit ConversationFixture(QStringList arguments = {})
+        : MainWindowFixture(std::move(arguments))
     {
         form->txtServer->setText(QStringLiteral("127.0.0.1"));
         form->txtPort->setText(server.portText());

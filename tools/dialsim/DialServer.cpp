@@ -320,7 +320,7 @@ void DialServer::finishDial(QTcpSocket* socket, const QString& name)
     m_dialing = false;
     QStringList lines{QStringLiteral("Dialing %1...").arg(name)};
     if (m_dials <= m_options.FailDials) {
-        lines << QStringLiteral("ERROR: no answer from %1").arg(name);
+        lines << QString(m_options.FailText).replace(QLatin1String("%1"), name);
         history(QStringLiteral("dial of %1 failed").arg(name));
         log(QStringLiteral("dial of %1 failed").arg(name));
     } else {

@@ -23,6 +23,8 @@ struct DialServerOptions
                             QStringLiteral("Mobile")};
     int DialMilliseconds = 2000;
     int FailDials = 0; // the first this many dials fail
+    // The line a failed dial reports; %1 stands for the connection's name.
+    QString FailText = QStringLiteral("ERROR: no answer from %1");
     QString Speed = QStringLiteral("64000");
     QString UpAtStart; // a connection that is up when the server starts
 };

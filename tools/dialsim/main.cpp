@@ -47,6 +47,11 @@ int main(int argc, char** argv)
     const QCommandLineOption failDials(QStringLiteral("fail-dials"),
                                        QStringLiteral("The first n dials fail (default 0)."),
                                        QStringLiteral("n"), QStringLiteral("0"));
+    const QCommandLineOption failText(
+        QStringLiteral("fail-text"),
+        QStringLiteral("The line a failed dial reports, %1 for the connection (default \"ERROR: "
+                       "no answer from %1\"); without ERROR in it, Ostrel shows no box."),
+        QStringLiteral("text"), QStringLiteral("ERROR: no answer from %1"));
     const QCommandLineOption speed(QStringLiteral("speed"),
                                    QStringLiteral("Link speed reported (default 64000)."),
                                    QStringLiteral("text"), QStringLiteral("64000"));
@@ -54,7 +59,7 @@ int main(int argc, char** argv)
                                 QStringLiteral("Start with the link up through this connection."),
                                 QStringLiteral("name"));
     parser.addOptions(
-        {listen, port, portFile, user, connection, dialSeconds, failDials, speed, up});
+        {listen, port, portFile, user, connection, dialSeconds, failDials, failText, speed, up});
     parser.process(app);
 
     DialServerOptions options;
@@ -90,6 +95,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "dialsim: --fail-dials must be a whole number, 0 or more\n");
         return 2;
     }
+    options.FailText = parser.value(failText);
     options.Speed = parser.value(speed);
     options.UpAtStart = parser.value(up);
     if (!options.UpAtStart.isEmpty() && !options.Connections.contains(options.UpAtStart)) {
