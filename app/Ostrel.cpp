@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QMessageBox>
+#include <QTimer>
 
 #include <cstdio>
 #include <memory>
@@ -39,7 +40,7 @@ constexpr const char* kUsage =
 
 } // namespace
 
-int RunOstrel(int argc, char** argv)
+int RunOstrel(int argc, char** argv, const std::function<void()>& atFirstTurn)
 {
     // The GNU conventions, answered without opening a window.
     for (int i = 1; i < argc; ++i) {
@@ -103,5 +104,7 @@ int RunOstrel(int argc, char** argv)
     else
         application.RestoreTaskbarWindow();
     frmMain->Guard([&] { frmMain->AutoConnectAtStart(); });
+    if (atFirstTurn)
+        QTimer::singleShot(0, &qtApp, atFirstTurn);
     return QApplication::exec();
 }

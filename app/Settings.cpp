@@ -73,10 +73,12 @@ private:
 int32_t TfrmMain::BoundsPart(int part) const
 {
     switch (part) {
+    // The window's own area: a frame's size is the desktop's business, and a position taken
+    // with it would creep at every start.
     case Left:
-        return pos().x();
+        return geometry().x();
     case Top:
-        return pos().y();
+        return geometry().y();
     case Width:
         return width();
     default:
@@ -90,10 +92,10 @@ void TfrmMain::SetBoundsPart(int part, int32_t value)
     constexpr int32_t kLimit = 16384;
     switch (part) {
     case Left:
-        move(std::clamp(value, -kLimit, kLimit), pos().y());
+        setGeometry(std::clamp(value, -kLimit, kLimit), geometry().y(), width(), height());
         break;
     case Top:
-        move(pos().x(), std::clamp(value, -kLimit, kLimit));
+        setGeometry(geometry().x(), std::clamp(value, -kLimit, kLimit), width(), height());
         break;
     case Width:
         resize(std::clamp(value, 1, kLimit), height());
@@ -107,7 +109,7 @@ void TfrmMain::SetBoundsPart(int part, int32_t value)
 void TfrmMain::EnsureReachable()
 {
     // A position saved on a screen that is gone would leave the window where nobody sees it.
-    const QRect frame(pos(), size());
+    const QRect frame = geometry();
     for (const QScreen* screen : QGuiApplication::screens()) {
         if (screen->availableGeometry().intersects(frame))
             return;

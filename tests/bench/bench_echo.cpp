@@ -1,11 +1,10 @@
 // Prints the time per MB of the whole read handling (reading, echo on the Debug page, log,
 // status panel, reply handling) for a reply of 100,000 lines in 64 KB reads while the Debug
 // page shows, next to the bare read path on the same bytes.
+#include "NullPlatform.h"
 #include "app/Dialer1.h"
 #include "conversation/ReplyReader.h"
-#include "platform/NotifyShell.h"
 #include "ui/Application.h"
-#include "ui/Dialogs.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -14,23 +13,6 @@
 #include <cstdio>
 
 namespace {
-
-class NullShell final : public INotifyShell
-{
-public:
-    bool Shell_NotifyIcon(NotifyIconMessage, const TNotifyIconData&) override { return true; }
-    bool IsTrayAvailable() const override { return true; }
-    QPoint CursorPos() const override { return {}; }
-    Qt::KeyboardModifiers KeyboardModifiers() const override { return {}; }
-};
-
-class NullDialogs final : public IDialogs
-{
-public:
-    void ShowError(const std::string&) override {}
-    void ShowInformation(const std::string&) override {}
-    int ShowModal(QDialog&) override { return mrOk; }
-};
 
 std::string makeReply()
 {
