@@ -14,7 +14,9 @@ bool isBlankOrTab(char c)
     return c == ' ' || c == '\t';
 }
 
-int hexDigit(char c)
+} // namespace
+
+int HexDigitValue(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -24,6 +26,8 @@ int hexDigit(char c)
         return c - 'A' + 10;
     return -1;
 }
+
+namespace {
 
 // The scrambler's own generator: nothing else draws from it, so a stored password always meets
 // the same sequence for the same length.
@@ -106,7 +110,7 @@ bool TryStrToInt(std::string_view text, int32_t& value)
             return false;
         uint32_t result = 0;
         for (char c : digits) {
-            const int d = hexDigit(c);
+            const int d = HexDigitValue(c);
             if (d < 0)
                 return false;
             result = (result << 4) | static_cast<uint32_t>(d);

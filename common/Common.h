@@ -40,5 +40,8 @@ void ScramblePassword(std::string& text);
 // The FileVersion text embedded in the program at build time, or empty when there is none.
 std::string ReadVersionInfo();
 
+// The value of a hexadecimal digit, or -1.
+int HexDigitValue(char c);
+
 // Letters A to Z lowered; every other byte kept.
 std::string LowerAscii(std::string_view text);

@@ -26,17 +26,6 @@ bool sameKey(std::string_view a, std::string_view b)
     return upper(a) == upper(b);
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Parses `"name"` or `@` at the start; the position after it, or npos.
 size_t parseName(const std::string& line, size_t at, std::string& name)
 {
@@ -68,10 +57,10 @@ bool parseHexBytes(std::string_view text, std::string& bytes)
             ++i;
         if (i >= text.size())
             break;
-        if (i + 1 >= text.size() && hexValue(text[i]) >= 0)
+        if (i + 1 >= text.size() && HexDigitValue(text[i]) >= 0)
             return false;
-        const int high = hexValue(text[i]);
-        const int low = i + 1 < text.size() ? hexValue(text[i + 1]) : -1;
+        const int high = HexDigitValue(text[i]);
+        const int low = i + 1 < text.size() ? HexDigitValue(text[i + 1]) : -1;
         if (high < 0 || low < 0)
             return false;
         bytes += static_cast<char>(high * 16 + low);
@@ -123,7 +112,7 @@ bool parseValue(const std::string& line, std::string& name, TRegistryFile::Value
             return false;
         uint32_t number = 0;
         for (char c : digits) {
-            const int d = hexValue(c);
+            const int d = HexDigitValue(c);
             if (d < 0)
                 return false;
             number = number * 16 + static_cast<uint32_t>(d);
@@ -144,7 +133,7 @@ bool parseValue(const std::string& line, std::string& name, TRegistryFile::Value
             return false;
         uint32_t type = 0;
         for (char c : data.substr(4, close - 4)) {
-            const int d = hexValue(c);
+            const int d = HexDigitValue(c);
             if (d < 0)
                 return false;
             type = type * 16 + static_cast<uint32_t>(d);

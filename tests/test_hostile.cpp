@@ -1,6 +1,7 @@
 // Dial servers that misbehave: garbage, zero bytes, floods, endless replies, markup, replies
 // nobody asked for, connections dropped mid-reply, and a server that never says anything.
 #include "ConversationFixture.h"
+#include "bench/BenchTools.h"
 #include "conversation/Limits.h"
 #include "platform/ClientSocket.h"
 #include "platform/QtNotifyShell.h"
@@ -18,19 +19,6 @@
 namespace {
 
 using Fixture = ConversationFixture;
-
-// The resident memory of this process, in KiB, for the record.
-long residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
 
 // Every label that shows server text shows it as plain text.
 void verifyPlainLabels(const TfrmMain& form)
@@ -82,7 +70,7 @@ void TestHostile::floodOfFiftyMegabytes()
 {
     Fixture f({"/debug"});
     QVERIFY(f.login(3));
-    const long before = residentKiB();
+    const long before = ResidentKiB();
     f.server.Responder = [](const QByteArray&) {
         QByteArray line(499, 'x');
         line += '\n';
@@ -111,7 +99,7 @@ void TestHostile::floodOfFiftyMegabytes()
         kept += line.size() + 1;
     QVERIFY(kept <= kMaxReplyBytes + kMaxUnfinishedLine);
     QCOMPARE(f.form->ReplyLines().back(), std::string("READY"));
-    const long during = residentKiB();
+    const long during = ResidentKiB();
 
     // When the connection closes, what it brought goes.
     f.server.dropClient();
@@ -119,7 +107,7 @@ void TestHostile::floodOfFiftyMegabytes()
     QVERIFY(f.form->ReplyLines().empty());
     QCOMPARE(f.form->HeldBytes(), size_t{0});
     qInfo("resident memory: %ld KiB before, %ld KiB after the flood, %ld KiB after the close",
-          before, during, residentKiB());
+          before, during, ResidentKiB());
 }
 
 void TestHostile::linesSplitAtEveryByte()

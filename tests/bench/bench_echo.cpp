@@ -1,10 +1,11 @@
 // Prints the time per MB of the whole read handling (reading, echo on the Debug page, log,
 // status panel, reply handling) for a reply of 100,000 lines in 64 KB reads while the Debug
 // page shows, next to the bare read path on the same bytes.
-#include "NullPlatform.h"
+#include "BenchTools.h"
 #include "app/Dialer1.h"
 #include "conversation/ReplyReader.h"
 #include "ui/Application.h"
+#include "ui/SecondaryWindows.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -32,16 +33,15 @@ double seconds(std::chrono::steady_clock::time_point since)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir folders;
-    qputenv("XDG_STATE_HOME", folders.filePath(QStringLiteral("state")).toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", folders.filePath(QStringLiteral("config")).toLocal8Bit());
+    const HeadlessFolders headless;
     QApplication app(argc, argv);
     TApplication application;
     application.Title = "Ostrel";
     NullShell shell;
     NullDialogs dialogs;
     TfrmMain form(TfrmMainContext{application, shell, dialogs, {QStringLiteral("/debug")}});
+    TSecondaryWindows windows(QStringLiteral("Ostrel"), QIcon());
+    form.SetSecondaryWindows(&windows);
     form.show();
 
     const std::string reply = makeReply();

@@ -1,9 +1,10 @@
 // Prints the CPU time and the resident memory of 10,000 polls (each "STAT" and "CTIME" with
 // the link up) against the bundled dialsim, at 1,000, 5,000 and 10,000 polls: the memory must
 // not grow.
-#include "NullPlatform.h"
+#include "BenchTools.h"
 #include "app/Dialer1.h"
 #include "ui/Application.h"
+#include "ui/SecondaryWindows.h"
 
 #include <QApplication>
 #include <QFile>
@@ -18,18 +19,6 @@
 
 namespace {
 
-long residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-
 double cpuSeconds()
 {
     rusage usage{};
@@ -42,10 +31,8 @@ double cpuSeconds()
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir folders;
-    qputenv("XDG_STATE_HOME", folders.filePath(QStringLiteral("state")).toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", folders.filePath(QStringLiteral("config")).toLocal8Bit());
+    const HeadlessFolders headless;
+    const QTemporaryDir& folders = headless.Folders;
     QApplication app(argc, argv);
 
     QProcess dialsim;
@@ -70,6 +57,8 @@ int main(int argc, char** argv)
     NullShell shell;
     NullDialogs dialogs;
     TfrmMain form(TfrmMainContext{application, shell, dialogs, {QStringLiteral("/nolog")}});
+    TSecondaryWindows windows(QStringLiteral("Ostrel"), QIcon());
+    form.SetSecondaryWindows(&windows);
     form.Timer1->setInterval(24 * 3600 * 1000); // the polls below are the only ones
     form.txtServer->setText(QStringLiteral("127.0.0.1"));
     form.txtPort->setText(QString::fromLatin1(port));
@@ -85,7 +74,7 @@ int main(int argc, char** argv)
             cpuStart = cpuSeconds();
         if (polls == 1000 || polls == 5000 || polls == 10000) {
             std::printf("%6d polls: %7.1f us CPU per poll, resident %ld KiB\n", polls,
-                        (cpuSeconds() - cpuStart) / polls * 1e6, residentKiB());
+                        (cpuSeconds() - cpuStart) / polls * 1e6, ResidentKiB());
             std::fflush(stdout);
         }
         if (polls == 10000) {

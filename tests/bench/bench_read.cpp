@@ -1,6 +1,7 @@
 // Prints the throughput of the read path (reassembly, trim, split, append, completion check) for
 // a reply of 10 MB in 200,000 lines arriving in 64 KB reads, next to a plain memchr line split of
 // the same bytes.
+#include "BenchTools.h"
 #include "conversation/ReplyReader.h"
 
 #include <chrono>
@@ -26,19 +27,6 @@ std::string makeReply()
     return text;
 }
 
-template <typename F>
-double bestOf(int runs, F f)
-{
-    double best = 1e9;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        f();
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
-    }
-    return best;
-}
-
 } // namespace
 
 int main()
@@ -46,7 +34,7 @@ int main()
     const std::string reply = makeReply();
     constexpr size_t kRead = 64 * 1024;
     size_t lineCount = 0;
-    const double readPath = bestOf(5, [&] {
+    const double readPath = BestOf(5, [&] {
         TReplyReader reader;
         TStringList replyLines;
         TStringList readLines;
@@ -59,7 +47,7 @@ int main()
         }
         lineCount = replyLines.size();
     });
-    const double baseline = bestOf(5, [&] {
+    const double baseline = BestOf(5, [&] {
         std::vector<std::string> lines;
         const char* p = reply.data();
         const char* end = p + reply.size();

@@ -1,5 +1,6 @@
 // Prints how long SplitText takes on a 10 MB text with 500,000 line ends, next to a plain memchr
 // split of the same text.
+#include "BenchTools.h"
 #include "common/Common.h"
 
 #include <chrono>
@@ -24,28 +25,15 @@ std::string makeText()
     return text;
 }
 
-template <typename F>
-double bestOf(int runs, F f)
-{
-    double best = 1e9;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        f();
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
-    }
-    return best;
-}
-
 } // namespace
 
 int main()
 {
     const std::string text = makeText();
     TStringList list;
-    const double split = bestOf(5, [&] { SplitText('\n', text, list); });
+    const double split = BestOf(5, [&] { SplitText('\n', text, list); });
     std::vector<std::string> plain;
-    const double baseline = bestOf(5, [&] {
+    const double baseline = BestOf(5, [&] {
         plain.clear();
         const char* p = text.data();
         const char* end = p + text.size();

@@ -1,0 +1,69 @@
+#pragma once
+
+// What the benchmarks share: timing, the process's memory, headless folders, and stand-ins for
+// the notification area and the boxes that do nothing.
+#include "platform/NotifyShell.h"
+#include "ui/Dialogs.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+
+// The shortest of `runs` runs of `f`, in seconds.
+template <typename F>
+double BestOf(int runs, F f)
+{
+    double best = 1e9;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        f();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        best = std::min(best, took.count());
+    }
+    return best;
+}
+
+// This process's resident memory in KiB, or -1.
+inline long ResidentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+// Headless, with settings and log in a folder of their own; made before the application.
+struct HeadlessFolders
+{
+    HeadlessFolders()
+    {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("XDG_STATE_HOME", Folders.filePath(QStringLiteral("state")).toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", Folders.filePath(QStringLiteral("config")).toLocal8Bit());
+    }
+    QTemporaryDir Folders;
+};
+
+class NullShell final : public INotifyShell
+{
+public:
+    bool Shell_NotifyIcon(NotifyIconMessage, const TNotifyIconData&) override { return true; }
+    bool IsTrayAvailable() const override { return true; }
+    QPoint CursorPos() const override { return {}; }
+    Qt::KeyboardModifiers KeyboardModifiers() const override { return {}; }
+};
+
+class NullDialogs final : public IDialogs
+{
+public:
+    void ShowError(const std::string&) override {}
+    void ShowInformation(const std::string&) override {}
+    int ShowModal(QDialog&) override { return mrOk; }
+};
