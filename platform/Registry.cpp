@@ -11,19 +11,9 @@ namespace {
 
 constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
 
-std::string upper(std::string_view text)
-{
-    std::string result(text);
-    for (char& c : result) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return result;
-}
-
 bool sameKey(std::string_view a, std::string_view b)
 {
-    return upper(a) == upper(b);
+    return LowerAscii(a) == LowerAscii(b);
 }
 
 // Parses `"name"` or `@` at the start; the position after it, or npos.
@@ -106,7 +96,7 @@ bool parseValue(const std::string& line, std::string& name, TRegistryFile::Value
         value = {static_cast<uint32_t>(TRegDataType::REG_SZ), text, 0};
         return true;
     }
-    if (data.size() > 6 && upper(data.substr(0, 6)) == "DWORD:") {
+    if (data.size() > 6 && LowerAscii(data.substr(0, 6)) == "dword:") {
         const std::string_view digits = data.substr(6);
         if (digits.empty() || digits.size() > 8)
             return false;
@@ -120,14 +110,14 @@ bool parseValue(const std::string& line, std::string& name, TRegistryFile::Value
         value = {static_cast<uint32_t>(TRegDataType::REG_DWORD), {}, number};
         return true;
     }
-    if (data.size() >= 4 && upper(data.substr(0, 4)) == "HEX:") {
+    if (data.size() >= 4 && LowerAscii(data.substr(0, 4)) == "hex:") {
         std::string bytes;
         if (!parseHexBytes(data.substr(4), bytes))
             return false;
         value = {static_cast<uint32_t>(TRegDataType::REG_BINARY), bytes, 0};
         return true;
     }
-    if (data.size() > 4 && upper(data.substr(0, 4)) == "HEX(") {
+    if (data.size() > 4 && LowerAscii(data.substr(0, 4)) == "hex(") {
         const size_t close = data.find("):");
         if (close == std::string_view::npos || close == 4 || close > 12)
             return false;
@@ -220,7 +210,7 @@ void TRegistryFile::Load()
         lines.push_back(std::move(line));
     }
 
-    const std::string ownPrefix = upper(m_rootName) + "\\";
+    const std::string ownPrefix = LowerAscii(m_rootName) + "\\";
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
         if (i == 0 && TrimControls(line) == kHeader) {
@@ -232,7 +222,7 @@ void TRegistryFile::Load()
             Section section;
             section.Header = line;
             const std::string path(trimmed.substr(1, trimmed.size() - 2));
-            if (upper(path).rfind(ownPrefix, 0) == 0) {
+            if (LowerAscii(path).rfind(ownPrefix, 0) == 0) {
                 section.OwnRoot = true;
                 section.Key = path.substr(ownPrefix.size());
             }
