@@ -187,8 +187,8 @@ void TestConnection::lineCutBetweenReadsIsRejoined()
     f.form->SendCommand("VERSION");
     QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands.size(), 1, kWait);
     f.server.send("dials");
-    QTRY_COMPARE_WITH_TIMEOUT(f.server.client()->bytesToWrite(), qint64(0), kWait);
-    QTest::qWait(50); // let the partial line arrive on its own
+    // The partial line arrives on its own and is held.
+    QTRY_COMPARE_WITH_TIMEOUT(f.form->HeldBytes(), size_t{5}, kWait);
     f.server.send("im 1.0\nREA");
     QTRY_VERIFY_WITH_TIMEOUT(f.memo().contains(QStringLiteral("dialsim 1.0")), kWait);
     QCOMPARE(f.form->CommandQueue().size(), size_t{1});
@@ -261,8 +261,11 @@ void TestConnection::invalidPortMakesNoAttempt()
     QVERIFY(f.form->btnConnect->isChecked());
     QCOMPARE(f.log(), log);
     QCOMPARE(f.form->CurrentCommand(), std::string());
-    QTest::qWait(100);
-    QCOMPARE(f.server.Connections, 0);
+    // A valid port afterwards makes the only connection there is.
+    f.form->txtPort->setText(f.server.portText());
+    f.form->btnOpen->click();
+    QTRY_VERIFY_WITH_TIMEOUT(f.form->Socket()->Active(), kWait);
+    QCOMPARE(f.server.Connections, 1);
 }
 
 void TestConnection::serverClosesTheConnection()

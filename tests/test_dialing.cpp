@@ -69,8 +69,8 @@ void TestDialing::redialAttempts()
     f.script->Replies["DIAL:Office"] = {"Dialing Office...\nno carrier\n"};
     QVERIFY(f.login(3));
     f.form->btnDial->click();
+    // Quiet with nothing queued: the last reply asked for no further attempt.
     QVERIFY(settle(f, 3 + dials));
-    QTest::qWait(50);
     QCOMPARE(after(f, 3), QList<QByteArray>(dials, "DIAL:Office"));
     QCOMPARE(f.form->DialAttempts(), dials + 1);
     QVERIFY(f.dialogs.Errors.empty());
@@ -135,7 +135,6 @@ void TestDialing::dialPendingDoesNothingWhileUp()
     f.script->Replies["STAT"] = {"UP:Home:56000\n"};
     f.form->btnDialClick();
     QVERIFY(settle(f, 5));
-    QTest::qWait(50);
     QCOMPARE(f.server.Commands, (QList<QByteArray>{"LIST", "LINFO", "STAT", "TIME", "CTIME"}));
     QVERIFY(f.form->DialPending());
 }

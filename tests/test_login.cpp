@@ -233,7 +233,9 @@ void TestLogin::pollTickWaitsForQueuedCommands()
     f.form->Timer1Timer();
     f.form->Timer1Timer();
     QCOMPARE(f.form->CommandQueue(), (TStringList{"HISTORY"}));
-    QTest::qWait(100);
+    // Once the reply ends, nothing follows: the ticks queued no poll.
+    f.server.send("READY\n");
+    QTRY_VERIFY_WITH_TIMEOUT(f.form->CommandQueue().empty(), kWait);
     QCOMPARE(f.server.Commands.size(), 4);
 }
 
