@@ -6,6 +6,7 @@ packages=(
   cmake ninja-build g++ pkg-config dpkg-dev file
   qt6-base-dev qt6-base-dev-tools libgl-dev
   clang libclang-rt-14-dev
+  fonts-dejavu-core
 )
 
 missing=()
