@@ -2,8 +2,11 @@
 
 // What the benchmarks share: timing, the process's memory, headless folders, and stand-ins for
 // the notification area and the boxes that do nothing.
+#include "app/Dialer1.h"
 #include "platform/NotifyShell.h"
+#include "ui/Application.h"
 #include "ui/Dialogs.h"
+#include "ui/SecondaryWindows.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -66,4 +69,20 @@ public:
     void ShowError(const std::string&) override {}
     void ShowInformation(const std::string&) override {}
     int ShowModal(QDialog&) override { return mrOk; }
+};
+
+// The main window with its secondary windows, over the stand-ins; made after the application.
+struct BenchWindow
+{
+    explicit BenchWindow(const QStringList& arguments)
+        : Form(TfrmMainContext{Application, Shell, Dialogs, arguments}),
+          Windows(QStringLiteral("Ostrel"), QIcon())
+    {
+        Form.SetSecondaryWindows(&Windows);
+    }
+    TApplication Application;
+    NullShell Shell;
+    NullDialogs Dialogs;
+    TfrmMain Form;
+    TSecondaryWindows Windows;
 };

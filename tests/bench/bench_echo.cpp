@@ -35,13 +35,8 @@ int main(int argc, char** argv)
 {
     const HeadlessFolders headless;
     QApplication app(argc, argv);
-    TApplication application;
-    application.Title = "Ostrel";
-    NullShell shell;
-    NullDialogs dialogs;
-    TfrmMain form(TfrmMainContext{application, shell, dialogs, {QStringLiteral("/debug")}});
-    TSecondaryWindows windows(QStringLiteral("Ostrel"), QIcon());
-    form.SetSecondaryWindows(&windows);
+    BenchWindow window({QStringLiteral("/debug")});
+    TfrmMain& form = window.Form;
     form.show();
 
     const std::string reply = makeReply();

@@ -52,13 +52,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "dialsim did not start\n");
         return 1;
     }
-    TApplication application;
-    application.Title = "Ostrel";
-    NullShell shell;
-    NullDialogs dialogs;
-    TfrmMain form(TfrmMainContext{application, shell, dialogs, {QStringLiteral("/nolog")}});
-    TSecondaryWindows windows(QStringLiteral("Ostrel"), QIcon());
-    form.SetSecondaryWindows(&windows);
+    BenchWindow window({QStringLiteral("/nolog")});
+    TfrmMain& form = window.Form;
     form.Timer1->setInterval(24 * 3600 * 1000); // the polls below are the only ones
     form.txtServer->setText(QStringLiteral("127.0.0.1"));
     form.txtPort->setText(QString::fromLatin1(port));
