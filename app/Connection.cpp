@@ -54,7 +54,7 @@ void TfrmMain::ClearReply()
 
 void TfrmMain::ShowLinkIcon(const QIcon& icon)
 {
-    Image1->setPixmap(icon.pixmap(32, 32));
+    ui.Image1->setPixmap(icon.pixmap(32, 32));
     if (Tray1)
         Tray1->SetIcon(icon);
 }
@@ -62,12 +62,12 @@ void TfrmMain::ShowLinkIcon(const QIcon& icon)
 void TfrmMain::ConnectToServer()
 {
     int32_t port = 0;
-    const std::string portText = FromQ(txtPort->text());
+    const std::string portText = FromQ(ui.txtPort->text());
     if (!TryStrToInt(portText, port)) {
         m_dialogs.ShowError("Invalid Port! Please enter a port NUMBER.");
         return;
     }
-    const std::string server = FromQ(txtServer->text());
+    const std::string server = FromQ(ui.txtServer->text());
     // The socket refuses a new destination while connected; the failure ends this handler.
     Socket1->SetPort(port);
     if (IsDottedQuad(server))
@@ -76,7 +76,7 @@ void TfrmMain::ConnectToServer()
         Socket1->SetHost(server);
     WriteLog("Trying to connect to: " + server + " on port " + portText);
     FConnectSequence = true;
-    SetPanelText(pnlStat, "Connecting to " + server);
+    SetPanelText(ui.pnlStat, "Connecting to " + server);
     // The connect marker stands at the head of an emptied queue until the greeting's reply has
     // ended: the login then runs one command at a time, polls wait for it, and nothing queued
     // on an earlier connection reaches this one.
@@ -90,9 +90,9 @@ void TfrmMain::ConnectToServer()
 
 void TfrmMain::Connect1Click(QObject* sender)
 {
-    if (sender != btnConnect)
-        btnConnect->setChecked(!btnConnect->isChecked());
-    if (btnConnect->isChecked())
+    if (sender != ui.btnConnect)
+        ui.btnConnect->setChecked(!ui.btnConnect->isChecked());
+    if (ui.btnConnect->isChecked())
         ConnectToServer();
     else
         Socket1->Close();
@@ -111,7 +111,7 @@ void TfrmMain::SendCommand(const std::string& command)
     FCurrentCommand = TrimControls(FCommandQueue.front());
     const TCommandEcho echo = EchoForCommand(FCurrentCommand);
     if (echo.Shown) {
-        Memo1->appendPlainText(ToQ(echo.Memo));
+        ui.Memo1->appendPlainText(ToQ(echo.Memo));
         WriteLog(echo.Log);
     }
     ClearReply();
@@ -134,12 +134,12 @@ void TfrmMain::HandleReceived(std::string_view bytes)
         const auto first = FReadLines.size() > size_t{kMaxEchoLines}
                                ? FReadLines.end() - kMaxEchoLines
                                : FReadLines.begin();
-        Memo1->appendPlainText(ToQ(ShownLines(first, FReadLines.end())));
+        ui.Memo1->appendPlainText(ToQ(ShownLines(first, FReadLines.end())));
         for (const std::string& line : FReadLines)
             WriteLog("READ: " + line);
-        SetPanelText(pnlStat, FReadLines.back());
+        SetPanelText(ui.pnlStat, FReadLines.back());
         if (Tray1)
-            Tray1->SetHint("Ostrel: " + FromQ(pnlStat->text()));
+            Tray1->SetHint("Ostrel: " + FromQ(ui.pnlStat->text()));
     }
     HandleReply();
 }
@@ -237,29 +237,29 @@ void TfrmMain::RunReplyHandler(TReplyHandler handler)
 
 void TfrmMain::Socket1Connect()
 {
-    Memo1->clear();
+    ui.Memo1->clear();
     WriteLog("Socket connected to server.");
-    Memo1->appendPlainText(QStringLiteral("Socket Connected to server.."));
-    btnConnect->setChecked(true);
+    ui.Memo1->appendPlainText(QStringLiteral("Socket Connected to server.."));
+    ui.btnConnect->setChecked(true);
     UpdateCommandStates(false);
-    Connect1->setEnabled(false);
-    DisConnect1->setEnabled(true);
-    Connect2->setEnabled(Connect1->isEnabled());
-    Disconnect2->setEnabled(DisConnect1->isEnabled());
-    lblServer->setText(txtServer->text() + QLatin1Char(':') + txtPort->text());
+    ui.Connect1->setEnabled(false);
+    ui.DisConnect1->setEnabled(true);
+    ui.Connect2->setEnabled(ui.Connect1->isEnabled());
+    ui.Disconnect2->setEnabled(ui.DisConnect1->isEnabled());
+    ui.lblServer->setText(ui.txtServer->text() + QLatin1Char(':') + ui.txtPort->text());
 }
 
 void TfrmMain::Socket1Disconnect()
 {
-    Timer1->stop();
-    lblServer->setText(QStringLiteral(" <DISCONNECTED> "));
+    ui.Timer1->stop();
+    ui.lblServer->setText(QStringLiteral(" <DISCONNECTED> "));
     WriteLog("Socket Disconnected from Host.");
-    Memo1->appendPlainText(QStringLiteral("SOCKET DISCONNECTED!"));
-    SetPanelText(pnlStat, "SOCKET DISCONNECTED");
-    for (QLabel* panel : {pnlConnect, pnlTime, pnlSpeed})
+    ui.Memo1->appendPlainText(QStringLiteral("SOCKET DISCONNECTED!"));
+    SetPanelText(ui.pnlStat, "SOCKET DISCONNECTED");
+    for (QLabel* panel : {ui.pnlConnect, ui.pnlTime, ui.pnlSpeed})
         panel->clear();
-    cboList->clear();
-    btnConnect->setChecked(false);
+    ui.cboList->clear();
+    ui.btnConnect->setChecked(false);
     ShowLinkIcon(windowIcon());
     UpdateCommandStates(false);
     CloseLog();
@@ -281,16 +281,16 @@ void TfrmMain::Socket1Error(int& errorCode)
 {
     if (errorCode == kConnectionRefused) {
         errorCode = 0;
-        btnConnect->setChecked(false);
+        ui.btnConnect->setChecked(false);
         m_dialogs.ShowError(
             "Error Trying to Connect to Server! \rMake sure the server is running.");
-        SetPanelText(pnlStat, "ERROR Connecting.");
+        SetPanelText(ui.pnlStat, "ERROR Connecting.");
         return;
     }
     const std::string number = std::to_string(errorCode);
     m_dialogs.ShowError("Winsock Error Number: " + number);
-    SetPanelText(pnlStat, "WINSOCK ERROR: " + number);
-    Timer1->stop();
+    SetPanelText(ui.pnlStat, "WINSOCK ERROR: " + number);
+    ui.Timer1->stop();
     FCommandQueue.clear();
     errorCode = 0;
 }
@@ -302,7 +302,7 @@ void TfrmMain::btnOpenClick()
 
 void TfrmMain::btnSendClick()
 {
-    SendCommand(FromQ(Edit1->text()));
+    SendCommand(FromQ(ui.Edit1->text()));
 }
 
 void TfrmMain::btnCloseClick()

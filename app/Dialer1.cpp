@@ -5,106 +5,26 @@
 #include "common/Errors.h"
 #include "common/Paths.h"
 #include "common/Text.h"
-#include "conversation/Limits.h"
 #include "platform/ClientSocket.h"
 #include "platform/NotifyShell.h"
 #include "settings/CommandLine.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
-#include "ui/Resources.h"
 #include "ui/TrayIcon.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
-#include <QVBoxLayout>
-
-#include <climits>
-
-namespace {
-
-// The default server: the gateway of a typical home network.
-constexpr const char* kDefaultServer = "192.168.1.1";
-
-template <typename T>
-T* named(T* object, const char* name)
-{
-    object->setObjectName(QLatin1String(name));
-    return object;
-}
-
-QLabel* makeLabel(const char* name, const char* caption, QWidget* parent)
-{
-    auto* label = named(new QLabel(QLatin1String(caption), parent), name);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-// A sunken status panel. Its text comes from the server, so it is plain and never widens the
-// window however long it is.
-QLabel* makePanel(const char* name, QWidget* parent)
-{
-    auto* panel = named(new QLabel(parent), name);
-    panel->setTextFormat(Qt::PlainText);
-    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    // Room for a link state with a connection name of some length.
-    panel->setMinimumWidth(
-        panel->fontMetrics().horizontalAdvance(QStringLiteral("CONNECTED via ")) +
-        panel->fontMetrics().averageCharWidth() * 14);
-    panel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    return panel;
-}
-
-QToolButton* makeSpeedButton(const char* name, const char* caption, const char* hint,
-                             const char* glyph, bool toggle, QWidget* parent)
-{
-    auto* button = named(new QToolButton(parent), name);
-    button->setText(QLatin1String(caption));
-    button->setToolTip(QLatin1String(hint));
-    if (glyph) {
-        button->setIcon(LoadIconResource(glyph));
-        button->setToolButtonStyle(caption[0] ? Qt::ToolButtonTextBesideIcon
-                                              : Qt::ToolButtonIconOnly);
-    }
-    button->setCheckable(toggle);
-    button->setAutoRaise(false);
-    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    return button;
-}
-
-QCheckBox* makeCheckBox(const char* name, const char* caption, QWidget* parent)
-{
-    return named(new QCheckBox(QLatin1String(caption), parent), name);
-}
-
-QAction* makeAction(QMenu* menu, const char* name, const char* caption)
-{
-    auto* action = named(menu->addAction(QLatin1String(caption)), name);
-    return action;
-}
-
-QAction* makeSeparator(QMenu* menu, const char* name)
-{
-    return named(menu->addSeparator(), name);
-}
-
-} // namespace
 
 TfrmMain::TfrmMain(const TfrmMainContext& context)
     : m_application(context.Application), m_shell(context.Shell), m_dialogs(context.Dialogs),
@@ -114,15 +34,10 @@ TfrmMain::TfrmMain(const TfrmMainContext& context)
     setWindowTitle(QStringLiteral("Ostrel"));
     setWindowIcon(m_application.Icon);
 
-    PageControl1 = named(new QTabWidget(this), "PageControl1");
-    setCentralWidget(PageControl1);
-    CreateMainPage();
-    CreateConfigPage();
-    CreateDebugPage();
-    CreateMenus();
-
-    Timer1 = named(new QTimer(this), "Timer1");
-    Timer1->setInterval(2000);
+    ui.setupUi(this);
+    // Enter on the Debug page presses Send, as a dialog's default button; children that take
+    // Enter themselves never pass it here.
+    ui.shtRaw->installEventFilter(this);
 
     Socket1 = new TClientSocket(this);
     Socket1->setObjectName(QStringLiteral("Socket1"));
@@ -137,7 +52,7 @@ TfrmMain::TfrmMain(const TfrmMainContext& context)
     Tray1 = new TTrayIcon(this, m_shell, m_application);
     Tray1->setObjectName(QStringLiteral("Tray1"));
     Tray1->SetHint("Ostrel");
-    Tray1->SetPopupMenu(PopupMenu1);
+    Tray1->SetPopupMenu(ui.PopupMenu1);
     Tray1->OnDblClick = [this](TTrayIcon*) { Guard([this] { Tray1DblClick(); }); };
     Tray1->OnRestore = [this](TTrayIcon*) { Guard([this] { Tray1Restore(); }); };
 
@@ -158,234 +73,6 @@ TfrmMain::~TfrmMain()
     Socket1 = nullptr;
 }
 
-void TfrmMain::CreateMainPage()
-{
-    shtMain = named(new QWidget, "shtMain");
-    PageControl1->addTab(shtMain, QStringLiteral("Main"));
-
-    Label3 = makeLabel("Label3", "Connections:", shtMain);
-    cboList = named(new QComboBox(shtMain), "cboList");
-    cboList->setEditable(false);
-    cboList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    cboList->setMinimumContentsLength(16);
-    cboList->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-
-    btnConnect =
-        makeSpeedButton("btnConnect", "Connect", "Connect to Server", "connect", true, shtMain);
-    btnDial = makeSpeedButton("btnDial", "Dial", "Dial this Connection", nullptr, false, shtMain);
-    {
-        // Two images: the normal one and the disabled look.
-        QIcon dial = LoadIconResource("dial");
-        const QIcon disabled = LoadIconResource("dialdisabled");
-        for (const QSize& size : disabled.availableSizes())
-            dial.addPixmap(disabled.pixmap(size), QIcon::Disabled);
-        btnDial->setIcon(dial);
-        btnDial->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    }
-    btnKill = makeSpeedButton("btnKill", "Hangup", "Kill (Hangup) this connection", "hangup", false,
-                              shtMain);
-    btnLockDial =
-        makeSpeedButton("btnLockDial", "Lock Dials", "Lock for Dials", "lock", true, shtMain);
-    btnLockKill = makeSpeedButton("btnLockKill", "Lock Kills", "Lock Kills", "lock", true, shtMain);
-
-    GroupBox1 = named(new QGroupBox(QStringLiteral("Current Status"), shtMain), "GroupBox1");
-    Label5 = makeLabel("Label5", "Status:", GroupBox1);
-    pnlConnect = makePanel("pnlConnect", GroupBox1);
-    Label6 = makeLabel("Label6", "Time Online:", GroupBox1);
-    pnlTime = makePanel("pnlTime", GroupBox1);
-    Label7 = makeLabel("Label7", "Connect Speed:", GroupBox1);
-    pnlSpeed = makePanel("pnlSpeed", GroupBox1);
-    Image1 = named(new QLabel(GroupBox1), "Image1");
-    Image1->setFixedSize(33, 33);
-    Image1->setAlignment(Qt::AlignCenter);
-    Label11 = makeLabel("Label11", "Server: ", GroupBox1);
-    lblServer = makeLabel("lblServer", "<DISCONNECTED>", GroupBox1);
-    lblServer->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    lblServer->setMinimumWidth(97);
-
-    auto* status = new QGridLayout(GroupBox1);
-    status->addWidget(Label5, 0, 0);
-    status->addWidget(pnlConnect, 0, 1, 1, 2);
-    status->addWidget(Label6, 1, 0);
-    status->addWidget(pnlTime, 1, 1, 1, 2);
-    status->addWidget(Label7, 2, 0);
-    status->addWidget(pnlSpeed, 2, 1);
-    status->addWidget(Image1, 2, 2, 2, 1, Qt::AlignRight | Qt::AlignBottom);
-    status->addWidget(Label11, 3, 0);
-    status->addWidget(lblServer, 3, 1);
-    status->setColumnStretch(1, 1);
-
-    Label4 = makeLabel("Label4", "Server:", shtMain);
-    pnlStat = makePanel("pnlStat", shtMain);
-    btnRefresh = makeSpeedButton("btnRefresh", "", "Refresh Stats", "refresh", false, shtMain);
-
-    auto* buttons = new QVBoxLayout;
-    for (QToolButton* button : {btnConnect, btnDial, btnKill, btnLockDial, btnLockKill}) {
-        button->setMinimumWidth(87);
-        buttons->addWidget(button);
-    }
-    buttons->addStretch();
-
-    auto* grid = new QGridLayout(shtMain);
-    grid->addWidget(Label3, 0, 0);
-    grid->addWidget(cboList, 0, 1, 1, 2);
-    grid->addWidget(GroupBox1, 1, 0, 1, 3);
-    grid->addLayout(buttons, 0, 3, 2, 1);
-    grid->addWidget(Label4, 2, 0);
-    grid->addWidget(pnlStat, 2, 1, 1, 2);
-    grid->addWidget(btnRefresh, 2, 3, Qt::AlignLeft);
-    grid->setColumnStretch(2, 1);
-    grid->setRowStretch(1, 1);
-}
-
-void TfrmMain::CreateConfigPage()
-{
-    shtConfig = named(new QWidget, "shtConfig");
-    PageControl1->addTab(shtConfig, QStringLiteral("Config"));
-
-    Label1 = makeLabel("Label1", "Server:", shtConfig);
-    txtServer = named(new QLineEdit(QLatin1String(kDefaultServer), shtConfig), "txtServer");
-    Label2 = makeLabel("Label2", "Port:", shtConfig);
-    txtPort = named(new QLineEdit(QStringLiteral("222"), shtConfig), "txtPort");
-    txtPort->setMaximumWidth(80);
-    chkAuth = makeCheckBox("chkAuth", "Use Authentication", shtConfig);
-    chkSavePass = makeCheckBox("chkSavePass", "Save Password", shtConfig);
-
-    grpAuth = named(new QGroupBox(QStringLiteral("Authentication Info"), shtConfig), "grpAuth");
-    grpAuth->setEnabled(false);
-    Label8 = makeLabel("Label8", "User:", grpAuth);
-    txtUser = named(new QLineEdit(grpAuth), "txtUser");
-    Label9 = makeLabel("Label9", "Passwd:", grpAuth);
-    txtPasswd = named(new QLineEdit(grpAuth), "txtPasswd");
-    txtPasswd->setEchoMode(QLineEdit::Password);
-    auto* auth = new QGridLayout(grpAuth);
-    auth->addWidget(Label8, 0, 0);
-    auth->addWidget(txtUser, 0, 1);
-    auth->addWidget(Label9, 1, 0);
-    auth->addWidget(txtPasswd, 1, 1);
-
-    chkMin = makeCheckBox("chkMin", "Start Minimized", shtConfig);
-    chkDisKills = makeCheckBox("chkDisKills", "Disconnect on Kills", shtConfig);
-    chkAutoConnect = makeCheckBox("chkAutoConnect", "Auto Connect to the server", shtConfig);
-    chkAutoDial = makeCheckBox("chkAutoDial", "Auto Dial the Default Connection", shtConfig);
-    chkRestore = makeCheckBox("chkRestore", "Restore Window for Dials", shtConfig);
-    spnRedial = named(new QSpinBox(shtConfig), "spnRedial");
-    spnRedial->setRange(INT_MIN, INT_MAX);
-    spnRedial->setValue(3);
-    Label10 = makeLabel("Label10", "Redial Attempts:", shtConfig);
-    Bevel1 = named(new QFrame(shtConfig), "Bevel1");
-    Bevel1->setFrameShape(QFrame::HLine);
-    Bevel1->setFrameShadow(QFrame::Sunken);
-    btnSave = named(new QPushButton(QStringLiteral("Save Settings"), shtConfig), "btnSave");
-
-    auto* server = new QHBoxLayout;
-    server->addWidget(Label1);
-    server->addWidget(txtServer, 1);
-    server->addWidget(Label2);
-    server->addWidget(txtPort);
-
-    auto* left = new QVBoxLayout;
-    left->addWidget(chkAuth);
-    left->addWidget(chkSavePass);
-    left->addWidget(grpAuth);
-    left->addStretch();
-
-    auto* redial = new QHBoxLayout;
-    redial->addWidget(spnRedial);
-    redial->addWidget(Label10);
-    redial->addStretch();
-    auto* right = new QVBoxLayout;
-    for (QCheckBox* box : {chkMin, chkDisKills, chkAutoConnect, chkAutoDial, chkRestore})
-        right->addWidget(box);
-    right->addLayout(redial);
-    right->addStretch();
-
-    auto* save = new QHBoxLayout;
-    save->addWidget(btnSave);
-    save->addStretch();
-
-    auto* page = new QGridLayout(shtConfig);
-    page->addLayout(server, 0, 0, 1, 2);
-    page->addLayout(left, 1, 0);
-    page->addLayout(right, 1, 1);
-    page->addWidget(Bevel1, 2, 0, 1, 2);
-    page->addLayout(save, 3, 0, 1, 2);
-    page->setRowStretch(1, 1);
-}
-
-void TfrmMain::CreateDebugPage()
-{
-    shtRaw = named(new QWidget, "shtRaw");
-    PageControl1->addTab(shtRaw, QStringLiteral("Debug"));
-
-    Edit1 = named(new QLineEdit(shtRaw), "Edit1");
-    btnSend = named(new QPushButton(QStringLiteral("Send"), shtRaw), "btnSend");
-    btnSend->setDefault(true);
-    Memo1 = named(new QPlainTextEdit(shtRaw), "Memo1");
-    Memo1->setReadOnly(true);
-    Memo1->setUndoRedoEnabled(false); // an echo has nothing to undo
-    Memo1->setMaximumBlockCount(kMaxEchoLines);
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    btnOpen = named(new QPushButton(QStringLiteral("Open"), shtRaw), "btnOpen");
-    btnClose = named(new QPushButton(QStringLiteral("Close"), shtRaw), "btnClose");
-
-    auto* side = new QVBoxLayout;
-    side->addWidget(btnOpen);
-    side->addWidget(btnClose);
-    side->addStretch();
-
-    auto* page = new QGridLayout(shtRaw);
-    page->addWidget(Edit1, 0, 0);
-    page->addWidget(btnSend, 0, 1);
-    page->addWidget(Memo1, 1, 0);
-    page->addLayout(side, 1, 1);
-    page->setColumnStretch(0, 1);
-    page->setRowStretch(1, 1);
-
-    // Enter on this page presses Send, as a dialog's default button; children that take Enter
-    // themselves never pass it here.
-    shtRaw->installEventFilter(this);
-}
-
-void TfrmMain::CreateMenus()
-{
-    Control1 = named(menuBar()->addMenu(QStringLiteral("Control")), "Control1");
-    Connect1 = makeAction(Control1, "Connect1", "Connect");
-    DisConnect1 = makeAction(Control1, "DisConnect1", "Dis-Connect");
-    N1 = makeSeparator(Control1, "N1");
-    Dial1 = makeAction(Control1, "Dial1", "Dial");
-    HangupKill1 = makeAction(Control1, "HangupKill1", "Hangup / Kill");
-    ConnInfo1 = makeAction(Control1, "ConnInfo1", "Show Conn. Info");
-    N2 = makeSeparator(Control1, "N2");
-    ShowVersionInfo1 = makeAction(Control1, "ShowVersionInfo1", "Show Version Info");
-    ShowLicense1 = makeAction(Control1, "ShowLicense1", "Show License");
-    ShowHistoryInfo1 = makeAction(Control1, "ShowHistoryInfo1", "Show History Info");
-    N3 = makeSeparator(Control1, "N3");
-    Exit1 = makeAction(Control1, "Exit1", "Exit");
-
-    View1 = named(menuBar()->addMenu(QStringLiteral("View")), "View1");
-    Normal1 = makeAction(View1, "Normal1", "Normal");
-    Configure1 = makeAction(View1, "Configure1", "Configure ...");
-    Debug1 = makeAction(View1, "Debug1", "Debug");
-    N4 = makeSeparator(View1, "N4");
-    CurrentClients1 = makeAction(View1, "CurrentClients1", "Current Clients");
-    CurrentLogFile1 = makeAction(View1, "CurrentLogFile1", "Current Log File");
-    N7 = makeSeparator(View1, "N7");
-    AboutBrackwyn1 = makeAction(View1, "AboutBrackwyn1", "About Ostrel");
-
-    PopupMenu1 = named(new QMenu(this), "PopupMenu1");
-    Restore1 = makeAction(PopupMenu1, "Restore1", "Restore");
-    Connect2 = makeAction(PopupMenu1, "Connect2", "Connect");
-    Disconnect2 = makeAction(PopupMenu1, "Disconnect2", "Disconnect");
-    N5 = makeSeparator(PopupMenu1, "N5");
-    Dial2 = makeAction(PopupMenu1, "Dial2", "Dial");
-    HangupKill2 = makeAction(PopupMenu1, "HangupKill2", "Hangup / Kill");
-    N6 = makeSeparator(PopupMenu1, "N6");
-    Exit2 = makeAction(PopupMenu1, "Exit2", "Exit");
-}
-
 template <typename Sender, typename Signal>
 void TfrmMain::Bind(Sender* sender, Signal signal, std::function<void()> handler)
 {
@@ -394,44 +81,44 @@ void TfrmMain::Bind(Sender* sender, Signal signal, std::function<void()> handler
 
 void TfrmMain::BindHandlers()
 {
-    Bind(btnConnect, &QToolButton::clicked, [this] { Connect1Click(btnConnect); });
-    for (QAction* item : {Connect1, DisConnect1, Connect2, Disconnect2})
+    Bind(ui.btnConnect, &QToolButton::clicked, [this] { Connect1Click(ui.btnConnect); });
+    for (QAction* item : {ui.Connect1, ui.DisConnect1, ui.Connect2, ui.Disconnect2})
         Bind(item, &QAction::triggered, [this, item] { Connect1Click(item); });
-    Bind(btnDial, &QToolButton::clicked, [this] { btnDialClick(); });
-    for (QAction* item : {Dial1, Dial2})
+    Bind(ui.btnDial, &QToolButton::clicked, [this] { btnDialClick(); });
+    for (QAction* item : {ui.Dial1, ui.Dial2})
         Bind(item, &QAction::triggered, [this] { btnDialClick(); });
-    Bind(btnKill, &QToolButton::clicked, [this] { btnKillClick(); });
-    for (QAction* item : {HangupKill1, HangupKill2})
+    Bind(ui.btnKill, &QToolButton::clicked, [this] { btnKillClick(); });
+    for (QAction* item : {ui.HangupKill1, ui.HangupKill2})
         Bind(item, &QAction::triggered, [this] { btnKillClick(); });
-    Bind(btnLockDial, &QToolButton::clicked, [this] { btnLockDialClick(); });
-    Bind(btnLockKill, &QToolButton::clicked, [this] { btnLockKillClick(); });
-    Bind(btnRefresh, &QToolButton::clicked, [this] { btnRefreshClick(); });
-    Bind(cboList, &QComboBox::activated, [this] { cboListChange(); });
-    Bind(PageControl1, &QTabWidget::currentChanged, [this] { PageControl1Change(); });
+    Bind(ui.btnLockDial, &QToolButton::clicked, [this] { btnLockDialClick(); });
+    Bind(ui.btnLockKill, &QToolButton::clicked, [this] { btnLockKillClick(); });
+    Bind(ui.btnRefresh, &QToolButton::clicked, [this] { btnRefreshClick(); });
+    Bind(ui.cboList, &QComboBox::activated, [this] { cboListChange(); });
+    Bind(ui.PageControl1, &QTabWidget::currentChanged, [this] { PageControl1Change(); });
 
-    Bind(chkAuth, &QCheckBox::toggled, [this] { chkAuthClick(); });
-    Bind(chkSavePass, &QCheckBox::toggled, [this] { chkSavePassClick(); });
-    Bind(txtPasswd, &QLineEdit::textChanged, [this] { txtPasswdChange(); });
-    Bind(btnSave, &QPushButton::clicked, [this] { btnSaveClick(); });
+    Bind(ui.chkAuth, &QCheckBox::toggled, [this] { chkAuthClick(); });
+    Bind(ui.chkSavePass, &QCheckBox::toggled, [this] { chkSavePassClick(); });
+    Bind(ui.txtPasswd, &QLineEdit::textChanged, [this] { txtPasswdChange(); });
+    Bind(ui.btnSave, &QPushButton::clicked, [this] { btnSaveClick(); });
 
-    Bind(btnSend, &QPushButton::clicked, [this] { btnSendClick(); });
-    Bind(btnOpen, &QPushButton::clicked, [this] { btnOpenClick(); });
-    Bind(btnClose, &QPushButton::clicked, [this] { btnCloseClick(); });
+    Bind(ui.btnSend, &QPushButton::clicked, [this] { btnSendClick(); });
+    Bind(ui.btnOpen, &QPushButton::clicked, [this] { btnOpenClick(); });
+    Bind(ui.btnClose, &QPushButton::clicked, [this] { btnCloseClick(); });
 
-    Bind(ConnInfo1, &QAction::triggered, [this] { ConnInfo1Click(); });
-    Bind(ShowVersionInfo1, &QAction::triggered, [this] { ShowVersionInfo1Click(); });
-    Bind(ShowLicense1, &QAction::triggered, [this] { ShowLicense1Click(); });
-    Bind(ShowHistoryInfo1, &QAction::triggered, [this] { ShowHistoryInfo1Click(); });
-    Bind(Exit1, &QAction::triggered, [this] { Exit1Click(); });
-    Bind(Normal1, &QAction::triggered, [this] { Normal1Click(); });
-    Bind(Configure1, &QAction::triggered, [this] { Configure1Click(); });
-    Bind(Debug1, &QAction::triggered, [this] { Debug1Click(); });
-    Bind(CurrentClients1, &QAction::triggered, [this] { CurrentClients1Click(); });
-    Bind(CurrentLogFile1, &QAction::triggered, [this] { CurrentLogFile1Click(); });
-    Bind(AboutBrackwyn1, &QAction::triggered, [this] { AboutBrackwyn1Click(); });
-    Bind(Restore1, &QAction::triggered, [this] { Restore1Click(); });
-    Bind(Exit2, &QAction::triggered, [this] { Exit2Click(); });
-    Bind(Timer1, &QTimer::timeout, [this] { Timer1Timer(); });
+    Bind(ui.ConnInfo1, &QAction::triggered, [this] { ConnInfo1Click(); });
+    Bind(ui.ShowVersionInfo1, &QAction::triggered, [this] { ShowVersionInfo1Click(); });
+    Bind(ui.ShowLicense1, &QAction::triggered, [this] { ShowLicense1Click(); });
+    Bind(ui.ShowHistoryInfo1, &QAction::triggered, [this] { ShowHistoryInfo1Click(); });
+    Bind(ui.Exit1, &QAction::triggered, [this] { Exit1Click(); });
+    Bind(ui.Normal1, &QAction::triggered, [this] { Normal1Click(); });
+    Bind(ui.Configure1, &QAction::triggered, [this] { Configure1Click(); });
+    Bind(ui.Debug1, &QAction::triggered, [this] { Debug1Click(); });
+    Bind(ui.CurrentClients1, &QAction::triggered, [this] { CurrentClients1Click(); });
+    Bind(ui.CurrentLogFile1, &QAction::triggered, [this] { CurrentLogFile1Click(); });
+    Bind(ui.AboutBrackwyn1, &QAction::triggered, [this] { AboutBrackwyn1Click(); });
+    Bind(ui.Restore1, &QAction::triggered, [this] { Restore1Click(); });
+    Bind(ui.Exit2, &QAction::triggered, [this] { Exit2Click(); });
+    Bind(ui.Timer1, &QTimer::timeout, [this] { Timer1Timer(); });
 }
 
 void TfrmMain::FormCreate()
@@ -443,9 +130,9 @@ void TfrmMain::FormCreate()
     m_commandLineServer.clear();
     m_commandLinePort.clear();
     FLogFile.SetNoLog(false);
-    const int debugTab = PageControl1->indexOf(shtRaw);
-    PageControl1->setTabVisible(debugTab, false);
-    Debug1->setVisible(false);
+    const int debugTab = ui.PageControl1->indexOf(ui.shtRaw);
+    ui.PageControl1->setTabVisible(debugTab, false);
+    ui.Debug1->setVisible(false);
     FSettingsFile = "-USEREG";
 
     std::vector<std::string> parameters;
@@ -453,15 +140,15 @@ void TfrmMain::FormCreate()
         parameters.push_back(FromQ(argument));
     const TCommandLine commandLine = ParseCommandLine(parameters);
     if (commandLine.Debug) {
-        PageControl1->setTabVisible(debugTab, true);
-        Debug1->setVisible(true);
+        ui.PageControl1->setTabVisible(debugTab, true);
+        ui.Debug1->setVisible(true);
     }
     FSettingsFile = commandLine.SettingsFile;
     m_commandLineServer = commandLine.Server;
     m_commandLinePort = commandLine.Port;
     FLogFile.SetNoLog(commandLine.NoLog);
 
-    if (PageControl1->isTabVisible(debugTab))
+    if (ui.PageControl1->isTabVisible(debugTab))
         Debug1Click();
     else
         Normal1Click();
@@ -473,12 +160,12 @@ void TfrmMain::FormCreate()
     FSavedServer.clear();
     FSavedPort.clear();
     if (!m_commandLineServer.empty()) {
-        FSavedServer = FromQ(txtServer->text());
-        txtServer->setText(ToQ(m_commandLineServer));
+        FSavedServer = FromQ(ui.txtServer->text());
+        ui.txtServer->setText(ToQ(m_commandLineServer));
     }
     if (!m_commandLinePort.empty()) {
-        FSavedPort = FromQ(txtPort->text());
-        txtPort->setText(ToQ(m_commandLinePort));
+        FSavedPort = FromQ(ui.txtPort->text());
+        ui.txtPort->setText(ToQ(m_commandLinePort));
     }
     UpdateCommandStates(false);
     FVersionText = "Version: " + ReadVersionInfo();
@@ -502,65 +189,66 @@ void TfrmMain::UpdateCommandStates(bool connected)
 {
     TCommandInputs in;
     in.Connected = connected;
-    in.ConnInfoEnabled = ConnInfo1->isEnabled();
-    in.ConnectionCount = cboList->count();
+    in.ConnInfoEnabled = ui.ConnInfo1->isEnabled();
+    in.ConnectionCount = ui.cboList->count();
     in.LinkState = FLinkState;
-    in.LockDialDown = btnLockDial->isChecked();
-    in.LockKillDown = btnLockKill->isChecked();
+    in.LockDialDown = ui.btnLockDial->isChecked();
+    in.LockKillDown = ui.btnLockKill->isChecked();
     const TCommandStates out = ComputeCommandStates(in);
 
-    Connect1->setEnabled(out.Connect);
-    DisConnect1->setEnabled(out.DisConnect);
-    for (QAction* item : {ShowVersionInfo1, ShowLicense1, ShowHistoryInfo1, CurrentClients1})
+    ui.Connect1->setEnabled(out.Connect);
+    ui.DisConnect1->setEnabled(out.DisConnect);
+    for (QAction* item :
+         {ui.ShowVersionInfo1, ui.ShowLicense1, ui.ShowHistoryInfo1, ui.CurrentClients1})
         item->setEnabled(out.ServerInfo);
-    ConnInfo1->setEnabled(out.ConnInfo);
-    Dial1->setEnabled(out.Dial);
-    HangupKill1->setEnabled(out.HangupKill);
+    ui.ConnInfo1->setEnabled(out.ConnInfo);
+    ui.Dial1->setEnabled(out.Dial);
+    ui.HangupKill1->setEnabled(out.HangupKill);
 
-    btnDial->setEnabled(Dial1->isEnabled());
-    Dial2->setEnabled(Dial1->isEnabled());
-    btnKill->setEnabled(HangupKill1->isEnabled());
-    HangupKill2->setEnabled(HangupKill1->isEnabled());
-    Connect2->setEnabled(Connect1->isEnabled());
-    Disconnect2->setEnabled(DisConnect1->isEnabled());
+    ui.btnDial->setEnabled(ui.Dial1->isEnabled());
+    ui.Dial2->setEnabled(ui.Dial1->isEnabled());
+    ui.btnKill->setEnabled(ui.HangupKill1->isEnabled());
+    ui.HangupKill2->setEnabled(ui.HangupKill1->isEnabled());
+    ui.Connect2->setEnabled(ui.Connect1->isEnabled());
+    ui.Disconnect2->setEnabled(ui.DisConnect1->isEnabled());
 }
 
 void TfrmMain::Normal1Click()
 {
-    PageControl1->setCurrentWidget(shtMain);
+    ui.PageControl1->setCurrentWidget(ui.shtMain);
     PageControl1Change();
 }
 
 void TfrmMain::Configure1Click()
 {
-    PageControl1->setCurrentWidget(shtConfig);
+    ui.PageControl1->setCurrentWidget(ui.shtConfig);
     PageControl1Change();
 }
 
 void TfrmMain::Debug1Click()
 {
-    PageControl1->setCurrentWidget(shtRaw);
+    ui.PageControl1->setCurrentWidget(ui.shtRaw);
     PageControl1Change();
 }
 
 void TfrmMain::chkAuthClick()
 {
-    grpAuth->setEnabled(chkAuth->isChecked());
+    ui.grpAuth->setEnabled(ui.chkAuth->isChecked());
 }
 
 void TfrmMain::chkSavePassClick()
 {
-    txtPasswd->setEnabled(chkSavePass->isChecked());
+    ui.txtPasswd->setEnabled(ui.chkSavePass->isChecked());
 }
 
 void TfrmMain::txtPasswdChange()
 {
-    FPassword = FromQ(txtPasswd->text());
+    FPassword = FromQ(ui.txtPasswd->text());
 }
 
 void TfrmMain::cboListChange()
 {
-    FDefaultConn = cboList->currentIndex();
+    FDefaultConn = ui.cboList->currentIndex();
 }
 
 void TfrmMain::Exit1Click()
@@ -592,7 +280,7 @@ void TfrmMain::Tray1Restore()
 
 int TfrmMain::RedialValue() const
 {
-    return StrToIntOrZero(FromQ(spnRedial->cleanText()));
+    return StrToIntOrZero(FromQ(ui.spnRedial->cleanText()));
 }
 
 void TfrmMain::changeEvent(QEvent* event)
@@ -613,12 +301,12 @@ void TfrmMain::changeEvent(QEvent* event)
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == shtRaw && event->type() == QEvent::KeyPress) {
+    if (watched == ui.shtRaw && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             // A focused button takes Enter itself, as on a dialog.
             auto* focused = qobject_cast<QPushButton*>(focusWidget());
-            (focused && focused->isEnabled() ? focused : btnSend)->click();
+            (focused && focused->isEnabled() ? focused : ui.btnSend)->click();
             return true;
         }
     }

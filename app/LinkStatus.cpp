@@ -39,15 +39,15 @@ void TfrmMain::GreetingReply()
 {
     if (!FConnectSequence)
         return;
-    if (chkAuth->isChecked())
-        SendCommand("USER:" + FromQ(txtUser->text()));
+    if (ui.chkAuth->isChecked())
+        SendCommand("USER:" + FromQ(ui.txtUser->text()));
     else
         SendCommand("LIST");
 }
 
 void TfrmMain::UserReply()
 {
-    if (!chkSavePass->isChecked()) {
+    if (!ui.chkSavePass->isChecked()) {
         TfrmPasswd& prompt = m_windows->frmPasswd;
         prompt.Password->clear();
         if (m_dialogs.ShowModal(prompt) == mrCancel) {
@@ -76,11 +76,11 @@ void TfrmMain::AuthReply()
 void TfrmMain::ListReply()
 {
     // Line 0 and the line before "READY" carry no names.
-    for (size_t i = 1; i + 2 < FReplyLines.size() && cboList->count() < kMaxConnections; ++i)
-        cboList->addItem(ToQ(FReplyLines[i]));
+    for (size_t i = 1; i + 2 < FReplyLines.size() && ui.cboList->count() < kMaxConnections; ++i)
+        ui.cboList->addItem(ToQ(FReplyLines[i]));
     // A selection made here is not the user's choice: FDefaultConn stays as it is.
     const int index = FDefaultConn > 0 ? FDefaultConn : 0;
-    cboList->setCurrentIndex(index < cboList->count() ? index : -1);
+    ui.cboList->setCurrentIndex(index < ui.cboList->count() ? index : -1);
     UpdateCommandStates(true);
     if (FConnectSequence)
         SendCommand("LINFO");
@@ -92,13 +92,13 @@ void TfrmMain::LockInfoReply()
     if (FReplyLines.size() >= 2) {
         // A report only ever sets a lock button down, and it is no click: nothing is sent.
         if (StrToIntOrZero(FReplyLines[1]) > 0)
-            btnLockKill->setChecked(true);
+            ui.btnLockKill->setChecked(true);
         if (StrToIntOrZero(FReplyLines[0]) > 0)
-            btnLockDial->setChecked(true);
-        if (btnLockDial->isChecked())
-            btnDial->setEnabled(false);
-        if (btnLockKill->isChecked())
-            btnKill->setEnabled(false);
+            ui.btnLockDial->setChecked(true);
+        if (ui.btnLockDial->isChecked())
+            ui.btnDial->setEnabled(false);
+        if (ui.btnLockKill->isChecked())
+            ui.btnKill->setEnabled(false);
     }
     SendCommand("STAT");
 }
@@ -110,38 +110,38 @@ void TfrmMain::StatReply()
     if (FReplyLines.front() == "UP") {
         state = "UP";
         const std::string& connection = field(FReplyLines, 1);
-        SetPanelText(pnlConnect, "CONNECTED via " + connection);
+        SetPanelText(ui.pnlConnect, "CONNECTED via " + connection);
         const int match =
-            cboList->findText(ToQ(connection), Qt::MatchExactly | Qt::MatchCaseSensitive);
+            ui.cboList->findText(ToQ(connection), Qt::MatchExactly | Qt::MatchCaseSensitive);
         if (match >= 0) {
             int last = match;
-            for (int i = match + 1; i < cboList->count(); ++i) {
-                if (cboList->itemText(i) == ToQ(connection))
+            for (int i = match + 1; i < ui.cboList->count(); ++i) {
+                if (ui.cboList->itemText(i) == ToQ(connection))
                     last = i;
             }
-            cboList->setCurrentIndex(last);
+            ui.cboList->setCurrentIndex(last);
         }
-        SetPanelText(pnlSpeed, field(FReplyLines, 2));
+        SetPanelText(ui.pnlSpeed, field(FReplyLines, 2));
         SendCommand(FLinkState != "UP" ? "TIME" : "CTIME");
     } else {
         state = "DOWN";
-        SetPanelText(pnlConnect, "NOT CONNECTED!");
-        pnlTime->clear();
-        pnlSpeed->clear();
+        SetPanelText(ui.pnlConnect, "NOT CONNECTED!");
+        ui.pnlTime->clear();
+        ui.pnlSpeed->clear();
         // Until the next command, what arrives is echoed and logged and matches no handler.
         FCurrentCommand.clear();
-        if (!Timer1->isActive())
-            Timer1->start();
-        if (FConnectSequence && chkAutoDial->isChecked())
+        if (!ui.Timer1->isActive())
+            ui.Timer1->start();
+        if (FConnectSequence && ui.chkAutoDial->isChecked())
             FDialPending = true;
         if (FDialPending) {
             FDialAttempts = 1;
-            SendCommand("DIAL:" + FromQ(cboList->currentText()));
-            if (chkRestore->isChecked() && Tray1)
+            SendCommand("DIAL:" + FromQ(ui.cboList->currentText()));
+            if (ui.chkRestore->isChecked() && Tray1)
                 Tray1->RestoreFromTray();
         }
         if (FDisconnectAfterKill) {
-            Timer1->stop();
+            ui.Timer1->stop();
             Socket1->Close();
             return; // the disconnected state stays as the close left it
         }
@@ -167,11 +167,11 @@ void TfrmMain::CTimeReply()
                                              static_cast<uint32_t>(FLinkTimeBase));
     const double time = SecondsToTime(online);
     if (time > 0)
-        SetPanelText(pnlTime, FormatTimeOfDay(time));
+        SetPanelText(ui.pnlTime, FormatTimeOfDay(time));
     else
-        pnlTime->clear();
-    if (!Timer1->isActive())
-        Timer1->start();
+        ui.pnlTime->clear();
+    if (!ui.Timer1->isActive())
+        ui.Timer1->start();
 }
 
 void TfrmMain::Timer1Timer()

@@ -99,7 +99,7 @@ int RunOstrel(int argc, char** argv, const std::function<void()>& atFirstTurn)
     TSecondaryWindows windows(ToQ(application.Title), application.Icon);
     frmMain->SetSecondaryWindows(&windows);
 
-    if (frmMain->chkMin->isChecked())
+    if (frmMain->Ui().chkMin->isChecked())
         application.Minimize();
     else
         application.RestoreTaskbarWindow();

@@ -26,7 +26,7 @@ const std::string& lineZero(const TStringList& lines)
 std::string TfrmMain::SelectedConnection() const
 {
     // Empty when no item is selected.
-    return FromQ(cboList->currentText());
+    return FromQ(ui.cboList->currentText());
 }
 
 void TfrmMain::btnDialClick()
@@ -48,12 +48,12 @@ void TfrmMain::btnKillClick()
 
 void TfrmMain::btnLockDialClick()
 {
-    SendCommand(btnLockDial->isChecked() ? "LOCK:DIAL" : "UNLOCK:DIAL");
+    SendCommand(ui.btnLockDial->isChecked() ? "LOCK:DIAL" : "UNLOCK:DIAL");
 }
 
 void TfrmMain::btnLockKillClick()
 {
-    SendCommand(btnLockKill->isChecked() ? "LOCK:KILL" : "UNLOCK:KILL");
+    SendCommand(ui.btnLockKill->isChecked() ? "LOCK:KILL" : "UNLOCK:KILL");
 }
 
 void TfrmMain::DialReply()
@@ -82,7 +82,7 @@ void TfrmMain::KillReply()
     const std::string line = lineZero(FReplyLines);
     if (ContainsError(line))
         m_dialogs.ShowError(line);
-    if (chkDisKills->isChecked())
+    if (ui.chkDisKills->isChecked())
         FDisconnectAfterKill = true;
     SendCommand("STAT");
 }

@@ -124,11 +124,11 @@ void TfrmMain::LoadRegistrySettings()
     registry.SetRootKey(TRegistry::HKEY_LOCAL_MACHINE);
     FHaveSettings = registry.KeyExists(kKey);
     registry.OpenKey(kKey, true);
-    txtServer->setText(ToQ(registry.ReadString("Server")));
+    ui.txtServer->setText(ToQ(registry.ReadString("Server")));
     try {
-        txtPort->setText(QString::number(registry.ReadInteger("Port")));
+        ui.txtPort->setText(QString::number(registry.ReadInteger("Port")));
     } catch (const std::exception&) {
-        txtPort->setText(QStringLiteral("224"));
+        ui.txtPort->setText(QStringLiteral("224"));
     }
     // A machine key holding a user name holds the per-user values too: they are read from it,
     // and the save at the end moves them to the user key.
@@ -139,34 +139,34 @@ void TfrmMain::LoadRegistrySettings()
         registry.OpenKey(kKey, true);
     }
     try {
-        chkAutoDial->setChecked(registry.ReadBool("AutoDial"));
-        chkAutoConnect->setChecked(registry.ReadBool("AutoConnect"));
-        chkAuth->setChecked(registry.ReadBool("UseAuth"));
-        chkMin->setChecked(registry.ReadBool("StartMinimized"));
-        chkDisKills->setChecked(registry.ReadBool("DisconnectKills"));
-        chkSavePass->setChecked(registry.ReadBool("SavePass"));
-        spnRedial->setValue(registry.ReadInteger("Redial"));
+        ui.chkAutoDial->setChecked(registry.ReadBool("AutoDial"));
+        ui.chkAutoConnect->setChecked(registry.ReadBool("AutoConnect"));
+        ui.chkAuth->setChecked(registry.ReadBool("UseAuth"));
+        ui.chkMin->setChecked(registry.ReadBool("StartMinimized"));
+        ui.chkDisKills->setChecked(registry.ReadBool("DisconnectKills"));
+        ui.chkSavePass->setChecked(registry.ReadBool("SavePass"));
+        ui.spnRedial->setValue(registry.ReadInteger("Redial"));
     } catch (const std::exception&) {
         // The first failing read ends the run; the rest keep their states.
     }
     try {
-        chkRestore->setChecked(registry.ReadBool("RestoreWin"));
+        ui.chkRestore->setChecked(registry.ReadBool("RestoreWin"));
     } catch (const std::exception&) {
-        chkRestore->setChecked(true);
+        ui.chkRestore->setChecked(true);
     }
     try {
         FDefaultConn = registry.ReadInteger("DefaultConn");
     } catch (const std::exception&) {
         FDefaultConn = -1;
     }
-    txtUser->setText(ToQ(registry.ReadString("Username")));
-    if (chkSavePass->isChecked()) {
+    ui.txtUser->setText(ToQ(registry.ReadString("Username")));
+    if (ui.chkSavePass->isChecked()) {
         const std::string password = scrambled(registry.ReadString("Passwd"));
-        txtPasswd->setText(ToQ(password));
+        ui.txtPasswd->setText(ToQ(password));
         FPassword = password;
     }
-    txtPasswd->setEnabled(chkSavePass->isChecked());
-    grpAuth->setEnabled(chkAuth->isChecked());
+    ui.txtPasswd->setEnabled(ui.chkSavePass->isChecked());
+    ui.grpAuth->setEnabled(ui.chkAuth->isChecked());
     if (FHaveSettings) {
         try {
             for (auto [name, part] :
@@ -187,8 +187,8 @@ void TfrmMain::SaveRegistrySettings()
     TRegistry registry(ConfigFolder());
     registry.SetRootKey(TRegistry::HKEY_LOCAL_MACHINE);
     registry.OpenKey(kKey, true);
-    registry.WriteString("Server", FromQ(txtServer->text()));
-    registry.WriteInteger("Port", StrToIntOrZero(FromQ(txtPort->text())));
+    registry.WriteString("Server", FromQ(ui.txtServer->text()));
+    registry.WriteInteger("Port", StrToIntOrZero(FromQ(ui.txtPort->text())));
     if (registry.ValueExists("Username")) {
         for (const char* name : kMovedFromMachine)
             registry.DeleteValue(name);
@@ -196,19 +196,19 @@ void TfrmMain::SaveRegistrySettings()
     registry.CloseKey();
     registry.SetRootKey(TRegistry::HKEY_CURRENT_USER);
     registry.OpenKey(kKey, true);
-    registry.WriteBool("AutoDial", chkAutoDial->isChecked());
-    registry.WriteBool("AutoConnect", chkAutoConnect->isChecked());
-    registry.WriteBool("DisconnectKills", chkDisKills->isChecked());
-    registry.WriteBool("SavePass", chkSavePass->isChecked());
+    registry.WriteBool("AutoDial", ui.chkAutoDial->isChecked());
+    registry.WriteBool("AutoConnect", ui.chkAutoConnect->isChecked());
+    registry.WriteBool("DisconnectKills", ui.chkDisKills->isChecked());
+    registry.WriteBool("SavePass", ui.chkSavePass->isChecked());
     registry.WriteInteger("POS-Left", BoundsPart(Left));
     registry.WriteInteger("POS-Top", BoundsPart(Top));
     registry.WriteInteger("POS-Height", BoundsPart(Height));
     registry.WriteInteger("POS-Width", BoundsPart(Width));
-    registry.WriteBool("UseAuth", chkAuth->isChecked());
-    registry.WriteString("Username", FromQ(txtUser->text()));
-    registry.WriteString("Passwd", scrambled(FromQ(txtPasswd->text())));
-    registry.WriteBool("StartMinimized", chkMin->isChecked());
-    registry.WriteBool("RestoreWin", chkRestore->isChecked());
+    registry.WriteBool("UseAuth", ui.chkAuth->isChecked());
+    registry.WriteString("Username", FromQ(ui.txtUser->text()));
+    registry.WriteString("Passwd", scrambled(FromQ(ui.txtPasswd->text())));
+    registry.WriteBool("StartMinimized", ui.chkMin->isChecked());
+    registry.WriteBool("RestoreWin", ui.chkRestore->isChecked());
     registry.WriteInteger("DefaultConn", FDefaultConn);
     registry.WriteInteger("Redial", RedialValue());
     registry.CloseKey();
@@ -217,26 +217,26 @@ void TfrmMain::SaveRegistrySettings()
 void TfrmMain::LoadIniSettings(const std::string& path)
 {
     const TIniFile ini(path);
-    txtServer->setText(ToQ(ini.ReadString("MAIN", "Server", "")));
-    txtPort->setText(QString::number(ini.ReadInteger("MAIN", "Port", 224)));
-    chkAutoDial->setChecked(ini.ReadBool("USER", "AutoDial", false));
-    chkAutoConnect->setChecked(ini.ReadBool("USER", "AutoConnect", true));
-    chkAuth->setChecked(ini.ReadBool("USER", "UseAuth", false));
-    chkMin->setChecked(ini.ReadBool("USER", "StartMinimized", false));
-    chkDisKills->setChecked(ini.ReadBool("USER", "DisconnectKills", false));
-    chkSavePass->setChecked(ini.ReadBool("USER", "SavePass", false));
-    chkRestore->setChecked(ini.ReadBool("USER", "RestoreWin", true));
+    ui.txtServer->setText(ToQ(ini.ReadString("MAIN", "Server", "")));
+    ui.txtPort->setText(QString::number(ini.ReadInteger("MAIN", "Port", 224)));
+    ui.chkAutoDial->setChecked(ini.ReadBool("USER", "AutoDial", false));
+    ui.chkAutoConnect->setChecked(ini.ReadBool("USER", "AutoConnect", true));
+    ui.chkAuth->setChecked(ini.ReadBool("USER", "UseAuth", false));
+    ui.chkMin->setChecked(ini.ReadBool("USER", "StartMinimized", false));
+    ui.chkDisKills->setChecked(ini.ReadBool("USER", "DisconnectKills", false));
+    ui.chkSavePass->setChecked(ini.ReadBool("USER", "SavePass", false));
+    ui.chkRestore->setChecked(ini.ReadBool("USER", "RestoreWin", true));
     FDefaultConn = ini.ReadInteger("USER", "DefaultConn", -1);
-    txtUser->setText(ToQ(ini.ReadString("USER", "Username", "")));
-    spnRedial->setValue(ini.ReadInteger("USER", "Redial", 3));
-    if (chkSavePass->isChecked()) {
+    ui.txtUser->setText(ToQ(ini.ReadString("USER", "Username", "")));
+    ui.spnRedial->setValue(ini.ReadInteger("USER", "Redial", 3));
+    if (ui.chkSavePass->isChecked()) {
         const std::string password = scrambled(ini.ReadString("USER", "Passwd", ""));
-        txtPasswd->setText(ToQ(password));
+        ui.txtPasswd->setText(ToQ(password));
         FPassword = password;
     }
-    txtPasswd->setEnabled(chkSavePass->isChecked());
-    grpAuth->setEnabled(chkAuth->isChecked());
-    FHaveSettings = !txtServer->text().isEmpty();
+    ui.txtPasswd->setEnabled(ui.chkSavePass->isChecked());
+    ui.grpAuth->setEnabled(ui.chkAuth->isChecked());
+    FHaveSettings = !ui.txtServer->text().isEmpty();
     if (FHaveSettings) {
         SetBoundsPart(Left, ini.ReadInteger("USER", "POS-Left", 100));
         SetBoundsPart(Top, ini.ReadInteger("USER", "POS-Top", 100));
@@ -249,21 +249,21 @@ void TfrmMain::LoadIniSettings(const std::string& path)
 void TfrmMain::SaveIniSettings(const std::string& path)
 {
     TIniFile ini(path);
-    ini.WriteString("MAIN", "Server", FromQ(txtServer->text()));
-    ini.WriteInteger("MAIN", "Port", StrToIntOrZero(FromQ(txtPort->text())));
-    ini.WriteBool("USER", "AutoDial", chkAutoDial->isChecked());
-    ini.WriteBool("USER", "AutoConnect", chkAutoConnect->isChecked());
-    ini.WriteBool("USER", "DisconnectKills", chkDisKills->isChecked());
-    ini.WriteBool("USER", "SavePass", chkSavePass->isChecked());
+    ini.WriteString("MAIN", "Server", FromQ(ui.txtServer->text()));
+    ini.WriteInteger("MAIN", "Port", StrToIntOrZero(FromQ(ui.txtPort->text())));
+    ini.WriteBool("USER", "AutoDial", ui.chkAutoDial->isChecked());
+    ini.WriteBool("USER", "AutoConnect", ui.chkAutoConnect->isChecked());
+    ini.WriteBool("USER", "DisconnectKills", ui.chkDisKills->isChecked());
+    ini.WriteBool("USER", "SavePass", ui.chkSavePass->isChecked());
     ini.WriteInteger("USER", "POS-Left", BoundsPart(Left));
     ini.WriteInteger("USER", "POS-Top", BoundsPart(Top));
     ini.WriteInteger("USER", "POS-Height", BoundsPart(Height));
     ini.WriteInteger("USER", "POS-Width", BoundsPart(Width));
-    ini.WriteBool("USER", "UseAuth", chkAuth->isChecked());
-    ini.WriteString("USER", "Username", FromQ(txtUser->text()));
-    ini.WriteString("USER", "Passwd", scrambled(FromQ(txtPasswd->text())));
-    ini.WriteBool("USER", "StartMinimized", chkMin->isChecked());
-    ini.WriteBool("USER", "RestoreWin", chkRestore->isChecked());
+    ini.WriteBool("USER", "UseAuth", ui.chkAuth->isChecked());
+    ini.WriteString("USER", "Username", FromQ(ui.txtUser->text()));
+    ini.WriteString("USER", "Passwd", scrambled(FromQ(ui.txtPasswd->text())));
+    ini.WriteBool("USER", "StartMinimized", ui.chkMin->isChecked());
+    ini.WriteBool("USER", "RestoreWin", ui.chkRestore->isChecked());
     ini.WriteInteger("USER", "DefaultConn", FDefaultConn);
     ini.WriteInteger("USER", "Redial", RedialValue());
 }
@@ -272,8 +272,8 @@ void TfrmMain::btnSaveClick()
 {
     // The texts that the command line put in the boxes are never stored: the loaded ones are,
     // and the command line's come back after the save, also after a failed one.
-    const HeldText server(txtServer, FSavedServer);
-    const HeldText port(txtPort, FSavedPort);
+    const HeldText server(ui.txtServer, FSavedServer);
+    const HeldText port(ui.txtPort, FSavedPort);
     if (FSettingsFile == "-USEREG")
         SaveRegistrySettings();
     else
@@ -282,7 +282,7 @@ void TfrmMain::btnSaveClick()
 
 void TfrmMain::AutoConnectAtStart()
 {
-    if (FHaveSettings && chkAutoConnect->isChecked()) {
+    if (FHaveSettings && ui.chkAutoConnect->isChecked()) {
         FConnectSequence = true;
         ConnectToServer();
     }
@@ -303,7 +303,7 @@ void TfrmMain::FormClose()
     m_closed = true;
     // Whatever the socket may still report, during an attempt for instance, reaches nothing.
     Socket1->Detach();
-    Timer1->stop();
+    ui.Timer1->stop();
     ClearReply();
     FReadLines.clear();
     FCommandQueue.clear();

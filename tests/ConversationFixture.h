@@ -36,10 +36,10 @@ struct ConversationFixture : MainWindowFixture
     explicit ConversationFixture(QStringList arguments = {})
         : MainWindowFixture(std::move(arguments))
     {
-        form->txtServer->setText(QStringLiteral("127.0.0.1"));
-        form->txtPort->setText(server.portText());
+        form->Ui().txtServer->setText(QStringLiteral("127.0.0.1"));
+        form->Ui().txtPort->setText(server.portText());
         // Ticks come only from the tests themselves, whenever the timer counts as running.
-        form->Timer1->setInterval(24 * 3600 * 1000);
+        form->Ui().Timer1->setInterval(24 * 3600 * 1000);
         script->Replies["LIST"] = {"Connections:\nOffice\nHome\nMobile\n3 connections\n"};
         script->Replies["LINFO"] = {"0:0\n"};
         script->Replies["STAT"] = {"DOWN\n"};
@@ -49,7 +49,7 @@ struct ConversationFixture : MainWindowFixture
     // Connects and waits until `count` commands have been sent and answered.
     bool login(qsizetype count)
     {
-        form->btnConnect->click();
+        form->Ui().btnConnect->click();
         return QTest::qWaitFor(
             [&] { return server.Commands.size() >= count && form->CommandQueue().empty(); }, kWait);
     }

@@ -23,8 +23,8 @@ struct Fixture : MainWindowFixture
 {
     Fixture() : MainWindowFixture({"/debug"})
     {
-        form->txtServer->setText(QStringLiteral("127.0.0.1"));
-        form->txtPort->setText(server.portText());
+        form->Ui().txtServer->setText(QStringLiteral("127.0.0.1"));
+        form->Ui().txtPort->setText(server.portText());
     }
 
     // Connects and waits until the login has run its course (the server lists nothing and
@@ -34,20 +34,20 @@ struct Fixture : MainWindowFixture
     {
         auto own = std::move(server.Responder);
         server.Responder = [](const QByteArray&) { return QByteArray("READY\n"); };
-        form->btnConnect->click();
+        form->Ui().btnConnect->click();
         const bool done = QTest::qWaitFor(
             [this] {
                 return form->Socket()->Active() && form->CommandQueue().empty() &&
                        server.Commands.contains("STAT");
             },
             kWait);
-        form->Timer1->stop();
+        form->Ui().Timer1->stop();
         server.Commands.clear();
         server.Responder = std::move(own);
         return done;
     }
 
-    QStringList memo() const { return form->Memo1->toPlainText().split('\n'); }
+    QStringList memo() const { return form->Ui().Memo1->toPlainText().split('\n'); }
 
     ScriptedServer server;
 };
@@ -88,14 +88,14 @@ void TestConnection::connectedState()
     Fixture f;
     QVERIFY(f.connectAndGreet());
     QCOMPARE(f.memo().first(), QStringLiteral("Socket Connected to server.."));
-    QVERIFY(f.form->btnConnect->isChecked());
-    QVERIFY(!f.form->Connect1->isEnabled());
-    QVERIFY(f.form->DisConnect1->isEnabled());
-    QVERIFY(!f.form->Connect2->isEnabled());
-    QVERIFY(f.form->Disconnect2->isEnabled());
-    QVERIFY(!f.form->btnDial->isEnabled());
-    QCOMPARE(f.form->lblServer->text(), "127.0.0.1:" + f.server.portText());
-    QCOMPARE(f.form->pnlStat->text(), QStringLiteral("READY"));
+    QVERIFY(f.form->Ui().btnConnect->isChecked());
+    QVERIFY(!f.form->Ui().Connect1->isEnabled());
+    QVERIFY(f.form->Ui().DisConnect1->isEnabled());
+    QVERIFY(!f.form->Ui().Connect2->isEnabled());
+    QVERIFY(f.form->Ui().Disconnect2->isEnabled());
+    QVERIFY(!f.form->Ui().btnDial->isEnabled());
+    QCOMPARE(f.form->Ui().lblServer->text(), "127.0.0.1:" + f.server.portText());
+    QCOMPARE(f.form->Ui().pnlStat->text(), QStringLiteral("READY"));
     QCOMPARE(f.form->Tray()->Hint(), std::string("Ostrel: READY"));
     const QByteArray log = f.log();
     QVERIFY(log.contains(" - Trying to connect to: 127.0.0.1 on port " +
@@ -128,26 +128,26 @@ void TestConnection::pollTrafficIsNeitherEchoedNorLogged()
     Fixture f;
     f.server.Responder = replyTo;
     QVERIFY(f.connectAndGreet());
-    const QString memo = f.form->Memo1->toPlainText();
+    const QString memo = f.form->Ui().Memo1->toPlainText();
     const QByteArray log = f.log();
     f.form->SendCommand("STAT");
     f.form->SendCommand("CTIME");
     QTRY_VERIFY_WITH_TIMEOUT(f.form->CommandQueue().empty(), kWait);
     QCOMPARE(f.server.Commands, (QList<QByteArray>{"STAT", "CTIME"}));
-    QCOMPARE(f.form->Memo1->toPlainText(), memo);
+    QCOMPARE(f.form->Ui().Memo1->toPlainText(), memo);
     QCOMPARE(f.log(), log);
-    QCOMPARE(f.form->pnlStat->text(), QStringLiteral("READY"));
+    QCOMPARE(f.form->Ui().pnlStat->text(), QStringLiteral("READY"));
 
     // A typed lower-case "stat" is echoed and logged, and routed nowhere.
-    f.form->pnlStat->setText(QStringLiteral("before"));
-    f.form->Edit1->setText(QStringLiteral("stat"));
-    f.form->btnSend->click();
+    f.form->Ui().pnlStat->setText(QStringLiteral("before"));
+    f.form->Ui().Edit1->setText(QStringLiteral("stat"));
+    f.form->Ui().btnSend->click();
     QTRY_VERIFY_WITH_TIMEOUT(f.form->CommandQueue().empty(), kWait);
     QVERIFY(f.memo().contains(QStringLiteral("SENDING COMMAND: stat")));
     QVERIFY(f.memo().contains(QStringLiteral("reply to stat")));
     QVERIFY(f.log().contains(" - CMD: stat\r\n"));
     QVERIFY(f.log().contains(" - READ: reply to stat\r\n"));
-    QCOMPARE(f.form->pnlStat->text(), QStringLiteral("READY"));
+    QCOMPARE(f.form->Ui().pnlStat->text(), QStringLiteral("READY"));
 }
 
 void TestConnection::passwordNeverShown()
@@ -155,15 +155,15 @@ void TestConnection::passwordNeverShown()
     Fixture f;
     f.server.Responder = replyTo;
     QVERIFY(f.connectAndGreet());
-    f.form->Edit1->setText(QStringLiteral("PASS:hunter2"));
-    f.form->btnSend->click();
+    f.form->Ui().Edit1->setText(QStringLiteral("PASS:hunter2"));
+    f.form->Ui().btnSend->click();
     // Its reply leads on to "AUTH" and the rest of a login, as the reply to any "PASS" does.
     QTRY_VERIFY_WITH_TIMEOUT(f.form->CommandQueue().empty(), kWait);
     QCOMPARE(f.server.Commands.first(), QByteArray("PASS:hunter2"));
     QVERIFY(f.memo().contains(QStringLiteral("SENDING PASSWORD...")));
     QVERIFY(f.log().contains(" - CMD: PASSWORD (not logged)\r\n"));
     // The server's echo of it is the server's business; ours never holds it.
-    QVERIFY(!f.form->Memo1->toPlainText().contains(QStringLiteral("SENDING COMMAND: PASS")));
+    QVERIFY(!f.form->Ui().Memo1->toPlainText().contains(QStringLiteral("SENDING COMMAND: PASS")));
     QVERIFY(!f.log().contains("CMD: PASS:"));
 }
 
@@ -172,12 +172,12 @@ void TestConnection::emptySendResendsTheCommandInFlight()
     Fixture f;
     QVERIFY(f.connectAndGreet());
     // Nothing queued: an empty Send sends nothing.
-    f.form->btnSend->click();
+    f.form->Ui().btnSend->click();
     f.form->SendCommand("HISTORY");
     QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands.size(), 1, kWait);
-    f.form->btnSend->click();
+    f.form->Ui().btnSend->click();
     QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands, (QList<QByteArray>{"HISTORY", "HISTORY"}), kWait);
-    QCOMPARE(f.form->Edit1->text(), QString());
+    QCOMPARE(f.form->Ui().Edit1->text(), QString());
 }
 
 void TestConnection::lineCutBetweenReadsIsRejoined()
@@ -205,10 +205,10 @@ void TestConnection::readEchoAndStatus()
     QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands.size(), 1, kWait);
     f.server.send("Licence\nline one\n");
     // The first read is echoed and shown until the rest arrives.
-    QTRY_COMPARE_WITH_TIMEOUT(f.form->pnlStat->text(), QStringLiteral("line one"), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(f.form->Ui().pnlStat->text(), QStringLiteral("line one"), kWait);
     QCOMPARE(f.form->Tray()->Hint(), std::string("Ostrel: line one"));
     f.server.send("END\nREADY\n");
-    QTRY_COMPARE_WITH_TIMEOUT(f.form->pnlStat->text(), QStringLiteral("READY"), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(f.form->Ui().pnlStat->text(), QStringLiteral("READY"), kWait);
     const QStringList memo = f.memo();
     QCOMPARE(memo.mid(memo.size() - 5),
              (QStringList{"SENDING COMMAND: LICENSE", "Licence", "line one", "END", "READY"}));
@@ -218,19 +218,19 @@ void TestConnection::readEchoAndStatus()
 void TestConnection::refusedConnection()
 {
     Fixture f;
-    f.form->txtPort->setText(QString::number(closedPort()));
-    f.form->btnConnect->click();
-    QVERIFY(f.form->btnConnect->isChecked());
+    f.form->Ui().txtPort->setText(QString::number(closedPort()));
+    f.form->Ui().btnConnect->click();
+    QVERIFY(f.form->Ui().btnConnect->isChecked());
     QTRY_COMPARE_WITH_TIMEOUT(f.dialogs.Errors.size(), size_t{1}, kWait);
     QCOMPARE(f.dialogs.Errors.front(),
              std::string("Error Trying to Connect to Server! \rMake sure the server is running."));
-    QVERIFY(!f.form->btnConnect->isChecked());
-    QCOMPARE(f.form->pnlStat->text(), QStringLiteral("ERROR Connecting."));
+    QVERIFY(!f.form->Ui().btnConnect->isChecked());
+    QCOMPARE(f.form->Ui().pnlStat->text(), QStringLiteral("ERROR Connecting."));
     QVERIFY(!f.form->CommandQueue().empty()); // kept
     QVERIFY(!f.form->Socket()->Active());
     // Pressing Connect again tries again.
-    f.form->txtPort->setText(f.server.portText());
-    f.form->btnConnect->click();
+    f.form->Ui().txtPort->setText(f.server.portText());
+    f.form->Ui().btnConnect->click();
     QTRY_VERIFY_WITH_TIMEOUT(f.form->Socket()->Active(), kWait);
 }
 
@@ -239,31 +239,31 @@ void TestConnection::otherSocketError()
     Fixture f;
     QVERIFY(f.connectAndGreet());
     f.form->SendCommand("HISTORY");
-    f.form->Timer1->start();
+    f.form->Ui().Timer1->start();
     int code = 10060;
     f.form->Socket1Error(code);
     QCOMPARE(code, 0);
     QCOMPARE(f.dialogs.Errors.back(), std::string("Winsock Error Number: 10060"));
-    QCOMPARE(f.form->pnlStat->text(), QStringLiteral("WINSOCK ERROR: 10060"));
-    QVERIFY(!f.form->Timer1->isActive());
+    QCOMPARE(f.form->Ui().pnlStat->text(), QStringLiteral("WINSOCK ERROR: 10060"));
+    QVERIFY(!f.form->Ui().Timer1->isActive());
     QVERIFY(f.form->CommandQueue().empty());
-    QVERIFY(f.form->btnConnect->isChecked()); // the toggle keeps its state
+    QVERIFY(f.form->Ui().btnConnect->isChecked()); // the toggle keeps its state
 }
 
 void TestConnection::invalidPortMakesNoAttempt()
 {
     Fixture f;
-    f.form->txtPort->setText(QStringLiteral("port"));
+    f.form->Ui().txtPort->setText(QStringLiteral("port"));
     const QByteArray log = f.log();
-    f.form->btnConnect->click();
+    f.form->Ui().btnConnect->click();
     QCOMPARE(f.dialogs.Errors,
              (std::vector<std::string>{"Invalid Port! Please enter a port NUMBER."}));
-    QVERIFY(f.form->btnConnect->isChecked());
+    QVERIFY(f.form->Ui().btnConnect->isChecked());
     QCOMPARE(f.log(), log);
     QCOMPARE(f.form->CurrentCommand(), std::string());
     // A valid port afterwards makes the only connection there is.
-    f.form->txtPort->setText(f.server.portText());
-    f.form->btnOpen->click();
+    f.form->Ui().txtPort->setText(f.server.portText());
+    f.form->Ui().btnOpen->click();
     QTRY_VERIFY_WITH_TIMEOUT(f.form->Socket()->Active(), kWait);
     QCOMPARE(f.server.Connections, 1);
 }
@@ -272,21 +272,21 @@ void TestConnection::serverClosesTheConnection()
 {
     Fixture f;
     QVERIFY(f.connectAndGreet());
-    f.form->cboList->addItem(QStringLiteral("Office"));
+    f.form->Ui().cboList->addItem(QStringLiteral("Office"));
     f.form->UpdateCommandStates(true);
-    f.form->Timer1->start();
+    f.form->Ui().Timer1->start();
     f.server.dropClient();
     QTRY_VERIFY_WITH_TIMEOUT(!f.form->Socket()->Active(), kWait);
-    QCOMPARE(f.form->lblServer->text(), QStringLiteral(" <DISCONNECTED> "));
-    QCOMPARE(f.form->pnlStat->text(), QStringLiteral("SOCKET DISCONNECTED"));
+    QCOMPARE(f.form->Ui().lblServer->text(), QStringLiteral(" <DISCONNECTED> "));
+    QCOMPARE(f.form->Ui().pnlStat->text(), QStringLiteral("SOCKET DISCONNECTED"));
     QCOMPARE(f.memo().last(), QStringLiteral("SOCKET DISCONNECTED!"));
-    QCOMPARE(f.form->cboList->count(), 0);
-    QVERIFY(!f.form->btnConnect->isChecked());
-    QVERIFY(!f.form->Timer1->isActive());
-    QVERIFY(f.form->Connect1->isEnabled());
-    QVERIFY(!f.form->DisConnect1->isEnabled());
-    QVERIFY(!f.form->btnDial->isEnabled());
-    QVERIFY(!f.form->ConnInfo1->isEnabled());
+    QCOMPARE(f.form->Ui().cboList->count(), 0);
+    QVERIFY(!f.form->Ui().btnConnect->isChecked());
+    QVERIFY(!f.form->Ui().Timer1->isActive());
+    QVERIFY(f.form->Ui().Connect1->isEnabled());
+    QVERIFY(!f.form->Ui().DisConnect1->isEnabled());
+    QVERIFY(!f.form->Ui().btnDial->isEnabled());
+    QVERIFY(!f.form->Ui().ConnInfo1->isEnabled());
     QCOMPARE(f.form->Tray()->Icon().cacheKey(), f.form->windowIcon().cacheKey());
     QVERIFY(!f.form->LogFile().IsOpen());
     QVERIFY(f.log().endsWith(" - Socket Disconnected from Host.\r\n"));
@@ -296,55 +296,55 @@ void TestConnection::menuTogglesTheConnection()
 {
     Fixture f;
     f.server.Responder = [](const QByteArray&) { return QByteArray("READY\n"); };
-    f.form->Connect2->trigger();
-    QVERIFY(f.form->btnConnect->isChecked());
+    f.form->Ui().Connect2->trigger();
+    QVERIFY(f.form->Ui().btnConnect->isChecked());
     QTRY_VERIFY_WITH_TIMEOUT(f.form->Socket()->Active(), kWait);
     QTRY_VERIFY_WITH_TIMEOUT(f.form->CommandQueue().empty(), kWait);
-    f.form->DisConnect1->trigger();
+    f.form->Ui().DisConnect1->trigger();
     // Close runs the disconnect handling before it returns.
     QVERIFY(!f.form->Socket()->Active());
-    QCOMPARE(f.form->pnlStat->text(), QStringLiteral("SOCKET DISCONNECTED"));
-    QVERIFY(!f.form->btnConnect->isChecked());
+    QCOMPARE(f.form->Ui().pnlStat->text(), QStringLiteral("SOCKET DISCONNECTED"));
+    QVERIFY(!f.form->Ui().btnConnect->isChecked());
 
     // The Debug page's Open leaves the toggle to the connected event.
-    f.form->btnOpen->click();
-    QVERIFY(!f.form->btnConnect->isChecked());
-    QTRY_VERIFY_WITH_TIMEOUT(f.form->btnConnect->isChecked(), kWait);
-    f.form->btnClose->click();
+    f.form->Ui().btnOpen->click();
+    QVERIFY(!f.form->Ui().btnConnect->isChecked());
+    QTRY_VERIFY_WITH_TIMEOUT(f.form->Ui().btnConnect->isChecked(), kWait);
+    f.form->Ui().btnClose->click();
     QVERIFY(!f.form->Socket()->Active());
 }
 
 void TestConnection::hostThatCannotBeLookedUp()
 {
     Fixture f;
-    f.form->txtServer->setText(QStringLiteral("no-such-host.invalid"));
-    f.form->btnConnect->click();
+    f.form->Ui().txtServer->setText(QStringLiteral("no-such-host.invalid"));
+    f.form->Ui().btnConnect->click();
     QTRY_COMPARE_WITH_TIMEOUT(f.dialogs.Errors.size(), size_t{1}, 60000);
     const QString error = QString::fromStdString(f.dialogs.Errors.front());
     QVERIFY2(error.startsWith(QStringLiteral("Windows socket error: ")), qPrintable(error));
     QVERIFY2(error.endsWith(QStringLiteral(" (11001), on API 'ASync Lookup'")), qPrintable(error));
     // The disconnect handling came first.
-    QCOMPARE(f.form->pnlStat->text(), QStringLiteral("SOCKET DISCONNECTED"));
-    QVERIFY(!f.form->btnConnect->isChecked());
+    QCOMPARE(f.form->Ui().pnlStat->text(), QStringLiteral("SOCKET DISCONNECTED"));
+    QVERIFY(!f.form->Ui().btnConnect->isChecked());
 }
 
 void TestConnection::emptyServerText()
 {
     Fixture f;
-    f.form->txtServer->clear();
-    f.form->btnConnect->click();
+    f.form->Ui().txtServer->clear();
+    f.form->Ui().btnConnect->click();
     QCOMPARE(f.dialogs.Errors, (std::vector<std::string>{"No address specified."}));
-    QCOMPARE(f.form->pnlStat->text(), QStringLiteral("SOCKET DISCONNECTED"));
-    QVERIFY(!f.form->btnConnect->isChecked());
+    QCOMPARE(f.form->Ui().pnlStat->text(), QStringLiteral("SOCKET DISCONNECTED"));
+    QVERIFY(!f.form->Ui().btnConnect->isChecked());
 }
 
 void TestConnection::destinationCannotChangeWhileConnected()
 {
     Fixture f;
     QVERIFY(f.connectAndGreet());
-    f.form->txtServer->setText(QStringLiteral("127.0.0.2"));
+    f.form->Ui().txtServer->setText(QStringLiteral("127.0.0.2"));
     const QByteArray log = f.log();
-    f.form->btnOpen->click();
+    f.form->Ui().btnOpen->click();
     QCOMPARE(f.dialogs.Errors,
              (std::vector<std::string>{"Can't change value while socket is active."}));
     QCOMPARE(f.log(), log);
@@ -352,8 +352,8 @@ void TestConnection::destinationCannotChangeWhileConnected()
 
     // With the same destination the attempt's bookkeeping runs and the open does nothing: the
     // next complete reply is taken for a greeting.
-    f.form->txtServer->setText(QStringLiteral("127.0.0.1"));
-    f.form->btnOpen->click();
+    f.form->Ui().txtServer->setText(QStringLiteral("127.0.0.1"));
+    f.form->Ui().btnOpen->click();
     QCOMPARE(f.form->CurrentCommand(), std::string("CONNECT"));
     QCOMPARE(f.server.Connections, 1);
     f.server.Responder = [](const QByteArray&) { return QByteArray("READY\n"); };

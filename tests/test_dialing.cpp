@@ -65,10 +65,10 @@ void TestDialing::redialAttempts()
     QFETCH(int, redial);
     QFETCH(int, dials);
     Fixture f;
-    f.form->spnRedial->setValue(redial);
+    f.form->Ui().spnRedial->setValue(redial);
     f.script->Replies["DIAL:Office"] = {"Dialing Office...\nno carrier\n"};
     QVERIFY(f.login(3));
-    f.form->btnDial->click();
+    f.form->Ui().btnDial->click();
     // Quiet with nothing queued: the last reply asked for no further attempt.
     QVERIFY(settle(f, 3 + dials));
     QCOMPARE(after(f, 3), QList<QByteArray>(dials, "DIAL:Office"));
@@ -82,16 +82,16 @@ void TestDialing::redialAttempts()
 void TestDialing::errorLinesEachGetABox()
 {
     Fixture f;
-    f.form->spnRedial->setValue(1);
+    f.form->Ui().spnRedial->setValue(1);
     f.script->Replies["DIAL:Office"] = {"ERROR: line busy\nretrying\nERROR: no dial tone\n",
                                         "ERROR: modem\nConnected to Office\n"};
     QVERIFY(f.login(3));
-    f.form->btnDial->click();
+    f.form->Ui().btnDial->click();
     QVERIFY(settle(f, 4));
     QCOMPARE(f.dialogs.Errors,
              (std::vector<std::string>{"ERROR: line busy", "ERROR: no dial tone"}));
     // Both an error and "connected to": the box, and the dial counts as made.
-    f.form->btnDial->click();
+    f.form->Ui().btnDial->click();
     QVERIFY(settle(f, 6));
     QCOMPARE(f.dialogs.Errors.back(), std::string("ERROR: modem"));
     QCOMPARE(after(f, 4), (QList<QByteArray>{"DIAL:Office", "STAT"}));
@@ -102,7 +102,7 @@ void TestDialing::successInAnyLetterCase()
     Fixture f;
     f.script->Replies["DIAL:Office"] = {"an error happened, but\nnow CoNnEcTeD To Office\n"};
     QVERIFY(f.login(3));
-    f.form->btnDial->click();
+    f.form->Ui().btnDial->click();
     QVERIFY(settle(f, 5));
     QCOMPARE(after(f, 3), (QList<QByteArray>{"DIAL:Office", "STAT"}));
     QVERIFY(f.dialogs.Errors.empty());
@@ -112,7 +112,7 @@ void TestDialing::dialWhileDisconnectedWaitsForTheLinkDown()
 {
     Fixture f;
     f.form->SetDefaultConn(2);
-    f.form->chkRestore->setChecked(true);
+    f.form->Ui().chkRestore->setChecked(true);
     f.application.Minimize();
     QVERIFY(!f.form->isVisible());
     f.script->Replies["DIAL:Mobile"] = {"Connected to Mobile\n"};
@@ -142,18 +142,18 @@ void TestDialing::dialPendingDoesNothingWhileUp()
 void TestDialing::hangUpWithDisconnectOnKills()
 {
     Fixture f;
-    f.form->chkDisKills->setChecked(true);
+    f.form->Ui().chkDisKills->setChecked(true);
     f.script->Replies["STAT"] = {"UP:Home:56000\n", "DOWN\n"};
     QVERIFY(f.login(5));
-    f.form->btnKill->click();
+    f.form->Ui().btnKill->click();
     QTRY_VERIFY_WITH_TIMEOUT(!f.form->Socket()->Active(), kWait);
     QCOMPARE(after(f, 5), (QList<QByteArray>{"KILL", "STAT"}));
     QVERIFY(f.form->DisconnectAfterKill());
-    QCOMPARE(f.form->pnlStat->text(), QStringLiteral("SOCKET DISCONNECTED"));
-    QVERIFY(!f.form->Timer1->isActive());
-    QCOMPARE(f.form->cboList->count(), 0);
+    QCOMPARE(f.form->Ui().pnlStat->text(), QStringLiteral("SOCKET DISCONNECTED"));
+    QVERIFY(!f.form->Ui().Timer1->isActive());
+    QCOMPARE(f.form->Ui().cboList->count(), 0);
     // It stays set: the next connection closes at its first down report too.
-    f.form->btnConnect->click();
+    f.form->Ui().btnConnect->click();
     QTRY_COMPARE_WITH_TIMEOUT(f.server.Connections, 2, kWait);
     QTRY_VERIFY_WITH_TIMEOUT(f.server.Commands.size() >= 10 && !f.form->Socket()->Active(), kWait);
     QCOMPARE(after(f, 7), (QList<QByteArray>{"LIST", "LINFO", "STAT"}));
@@ -162,7 +162,7 @@ void TestDialing::hangUpWithDisconnectOnKills()
 void TestDialing::hangUpWhileADialIsPending()
 {
     Fixture f;
-    f.form->chkAutoDial->setChecked(true);
+    f.form->Ui().chkAutoDial->setChecked(true);
     f.script->Replies["DIAL:Office"] = {"Connected to Office\n"};
     f.script->Replies["STAT"] = {"DOWN\n", "UP:Office:64000\n", "UP:Office:64000\n", "DOWN\n",
                                  "UP:Office:64000\n"};
@@ -171,7 +171,7 @@ void TestDialing::hangUpWhileADialIsPending()
              (QList<QByteArray>{"LIST", "LINFO", "STAT", "DIAL:Office", "STAT", "TIME", "CTIME"}));
     f.form->Timer1Timer(); // the connect sequence ends; the dial stays pending
     QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands.size(), 9, kWait);
-    f.form->btnKill->click();
+    f.form->Ui().btnKill->click();
     QVERIFY(settle(f, 15));
     QCOMPARE(after(f, 9),
              (QList<QByteArray>{"KILL", "STAT", "DIAL:Office", "STAT", "TIME", "CTIME"}));
@@ -182,14 +182,14 @@ void TestDialing::refusedLockKeepsTheButtonDown()
     Fixture f;
     f.script->Replies["LOCK:DIAL"] = {"ERROR: not allowed\n"};
     QVERIFY(f.login(3));
-    QVERIFY(f.form->btnDial->isEnabled());
-    f.form->btnLockDial->click();
+    QVERIFY(f.form->Ui().btnDial->isEnabled());
+    f.form->Ui().btnLockDial->click();
     QVERIFY(settle(f, 6));
     QCOMPARE(after(f, 3), (QList<QByteArray>{"LOCK:DIAL", "LINFO", "STAT"}));
     QCOMPARE(f.dialogs.Errors, (std::vector<std::string>{"ERROR: not allowed"}));
-    QVERIFY(f.form->btnLockDial->isChecked());
-    QVERIFY(!f.form->btnDial->isEnabled());
-    QVERIFY(!f.form->Dial2->isEnabled());
+    QVERIFY(f.form->Ui().btnLockDial->isChecked());
+    QVERIFY(!f.form->Ui().btnDial->isEnabled());
+    QVERIFY(!f.form->Ui().Dial2->isEnabled());
 }
 
 void TestDialing::refusedUnlockSetsTheButtonDownAgain()
@@ -198,22 +198,22 @@ void TestDialing::refusedUnlockSetsTheButtonDownAgain()
     f.script->Replies["LINFO"] = {"1:0\n"};
     f.script->Replies["UNLOCK:DIAL"] = {"ERROR: held by another client\n"};
     QVERIFY(f.login(3));
-    QVERIFY(f.form->btnLockDial->isChecked());
-    f.form->btnLockDial->click();
-    QVERIFY(!f.form->btnLockDial->isChecked());
+    QVERIFY(f.form->Ui().btnLockDial->isChecked());
+    f.form->Ui().btnLockDial->click();
+    QVERIFY(!f.form->Ui().btnLockDial->isChecked());
     QVERIFY(settle(f, 6));
     QCOMPARE(after(f, 3), (QList<QByteArray>{"UNLOCK:DIAL", "LINFO", "STAT"}));
-    QVERIFY(f.form->btnLockDial->isChecked());
-    QVERIFY(!f.form->btnDial->isEnabled());
+    QVERIFY(f.form->Ui().btnLockDial->isChecked());
+    QVERIFY(!f.form->Ui().btnDial->isEnabled());
 }
 
 void TestDialing::nothingSelected()
 {
     Fixture f;
     f.script->Replies["LIST"] = {"Connections:\n0 connections\n"};
-    f.form->spnRedial->setValue(1);
+    f.form->Ui().spnRedial->setValue(1);
     QVERIFY(f.login(3));
-    f.form->btnDial->setEnabled(true);
+    f.form->Ui().btnDial->setEnabled(true);
     f.form->btnDialClick();
     f.form->ConnInfo1Click();
     QVERIFY(settle(f, 5));
@@ -227,9 +227,9 @@ void TestDialing::informationBoxes()
     f.script->Replies["VERSION"] = {"dialsim 1.0\nsecond line\n"};
     f.script->Replies["WHO"] = {"ann@10.0.0.2:  bob@10.0.0.3:\tcarl\n"};
     QVERIFY(f.login(3));
-    f.form->ShowVersionInfo1->setEnabled(true);
-    f.form->ShowVersionInfo1->trigger();
-    f.form->CurrentClients1->trigger();
+    f.form->Ui().ShowVersionInfo1->setEnabled(true);
+    f.form->Ui().ShowVersionInfo1->trigger();
+    f.form->Ui().CurrentClients1->trigger();
     QVERIFY(settle(f, 5));
     QCOMPARE(
         f.dialogs.Informations,
@@ -274,10 +274,10 @@ void TestDialing::menuItemsShareTheButtonHandlers()
     Fixture f;
     f.script->Replies["DIAL:Office"] = {"Connected to Office\n"};
     QVERIFY(f.login(3));
-    f.form->Dial2->trigger();
+    f.form->Ui().Dial2->trigger();
     QVERIFY(settle(f, 5));
-    f.form->HangupKill1->setEnabled(true);
-    f.form->HangupKill1->trigger();
+    f.form->Ui().HangupKill1->setEnabled(true);
+    f.form->Ui().HangupKill1->trigger();
     QVERIFY(settle(f, 7));
     QCOMPARE(after(f, 3), (QList<QByteArray>{"DIAL:Office", "STAT", "KILL", "STAT"}));
 }

@@ -57,11 +57,11 @@ void TestHostile::garbageAndZeroBytes()
     garbage += QByteArray("\0\0\0ERROR\0\nREADY\n", 16);
     f.server.Greeting = garbage;
     f.server.Responder = [garbage](const QByteArray&) { return garbage; };
-    f.form->btnConnect->click();
+    f.form->Ui().btnConnect->click();
     QTRY_VERIFY_WITH_TIMEOUT(f.server.Commands.size() >= 3 && f.form->CommandQueue().empty(),
                              kWait);
     QVERIFY(f.form->Socket()->Active());
-    QVERIFY(f.form->cboList->count() > 0); // whatever the list said, taken as text
+    QVERIFY(f.form->Ui().cboList->count() > 0); // whatever the list said, taken as text
     f.server.dropClient();
     QTRY_VERIFY_WITH_TIMEOUT(!f.form->Socket()->Active(), kWait);
 }
@@ -93,7 +93,7 @@ void TestHostile::floodOfFiftyMegabytes()
     ticker.stop();
     QVERIFY(turnedDuringFlood);
     QVERIFY(f.windows->frmMemo.isVisible());
-    QVERIFY(f.form->Memo1->blockCount() <= kMaxEchoLines + 1);
+    QVERIFY(f.form->Ui().Memo1->blockCount() <= kMaxEchoLines + 1);
     size_t kept = 0;
     for (const std::string& line : f.form->ReplyLines())
         kept += line.size() + 1;
@@ -119,9 +119,9 @@ void TestHostile::linesSplitAtEveryByte()
     // Each byte a read of its own.
     for (char c : reply)
         f.form->HandleReceived(std::string(1, c));
-    QCOMPARE(f.form->cboList->count(), 2);
-    QCOMPARE(f.form->cboList->itemText(0), QString::fromLatin1("Off\0ice", 7));
-    QCOMPARE(f.form->cboList->itemText(1), QStringLiteral("<b>Home</b>"));
+    QCOMPARE(f.form->Ui().cboList->count(), 2);
+    QCOMPARE(f.form->Ui().cboList->itemText(0), QString::fromLatin1("Off\0ice", 7));
+    QCOMPARE(f.form->Ui().cboList->itemText(1), QStringLiteral("<b>Home</b>"));
     QVERIFY(f.form->CommandQueue().empty());
 }
 
@@ -141,7 +141,7 @@ void TestHostile::replyThatNeverEnds()
     // The poll waits too; the user can still disconnect.
     f.form->Timer1Timer();
     QCOMPARE(f.form->CommandQueue().size(), size_t{1});
-    f.form->btnConnect->click();
+    f.form->Ui().btnConnect->click();
     QVERIFY(!f.form->Socket()->Active());
     QVERIFY(f.form->ReplyLines().empty());
 }
@@ -159,12 +159,12 @@ void TestHostile::repliesNobodyAskedFor()
     f.form->SendCommand("HISTORY");
     // A read whose last line is "READY" ends the reply in flight, whatever came before it in
     // the same read; the next command then waits for a reply of its own.
-    QTRY_VERIFY_WITH_TIMEOUT(f.form->Memo1->toPlainText().contains(QStringLiteral("unasked 19999")),
-                             kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        f.form->Ui().Memo1->toPlainText().contains(QStringLiteral("unasked 19999")), kWait);
     QTRY_COMPARE_WITH_TIMEOUT(f.form->CommandQueue().size(), size_t{1}, kWait);
     QVERIFY(f.server.Commands.size() >= 4);
     QVERIFY(f.form->Socket()->Active());
-    f.form->btnConnect->click();
+    f.form->Ui().btnConnect->click();
     QVERIFY(!f.form->Socket()->Active());
 }
 
@@ -186,11 +186,11 @@ void TestHostile::markupIsNeverRendered()
     QTRY_VERIFY_WITH_TIMEOUT(f.form->CommandQueue().empty() && f.server.Commands.size() >= 8,
                              kWait);
     verifyPlainLabels(*f.form);
-    QCOMPARE(f.form->pnlConnect->text(),
+    QCOMPARE(f.form->Ui().pnlConnect->text(),
              "CONNECTED via " + QString::fromLatin1(markup).section(':', 0, 0));
-    QCOMPARE(f.form->pnlSpeed->text().isEmpty(), false);
-    QCOMPARE(f.form->cboList->itemText(0), QString::fromLatin1(markup));
-    QVERIFY(f.form->Memo1->toPlainText().contains(QString::fromLatin1(markup)));
+    QCOMPARE(f.form->Ui().pnlSpeed->text().isEmpty(), false);
+    QCOMPARE(f.form->Ui().cboList->itemText(0), QString::fromLatin1(markup));
+    QVERIFY(f.form->Ui().Memo1->toPlainText().contains(QString::fromLatin1(markup)));
     QVERIFY(f.windows->frmMemo.Memo1->toPlainText().contains(QString::fromLatin1(markup)));
     for (const QLabel* label : f.windows->frmAbout.findChildren<QLabel*>()) {
         if (label != f.windows->frmAbout.Image1)
@@ -232,11 +232,11 @@ void TestHostile::closedInTheMiddleOfAReply()
     f.server.dropClient();
     QTRY_VERIFY_WITH_TIMEOUT(!f.form->Socket()->Active(), kWait);
     QCOMPARE(f.form->HeldBytes(), size_t{0});
-    QCOMPARE(f.form->pnlStat->text(), QStringLiteral("SOCKET DISCONNECTED"));
+    QCOMPARE(f.form->Ui().pnlStat->text(), QStringLiteral("SOCKET DISCONNECTED"));
     // The next connection starts clean.
     f.server.Responder = [s = f.script](const QByteArray& command) { return (*s)(command); };
-    f.form->btnConnect->click();
-    QTRY_VERIFY_WITH_TIMEOUT(f.form->cboList->count() == 3 && f.form->CommandQueue().empty(),
+    f.form->Ui().btnConnect->click();
+    QTRY_VERIFY_WITH_TIMEOUT(f.form->Ui().cboList->count() == 3 && f.form->CommandQueue().empty(),
                              kWait);
 }
 
@@ -244,14 +244,14 @@ void TestHostile::serverThatNeverAnswers()
 {
     Fixture f;
     f.server.Greeting.clear();
-    f.form->btnConnect->click();
+    f.form->Ui().btnConnect->click();
     QTRY_VERIFY_WITH_TIMEOUT(f.form->Socket()->Active(), kWait);
     QCOMPARE(f.form->CurrentCommand(), std::string("CONNECT"));
     f.form->Timer1Timer(); // no poll while the greeting is awaited
     QVERIFY(f.server.Commands.isEmpty());
-    f.form->DisConnect1->trigger();
+    f.form->Ui().DisConnect1->trigger();
     QVERIFY(!f.form->Socket()->Active());
-    QVERIFY(!f.form->btnConnect->isChecked());
+    QVERIFY(!f.form->Ui().btnConnect->isChecked());
 }
 
 QTEST_MAIN(TestHostile)

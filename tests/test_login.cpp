@@ -45,16 +45,16 @@ void TestLogin::withoutAuthentication()
     Fixture f;
     QVERIFY(f.login(3));
     QCOMPARE(f.server.Commands, (QList<QByteArray>{"LIST", "LINFO", "STAT"}));
-    QCOMPARE(f.form->cboList->count(), 3);
-    QCOMPARE(f.form->cboList->currentText(), QStringLiteral("Office"));
-    QCOMPARE(f.form->pnlConnect->text(), QStringLiteral("NOT CONNECTED!"));
-    QVERIFY(f.form->Timer1->isActive());
+    QCOMPARE(f.form->Ui().cboList->count(), 3);
+    QCOMPARE(f.form->Ui().cboList->currentText(), QStringLiteral("Office"));
+    QCOMPARE(f.form->Ui().pnlConnect->text(), QStringLiteral("NOT CONNECTED!"));
+    QVERIFY(f.form->Ui().Timer1->isActive());
     QVERIFY(f.form->ConnectSequence());
     QCOMPARE(f.form->LinkState(), std::string("DOWN"));
     QVERIFY(f.sameImage(f.form->Tray()->Icon(), "DOWNICON"));
-    QVERIFY(f.form->btnDial->isEnabled());
-    QVERIFY(!f.form->btnKill->isEnabled());
-    QVERIFY(f.form->ConnInfo1->isEnabled());
+    QVERIFY(f.form->Ui().btnDial->isEnabled());
+    QVERIFY(!f.form->Ui().btnKill->isEnabled());
+    QVERIFY(f.form->Ui().ConnInfo1->isEnabled());
     // The first tick ends the connect sequence and polls.
     f.form->Timer1Timer();
     QVERIFY(!f.form->ConnectSequence());
@@ -65,10 +65,10 @@ void TestLogin::withoutAuthentication()
 void TestLogin::withSavedPassword()
 {
     Fixture f;
-    f.form->chkAuth->setChecked(true);
-    f.form->chkSavePass->setChecked(true);
-    f.form->txtUser->setText(QStringLiteral("ann"));
-    f.form->txtPasswd->setText(QStringLiteral("s3cret"));
+    f.form->Ui().chkAuth->setChecked(true);
+    f.form->Ui().chkSavePass->setChecked(true);
+    f.form->Ui().txtUser->setText(QStringLiteral("ann"));
+    f.form->Ui().txtPasswd->setText(QStringLiteral("s3cret"));
     QVERIFY(f.login(6));
     QCOMPARE(f.server.Commands,
              (QList<QByteArray>{"USER:ann", "PASS:s3cret", "AUTH", "LIST", "LINFO", "STAT"}));
@@ -78,8 +78,8 @@ void TestLogin::withSavedPassword()
 void TestLogin::withPromptAnswered()
 {
     Fixture f;
-    f.form->chkAuth->setChecked(true);
-    f.form->txtPasswd->setText(QStringLiteral("old"));
+    f.form->Ui().chkAuth->setChecked(true);
+    f.form->Ui().txtPasswd->setText(QStringLiteral("old"));
     f.dialogs.OnModal = [&](QDialog& dialog) {
         auto& prompt = static_cast<TfrmPasswd&>(dialog);
         // The prompt opens empty.
@@ -98,9 +98,9 @@ void TestLogin::withPromptAnswered()
 void TestLogin::withPromptCancelled()
 {
     Fixture f;
-    f.form->chkAuth->setChecked(true);
-    f.form->txtUser->setText(QStringLiteral("ann"));
-    f.form->txtPasswd->setText(QStringLiteral("old"));
+    f.form->Ui().chkAuth->setChecked(true);
+    f.form->Ui().txtUser->setText(QStringLiteral("ann"));
+    f.form->Ui().txtPasswd->setText(QStringLiteral("old"));
     f.dialogs.OnModal = [](QDialog&) { return int(mrCancel); };
     QVERIFY(f.login(5));
     QCOMPARE(f.server.Commands, (QList<QByteArray>{"USER:ann", "AUTH", "LIST", "LINFO", "STAT"}));
@@ -110,8 +110,8 @@ void TestLogin::withPromptCancelled()
 void TestLogin::refusedLogin()
 {
     Fixture f;
-    f.form->chkAuth->setChecked(true);
-    f.form->chkSavePass->setChecked(true);
+    f.form->Ui().chkAuth->setChecked(true);
+    f.form->Ui().chkSavePass->setChecked(true);
     f.script->Replies["AUTH"] = {"NOT AUTHORIZED\n"};
     QVERIFY(f.login(6));
     QCOMPARE(f.dialogs.Errors,
@@ -145,11 +145,11 @@ void TestLogin::listSelection()
     f.form->SetDefaultConn(defaultConn);
     f.script->Replies["LIST"] = {list};
     QVERIFY(f.login(3));
-    QCOMPARE(f.form->cboList->count(), count);
-    QCOMPARE(f.form->cboList->currentIndex(), selected);
+    QCOMPARE(f.form->Ui().cboList->count(), count);
+    QCOMPARE(f.form->Ui().cboList->currentIndex(), selected);
     QCOMPARE(f.form->DefaultConn(), defaultConn);
     if (QTest::currentDataTag() == QByteArray("names keep their CR"))
-        QCOMPARE(f.form->cboList->itemText(0), QStringLiteral("Office\r"));
+        QCOMPARE(f.form->Ui().cboList->itemText(0), QStringLiteral("Office\r"));
 }
 
 void TestLogin::linkUpAskTimeThenTimeOnline()
@@ -160,15 +160,15 @@ void TestLogin::linkUpAskTimeThenTimeOnline()
     f.script->Replies["CTIME"] = {"4661\n", "4662\n", "5000\n"};
     QVERIFY(f.login(5));
     QCOMPARE(f.server.Commands.mid(2), (QList<QByteArray>{"STAT", "TIME", "CTIME"}));
-    QCOMPARE(f.form->pnlConnect->text(), QStringLiteral("CONNECTED via Home"));
-    QCOMPARE(f.form->cboList->currentText(), QStringLiteral("Home"));
-    QCOMPARE(f.form->pnlSpeed->text(), QStringLiteral("56000"));
-    QCOMPARE(f.form->pnlTime->text(), QStringLiteral("01:01:01"));
-    QVERIFY(f.form->Timer1->isActive());
+    QCOMPARE(f.form->Ui().pnlConnect->text(), QStringLiteral("CONNECTED via Home"));
+    QCOMPARE(f.form->Ui().cboList->currentText(), QStringLiteral("Home"));
+    QCOMPARE(f.form->Ui().pnlSpeed->text(), QStringLiteral("56000"));
+    QCOMPARE(f.form->Ui().pnlTime->text(), QStringLiteral("01:01:01"));
+    QVERIFY(f.form->Ui().Timer1->isActive());
     QVERIFY(f.sameImage(f.form->Tray()->Icon(), "UPICON"));
-    QVERIFY(f.sameImage(QIcon(f.form->Image1->pixmap()), "UPICON"));
-    QVERIFY(!f.form->btnDial->isEnabled());
-    QVERIFY(f.form->btnKill->isEnabled());
+    QVERIFY(f.sameImage(QIcon(f.form->Ui().Image1->pixmap()), "UPICON"));
+    QVERIFY(!f.form->Ui().btnDial->isEnabled());
+    QVERIFY(f.form->Ui().btnKill->isEnabled());
     const qint64 upIcon = f.form->Tray()->Icon().cacheKey();
 
     // Later polls ask the time online alone; the icon is not set again.
@@ -176,21 +176,22 @@ void TestLogin::linkUpAskTimeThenTimeOnline()
     QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands.size(), 7, kWait);
     QTRY_VERIFY_WITH_TIMEOUT(f.form->CommandQueue().empty(), kWait);
     QCOMPARE(f.server.Commands.mid(5), (QList<QByteArray>{"STAT", "CTIME"}));
-    QCOMPARE(f.form->pnlTime->text(), QStringLiteral("01:01:02"));
+    QCOMPARE(f.form->Ui().pnlTime->text(), QStringLiteral("01:01:02"));
     QCOMPARE(f.form->Tray()->Icon().cacheKey(), upIcon);
 
     // Down, then up again: the time base is asked anew.
     f.form->Timer1Timer();
-    QTRY_COMPARE_WITH_TIMEOUT(f.form->pnlConnect->text(), QStringLiteral("NOT CONNECTED!"), kWait);
-    QCOMPARE(f.form->pnlTime->text(), QString());
-    QCOMPARE(f.form->pnlSpeed->text(), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(f.form->Ui().pnlConnect->text(), QStringLiteral("NOT CONNECTED!"),
+                              kWait);
+    QCOMPARE(f.form->Ui().pnlTime->text(), QString());
+    QCOMPARE(f.form->Ui().pnlSpeed->text(), QString());
     QVERIFY(f.sameImage(f.form->Tray()->Icon(), "DOWNICON"));
     f.form->Timer1Timer();
     QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands.size(), 11, kWait);
     QTRY_VERIFY_WITH_TIMEOUT(f.form->CommandQueue().empty(), kWait);
     QCOMPARE(f.server.Commands.mid(8), (QList<QByteArray>{"STAT", "TIME", "CTIME"}));
     // The same number from both: no time online to show.
-    QCOMPARE(f.form->pnlTime->text(), QString());
+    QCOMPARE(f.form->Ui().pnlTime->text(), QString());
 }
 
 void TestLogin::linkUpNamingAnUnknownConnection()
@@ -199,8 +200,8 @@ void TestLogin::linkUpNamingAnUnknownConnection()
     f.form->SetDefaultConn(1);
     f.script->Replies["STAT"] = {"UP:Elsewhere:28800\n"};
     QVERIFY(f.login(5));
-    QCOMPARE(f.form->pnlConnect->text(), QStringLiteral("CONNECTED via Elsewhere"));
-    QCOMPARE(f.form->cboList->currentIndex(), 1);
+    QCOMPARE(f.form->Ui().pnlConnect->text(), QStringLiteral("CONNECTED via Elsewhere"));
+    QCOMPARE(f.form->Ui().cboList->currentIndex(), 1);
 }
 
 void TestLogin::upWithFewFields()
@@ -208,8 +209,8 @@ void TestLogin::upWithFewFields()
     Fixture f;
     f.script->Replies["STAT"] = {"UP\n"};
     QVERIFY(f.login(5));
-    QCOMPARE(f.form->pnlConnect->text(), QStringLiteral("CONNECTED via "));
-    QCOMPARE(f.form->pnlSpeed->text(), QString());
+    QCOMPARE(f.form->Ui().pnlConnect->text(), QStringLiteral("CONNECTED via "));
+    QCOMPARE(f.form->Ui().pnlSpeed->text(), QString());
     QCOMPARE(f.form->LinkState(), std::string("UP"));
 }
 
@@ -218,7 +219,7 @@ void TestLogin::lowerCaseUpIsDown()
     Fixture f;
     f.script->Replies["STAT"] = {"up:Home:56000\n"};
     QVERIFY(f.login(3));
-    QCOMPARE(f.form->pnlConnect->text(), QStringLiteral("NOT CONNECTED!"));
+    QCOMPARE(f.form->Ui().pnlConnect->text(), QStringLiteral("NOT CONNECTED!"));
     QCOMPARE(f.form->LinkState(), std::string("DOWN"));
 }
 
@@ -245,7 +246,7 @@ void TestLogin::refreshAlwaysQueues()
     QVERIFY(f.login(3));
     f.server.Responder = nullptr;
     f.form->SendCommand("HISTORY");
-    f.form->btnRefresh->click();
+    f.form->Ui().btnRefresh->click();
     QCOMPARE(f.form->CommandQueue(), (TStringList{"HISTORY", "STAT"}));
 }
 
@@ -254,18 +255,18 @@ void TestLogin::lockReports()
     Fixture f;
     f.script->Replies["LINFO"] = {"1:0\n"};
     QVERIFY(f.login(3));
-    QVERIFY(f.form->btnLockDial->isChecked());
-    QVERIFY(!f.form->btnLockKill->isChecked());
-    QVERIFY(!f.form->btnDial->isEnabled());
-    QVERIFY(!f.form->Dial1->isEnabled());
+    QVERIFY(f.form->Ui().btnLockDial->isChecked());
+    QVERIFY(!f.form->Ui().btnLockKill->isChecked());
+    QVERIFY(!f.form->Ui().btnDial->isEnabled());
+    QVERIFY(!f.form->Ui().Dial1->isEnabled());
 
     // A report of no locks raises nothing; one field only changes nothing.
     for (const QByteArray& report : {QByteArray("0:0\n"), QByteArray("5\n")}) {
         f.script->Replies["LINFO"] = {report};
         f.form->SendCommand("LINFO");
         QTRY_VERIFY_WITH_TIMEOUT(f.form->CommandQueue().empty(), kWait);
-        QVERIFY(f.form->btnLockDial->isChecked());
-        QVERIFY(!f.form->btnLockKill->isChecked());
+        QVERIFY(f.form->Ui().btnLockDial->isChecked());
+        QVERIFY(!f.form->Ui().btnLockKill->isChecked());
     }
     QCOMPARE(f.server.Commands.count("LOCK:DIAL"), 0);
 }
@@ -273,8 +274,8 @@ void TestLogin::lockReports()
 void TestLogin::aboutBox()
 {
     Fixture f;
-    f.form->AboutBrackwyn1->trigger();
-    f.form->AboutBrackwyn1->trigger();
+    f.form->Ui().AboutBrackwyn1->trigger();
+    f.form->Ui().AboutBrackwyn1->trigger();
     const TfrmAbout& about = f.windows->frmAbout;
     QCOMPARE(f.dialogs.Shown.size(), size_t{2});
     QCOMPARE(about.windowTitle(), QStringLiteral("About Ostrel"));

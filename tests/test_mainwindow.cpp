@@ -74,16 +74,17 @@ void TestMainWindow::menusInOrder()
 {
     Fixture f;
     QCOMPARE(
-        captions(f.form->Control1),
+        captions(f.form->Ui().Control1),
         (QStringList{"Connect", "Dis-Connect", "-", "Dial", "Hangup / Kill", "Show Conn. Info", "-",
                      "Show Version Info", "Show License", "Show History Info", "-", "Exit"}));
-    QCOMPARE(captions(f.form->View1),
+    QCOMPARE(captions(f.form->Ui().View1),
              (QStringList{"Normal", "Configure ...", "Debug", "-", "Current Clients",
                           "Current Log File", "-", "About Ostrel"}));
-    QCOMPARE(captions(f.form->PopupMenu1), (QStringList{"Restore", "Connect", "Disconnect", "-",
-                                                        "Dial", "Hangup / Kill", "-", "Exit"}));
+    QCOMPARE(captions(f.form->Ui().PopupMenu1),
+             (QStringList{"Restore", "Connect", "Disconnect", "-", "Dial", "Hangup / Kill", "-",
+                          "Exit"}));
     QCOMPARE(f.form->menuBar()->actions().size(), 2);
-    for (const QMenu* menu : {f.form->Control1, f.form->View1, f.form->PopupMenu1}) {
+    for (const QMenu* menu : {f.form->Ui().Control1, f.form->Ui().View1, f.form->Ui().PopupMenu1}) {
         for (const QAction* action : menu->actions()) {
             QVERIFY2(!action->text().contains('&'), qPrintable(action->text()));
             QVERIFY(action->shortcut().isEmpty());
@@ -160,15 +161,15 @@ void TestMainWindow::everyControlFoundByName()
         QVERIFY2(f.form->findChild<QObject*>(QLatin1String(name)), name);
     }
     // A first start finds no settings: the port falls back to 224.
-    QCOMPARE(f.form->txtPort->text(), QStringLiteral("224"));
-    QCOMPARE(f.form->lblServer->text(), QStringLiteral("<DISCONNECTED>"));
-    QCOMPARE(f.form->spnRedial->value(), 3);
-    QCOMPARE(f.form->txtPasswd->echoMode(), QLineEdit::Password);
-    QVERIFY(f.form->btnConnect->isCheckable());
-    QVERIFY(f.form->btnLockDial->isCheckable());
-    QVERIFY(!f.form->btnDial->isCheckable());
-    QVERIFY(!f.form->Timer1->isActive());
-    QCOMPARE(f.form->Timer1->interval(), 2000);
+    QCOMPARE(f.form->Ui().txtPort->text(), QStringLiteral("224"));
+    QCOMPARE(f.form->Ui().lblServer->text(), QStringLiteral("<DISCONNECTED>"));
+    QCOMPARE(f.form->Ui().spnRedial->value(), 3);
+    QCOMPARE(f.form->Ui().txtPasswd->echoMode(), QLineEdit::Password);
+    QVERIFY(f.form->Ui().btnConnect->isCheckable());
+    QVERIFY(f.form->Ui().btnLockDial->isCheckable());
+    QVERIFY(!f.form->Ui().btnDial->isCheckable());
+    QVERIFY(!f.form->Ui().Timer1->isActive());
+    QCOMPARE(f.form->Ui().Timer1->interval(), 2000);
 }
 
 void TestMainWindow::startUpStates_data()
@@ -255,43 +256,43 @@ void TestMainWindow::connInfoKeepsStateOnEmptyList()
 {
     Fixture f;
     f.form->UpdateCommandStates(true);
-    QVERIFY(!f.form->ConnInfo1->isEnabled());
-    QVERIFY(!f.form->btnDial->isEnabled());
+    QVERIFY(!f.form->Ui().ConnInfo1->isEnabled());
+    QVERIFY(!f.form->Ui().btnDial->isEnabled());
 
-    f.form->cboList->addItem(QStringLiteral("Office"));
+    f.form->Ui().cboList->addItem(QStringLiteral("Office"));
     f.form->UpdateCommandStates(true);
-    QVERIFY(f.form->ConnInfo1->isEnabled());
-    QVERIFY(f.form->Dial1->isEnabled());
+    QVERIFY(f.form->Ui().ConnInfo1->isEnabled());
+    QVERIFY(f.form->Ui().Dial1->isEnabled());
 
     // The list emptied while connected: the item keeps its state, and Dial with it.
-    f.form->cboList->clear();
+    f.form->Ui().cboList->clear();
     f.form->UpdateCommandStates(true);
-    QVERIFY(f.form->ConnInfo1->isEnabled());
-    QVERIFY(f.form->btnDial->isEnabled());
-    QVERIFY(f.form->Dial2->isEnabled());
-    QVERIFY(!f.form->btnKill->isEnabled());
-    QVERIFY(!f.form->Connect1->isEnabled());
-    QVERIFY(!f.form->Connect2->isEnabled());
-    QVERIFY(f.form->Disconnect2->isEnabled());
+    QVERIFY(f.form->Ui().ConnInfo1->isEnabled());
+    QVERIFY(f.form->Ui().btnDial->isEnabled());
+    QVERIFY(f.form->Ui().Dial2->isEnabled());
+    QVERIFY(!f.form->Ui().btnKill->isEnabled());
+    QVERIFY(!f.form->Ui().Connect1->isEnabled());
+    QVERIFY(!f.form->Ui().Connect2->isEnabled());
+    QVERIFY(f.form->Ui().Disconnect2->isEnabled());
 
     f.form->UpdateCommandStates(false);
-    QVERIFY(!f.form->ConnInfo1->isEnabled());
-    QVERIFY(f.form->Connect2->isEnabled());
+    QVERIFY(!f.form->Ui().ConnInfo1->isEnabled());
+    QVERIFY(f.form->Ui().Connect2->isEnabled());
 }
 
 void TestMainWindow::lockButtonsDisableEverywhere()
 {
     Fixture f;
-    f.form->cboList->addItem(QStringLiteral("Office"));
-    f.form->btnLockDial->setChecked(true);
+    f.form->Ui().cboList->addItem(QStringLiteral("Office"));
+    f.form->Ui().btnLockDial->setChecked(true);
     f.form->UpdateCommandStates(true);
     for (QObject* dial :
-         {static_cast<QObject*>(f.form->Dial1), static_cast<QObject*>(f.form->Dial2),
-          static_cast<QObject*>(f.form->btnDial)})
+         {static_cast<QObject*>(f.form->Ui().Dial1), static_cast<QObject*>(f.form->Ui().Dial2),
+          static_cast<QObject*>(f.form->Ui().btnDial)})
         QVERIFY(!dial->property("enabled").toBool());
     // The rule never touches the lock buttons themselves.
-    QVERIFY(f.form->btnLockDial->isEnabled());
-    QVERIFY(f.form->btnLockDial->isChecked());
+    QVERIFY(f.form->Ui().btnLockDial->isEnabled());
+    QVERIFY(f.form->Ui().btnLockDial->isChecked());
 }
 
 void TestMainWindow::debugPageHiddenUnlessAsked_data()
@@ -309,10 +310,11 @@ void TestMainWindow::debugPageHiddenUnlessAsked()
     QFETCH(QStringList, arguments);
     QFETCH(bool, shown);
     Fixture f(arguments);
-    const int index = f.form->PageControl1->indexOf(f.form->shtRaw);
-    QCOMPARE(f.form->PageControl1->isTabVisible(index), shown);
-    QCOMPARE(f.form->Debug1->isVisible(), shown);
-    QCOMPARE(f.form->PageControl1->currentWidget(), shown ? f.form->shtRaw : f.form->shtMain);
+    const int index = f.form->Ui().PageControl1->indexOf(f.form->Ui().shtRaw);
+    QCOMPARE(f.form->Ui().PageControl1->isTabVisible(index), shown);
+    QCOMPARE(f.form->Ui().Debug1->isVisible(), shown);
+    QCOMPARE(f.form->Ui().PageControl1->currentWidget(),
+             shown ? f.form->Ui().shtRaw : f.form->Ui().shtMain);
 }
 
 void TestMainWindow::enterPressesSendOnlyOnDebugPage()
@@ -320,58 +322,58 @@ void TestMainWindow::enterPressesSendOnlyOnDebugPage()
     Fixture f({"/debug"});
     f.form->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
-    QSignalSpy sent(f.form->btnSend, &QPushButton::clicked);
-    QSignalSpy opened(f.form->btnOpen, &QPushButton::clicked);
+    QSignalSpy sent(f.form->Ui().btnSend, &QPushButton::clicked);
+    QSignalSpy opened(f.form->Ui().btnOpen, &QPushButton::clicked);
 
-    f.form->Edit1->setFocus();
-    QTest::keyClick(f.form->Edit1, Qt::Key_Return);
+    f.form->Ui().Edit1->setFocus();
+    QTest::keyClick(f.form->Ui().Edit1, Qt::Key_Return);
     QCOMPARE(sent.count(), 1);
-    QTest::keyClick(f.form->Memo1, Qt::Key_Enter);
+    QTest::keyClick(f.form->Ui().Memo1, Qt::Key_Enter);
     QCOMPARE(sent.count(), 2);
-    f.form->btnOpen->setFocus();
-    QTest::keyClick(f.form->btnOpen, Qt::Key_Return);
+    f.form->Ui().btnOpen->setFocus();
+    QTest::keyClick(f.form->Ui().btnOpen, Qt::Key_Return);
     QCOMPARE(sent.count(), 2);
     QCOMPARE(opened.count(), 1);
 
     f.form->Configure1Click();
-    QCOMPARE(f.form->PageControl1->currentWidget(), f.form->shtConfig);
-    QTest::keyClick(f.form->txtServer, Qt::Key_Return);
+    QCOMPARE(f.form->Ui().PageControl1->currentWidget(), f.form->Ui().shtConfig);
+    QTest::keyClick(f.form->Ui().txtServer, Qt::Key_Return);
     f.form->Normal1Click();
-    QTest::keyClick(f.form->cboList, Qt::Key_Return);
+    QTest::keyClick(f.form->Ui().cboList, Qt::Key_Return);
     QCOMPARE(sent.count(), 2);
 }
 
 void TestMainWindow::configPageBehaviours()
 {
     Fixture f;
-    QVERIFY(!f.form->grpAuth->isEnabled());
-    f.form->chkAuth->setChecked(true);
-    QVERIFY(f.form->grpAuth->isEnabled());
-    f.form->chkAuth->click();
-    QVERIFY(!f.form->grpAuth->isEnabled());
+    QVERIFY(!f.form->Ui().grpAuth->isEnabled());
+    f.form->Ui().chkAuth->setChecked(true);
+    QVERIFY(f.form->Ui().grpAuth->isEnabled());
+    f.form->Ui().chkAuth->click();
+    QVERIFY(!f.form->Ui().grpAuth->isEnabled());
 
     // The edit's own state; it takes input only while its group is enabled too.
-    f.form->chkSavePass->setChecked(true);
-    QVERIFY(f.form->txtPasswd->isEnabledTo(f.form->grpAuth));
-    f.form->chkSavePass->setChecked(false);
-    QVERIFY(!f.form->txtPasswd->isEnabledTo(f.form->grpAuth));
+    f.form->Ui().chkSavePass->setChecked(true);
+    QVERIFY(f.form->Ui().txtPasswd->isEnabledTo(f.form->Ui().grpAuth));
+    f.form->Ui().chkSavePass->setChecked(false);
+    QVERIFY(!f.form->Ui().txtPasswd->isEnabledTo(f.form->Ui().grpAuth));
 
-    f.form->txtPasswd->setText(QStringLiteral("s3cret"));
+    f.form->Ui().txtPasswd->setText(QStringLiteral("s3cret"));
     QCOMPARE(f.form->Password(), std::string("s3cret"));
 }
 
 void TestMainWindow::programSelectionKeepsDefaultConnection()
 {
     Fixture f;
-    f.form->cboList->addItems({"First", "Second"});
-    f.form->cboList->setCurrentIndex(1);
+    f.form->Ui().cboList->addItems({"First", "Second"});
+    f.form->Ui().cboList->setCurrentIndex(1);
     QCOMPARE(f.form->DefaultConn(), -1);
     f.form->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
     // The user's pick, from the keyboard: the first item.
-    f.form->cboList->setFocus();
-    QTest::keyClick(f.form->cboList, Qt::Key_Up);
-    QCOMPARE(f.form->cboList->currentIndex(), 0);
+    f.form->Ui().cboList->setFocus();
+    QTest::keyClick(f.form->Ui().cboList, Qt::Key_Up);
+    QCOMPARE(f.form->Ui().cboList->currentIndex(), 0);
     QCOMPARE(f.form->DefaultConn(), 0);
 }
 
@@ -379,9 +381,9 @@ void TestMainWindow::redialTextThatIsNoNumberReadsZero()
 {
     Fixture f;
     QCOMPARE(f.form->RedialValue(), 3);
-    f.form->spnRedial->findChild<QLineEdit*>()->setText(QString());
+    f.form->Ui().spnRedial->findChild<QLineEdit*>()->setText(QString());
     QCOMPARE(f.form->RedialValue(), 0);
-    f.form->spnRedial->setValue(-4);
+    f.form->Ui().spnRedial->setValue(-4);
     QCOMPARE(f.form->RedialValue(), -4);
 }
 
@@ -420,7 +422,7 @@ void TestMainWindow::exitClosesTheWindow()
         Fixture f;
         f.form->show();
         QSignalSpy closed(f.form.get(), &TfrmMain::Closed);
-        (popup ? f.form->Exit2 : f.form->Exit1)->trigger();
+        (popup ? f.form->Ui().Exit2 : f.form->Ui().Exit1)->trigger();
         QCOMPARE(closed.count(), 1);
         QVERIFY(!f.form->isVisible());
     }
@@ -454,9 +456,9 @@ void TestMainWindow::windowOpensNearItsSize()
     QVERIFY2(size.height() >= 190 && size.height() <= 500,
              qPrintable(QString::number(size.height())));
     // Nothing clips: each page's layout fits in the window it has.
-    for (QWidget* page : {f.form->shtMain, f.form->shtConfig, f.form->shtRaw}) {
-        QVERIFY(page->minimumSizeHint().width() <= f.form->PageControl1->width());
-        QVERIFY(page->minimumSizeHint().height() <= f.form->PageControl1->height());
+    for (QWidget* page : {f.form->Ui().shtMain, f.form->Ui().shtConfig, f.form->Ui().shtRaw}) {
+        QVERIFY(page->minimumSizeHint().width() <= f.form->Ui().PageControl1->width());
+        QVERIFY(page->minimumSizeHint().height() <= f.form->Ui().PageControl1->height());
     }
 }
 

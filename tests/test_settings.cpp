@@ -303,14 +303,14 @@ void TestSettings::registryFirstAndSecondStart()
     Folders folders;
     {
         auto f = start();
-        QCOMPARE(f->form->txtServer->text(), QString());
-        QCOMPARE(f->form->txtPort->text(), QStringLiteral("224"));
-        QVERIFY(f->form->chkRestore->isChecked());
-        QVERIFY(!f->form->chkAutoConnect->isChecked());
-        QCOMPARE(f->form->spnRedial->value(), 3);
+        QCOMPARE(f->form->Ui().txtServer->text(), QString());
+        QCOMPARE(f->form->Ui().txtPort->text(), QStringLiteral("224"));
+        QVERIFY(f->form->Ui().chkRestore->isChecked());
+        QVERIFY(!f->form->Ui().chkAutoConnect->isChecked());
+        QCOMPARE(f->form->Ui().spnRedial->value(), 3);
         QCOMPARE(f->form->DefaultConn(), -1);
         QVERIFY(!f->form->HaveSettings());
-        QVERIFY(!f->form->grpAuth->isEnabled());
+        QVERIFY(!f->form->Ui().grpAuth->isEnabled());
         QVERIFY(f->dialogs.Errors.empty());
         QCOMPARE(f->form->VersionText(), std::string("Version: 1.0.0.56"));
     }
@@ -332,20 +332,20 @@ void TestSettings::registryRoundTrip()
     Folders folders;
     {
         auto f = start();
-        f->form->txtServer->setText(QStringLiteral("gateway.lan"));
-        f->form->txtPort->setText(QStringLiteral("12a"));
-        f->form->chkAuth->setChecked(true);
-        f->form->chkSavePass->setChecked(true);
-        f->form->txtUser->setText(QStringLiteral("ann"));
-        f->form->txtPasswd->setText(QStringLiteral("s3cret"));
-        f->form->chkAutoDial->setChecked(true);
-        f->form->chkDisKills->setChecked(true);
-        f->form->chkRestore->setChecked(false);
-        f->form->spnRedial->setValue(7);
+        f->form->Ui().txtServer->setText(QStringLiteral("gateway.lan"));
+        f->form->Ui().txtPort->setText(QStringLiteral("12a"));
+        f->form->Ui().chkAuth->setChecked(true);
+        f->form->Ui().chkSavePass->setChecked(true);
+        f->form->Ui().txtUser->setText(QStringLiteral("ann"));
+        f->form->Ui().txtPasswd->setText(QStringLiteral("s3cret"));
+        f->form->Ui().chkAutoDial->setChecked(true);
+        f->form->Ui().chkDisKills->setChecked(true);
+        f->form->Ui().chkRestore->setChecked(false);
+        f->form->Ui().spnRedial->setValue(7);
         f->form->SetDefaultConn(2);
         f->form->move(300, 200);
         f->form->resize(500, 300);
-        f->form->btnSave->click();
+        f->form->Ui().btnSave->click();
         QVERIFY(f->dialogs.Errors.empty());
     }
     // No password in the clear in the file.
@@ -353,16 +353,16 @@ void TestSettings::registryRoundTrip()
     QCOMPARE(modeOf(folders.machine()), QStringLiteral("600"));
 
     auto f = start();
-    QCOMPARE(f->form->txtServer->text(), QStringLiteral("gateway.lan"));
-    QCOMPARE(f->form->txtPort->text(), QStringLiteral("0")); // not a whole number: stored as 0
-    QVERIFY(f->form->chkAuth->isChecked());
-    QVERIFY(f->form->grpAuth->isEnabled());
-    QCOMPARE(f->form->txtPasswd->text(), QStringLiteral("s3cret"));
+    QCOMPARE(f->form->Ui().txtServer->text(), QStringLiteral("gateway.lan"));
+    QCOMPARE(f->form->Ui().txtPort->text(), QStringLiteral("0")); // not a whole number: stored as 0
+    QVERIFY(f->form->Ui().chkAuth->isChecked());
+    QVERIFY(f->form->Ui().grpAuth->isEnabled());
+    QCOMPARE(f->form->Ui().txtPasswd->text(), QStringLiteral("s3cret"));
     QCOMPARE(f->form->Password(), std::string("s3cret"));
-    QVERIFY(f->form->chkAutoDial->isChecked());
-    QVERIFY(f->form->chkDisKills->isChecked());
-    QVERIFY(!f->form->chkRestore->isChecked());
-    QCOMPARE(f->form->spnRedial->value(), 7);
+    QVERIFY(f->form->Ui().chkAutoDial->isChecked());
+    QVERIFY(f->form->Ui().chkDisKills->isChecked());
+    QVERIFY(!f->form->Ui().chkRestore->isChecked());
+    QCOMPARE(f->form->Ui().spnRedial->value(), 7);
     QCOMPARE(f->form->DefaultConn(), 2);
     QCOMPARE(f->form->pos(), QPoint(300, 200));
     QCOMPARE(f->form->size(), QSize(500, 300));
@@ -375,8 +375,8 @@ void TestSettings::portStoredAsTextGives224()
                                  "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarvel\\Brackwyn]\n"
                                  "\"Server\"=\"gw\"\n\"Port\"=\"222\"\n");
     auto f = start();
-    QCOMPARE(f->form->txtServer->text(), QStringLiteral("gw"));
-    QCOMPARE(f->form->txtPort->text(), QStringLiteral("224"));
+    QCOMPARE(f->form->Ui().txtServer->text(), QStringLiteral("gw"));
+    QCOMPARE(f->form->Ui().txtPort->text(), QStringLiteral("224"));
 }
 
 void TestSettings::runEndsAtAMissingValue()
@@ -389,13 +389,13 @@ void TestSettings::runEndsAtAMissingValue()
                               "\"SavePass\"=dword:00000001\n\"Redial\"=dword:00000009\n"
                               "\"Passwd\"=\"never read\"\n\"RestoreWin\"=dword:00000000\n");
     auto f = start();
-    QVERIFY(f->form->chkAutoDial->isChecked());
-    QVERIFY(f->form->chkAutoConnect->isChecked());
-    QVERIFY(f->form->chkAuth->isChecked());
-    QVERIFY(!f->form->chkSavePass->isChecked());
-    QCOMPARE(f->form->spnRedial->value(), 3);
-    QCOMPARE(f->form->txtPasswd->text(), QString());
-    QVERIFY(!f->form->chkRestore->isChecked());
+    QVERIFY(f->form->Ui().chkAutoDial->isChecked());
+    QVERIFY(f->form->Ui().chkAutoConnect->isChecked());
+    QVERIFY(f->form->Ui().chkAuth->isChecked());
+    QVERIFY(!f->form->Ui().chkSavePass->isChecked());
+    QCOMPARE(f->form->Ui().spnRedial->value(), 3);
+    QCOMPARE(f->form->Ui().txtPasswd->text(), QString());
+    QVERIFY(!f->form->Ui().chkRestore->isChecked());
 }
 
 void TestSettings::machineKeyHoldingUserValuesIsMoved()
@@ -409,8 +409,8 @@ void TestSettings::machineKeyHoldingUserValuesIsMoved()
               "\"DisconnectKills\"=dword:00000001\n\"RestoreWin\"=dword:00000000\n"
               "\"DefaultConn\"=dword:00000002\n\"POS-Left\"=dword:00000010\n");
     auto f = start();
-    QCOMPARE(f->form->txtUser->text(), QStringLiteral("ann"));
-    QVERIFY(f->form->chkAutoDial->isChecked());
+    QCOMPARE(f->form->Ui().txtUser->text(), QStringLiteral("ann"));
+    QVERIFY(f->form->Ui().chkAutoDial->isChecked());
     QCOMPARE(f->form->DefaultConn(), 2);
 
     TRegistry registry = folders.registry();
@@ -439,11 +439,11 @@ void TestSettings::machineRootThatCannotBeWritten()
     const QByteArray user = readFile(folders.user());
     auto f = start();
     QVERIFY(!f->form->HaveSettings());
-    QCOMPARE(f->form->txtServer->text(), QString());
-    QCOMPARE(f->form->txtPort->text(), QStringLiteral("224"));
+    QCOMPARE(f->form->Ui().txtServer->text(), QString());
+    QCOMPARE(f->form->Ui().txtPort->text(), QStringLiteral("224"));
     QVERIFY(f->dialogs.Errors.empty());
-    f->form->txtServer->setText(QStringLiteral("gw"));
-    f->form->btnSave->click();
+    f->form->Ui().txtServer->setText(QStringLiteral("gw"));
+    f->form->Ui().btnSave->click();
     QCOMPARE(f->dialogs.Errors, (std::vector<std::string>{"Failed to set data for 'Server'"}));
     QCOMPARE(readFile(folders.user()), user); // nothing at all was stored
 }
@@ -458,7 +458,7 @@ void TestSettings::wrongTypeOfTextEndsStartUp()
     QCOMPARE(f->dialogs.Errors, (std::vector<std::string>{"Invalid data type for 'Server'"}));
     // The rest of the start-up was skipped.
     QCOMPARE(f->form->VersionText(), std::string());
-    QCOMPARE(f->form->txtServer->text().contains(QStringLiteral("cmdline-host")), false);
+    QCOMPARE(f->form->Ui().txtServer->text().contains(QStringLiteral("cmdline-host")), false);
     QVERIFY(!f->log().contains("Ostrel Started"));
 }
 
@@ -467,17 +467,17 @@ void TestSettings::iniFirstStartAndDefaults()
     Folders folders;
     auto f = start({"/f", folders.ini()});
     QCOMPARE(f->form->SettingsFile(), folders.ini().toStdString());
-    QCOMPARE(f->form->txtServer->text(), QString());
-    QCOMPARE(f->form->txtPort->text(), QStringLiteral("224"));
-    QVERIFY(f->form->chkAutoConnect->isChecked());
-    QVERIFY(f->form->chkRestore->isChecked());
-    QVERIFY(!f->form->chkAutoDial->isChecked());
-    QCOMPARE(f->form->spnRedial->value(), 3);
+    QCOMPARE(f->form->Ui().txtServer->text(), QString());
+    QCOMPARE(f->form->Ui().txtPort->text(), QStringLiteral("224"));
+    QVERIFY(f->form->Ui().chkAutoConnect->isChecked());
+    QVERIFY(f->form->Ui().chkRestore->isChecked());
+    QVERIFY(!f->form->Ui().chkAutoDial->isChecked());
+    QCOMPARE(f->form->Ui().spnRedial->value(), 3);
     QCOMPARE(f->form->DefaultConn(), -1);
     QVERIFY(!f->form->HaveSettings());
     QVERIFY(!QFile::exists(folders.ini()));
     QVERIFY(!QFile::exists(folders.machine())); // the registry is not touched
-    f->form->btnSave->click();
+    f->form->Ui().btnSave->click();
     const QByteArray saved = readFile(folders.ini());
     QVERIFY(saved.startsWith("[MAIN]\nServer=\nPort=224\n[USER]\nAutoDial=0\nAutoConnect=1\n"));
     QCOMPARE(modeOf(folders.ini()), QStringLiteral("600"));
@@ -490,15 +490,15 @@ void TestSettings::iniConversions()
                              "POS-Left=150\nPOS-Top=160\n");
     {
         auto f = start({"/f", folders.ini()});
-        QCOMPARE(f->form->txtPort->text(), QStringLiteral("16"));
-        QVERIFY(f->form->chkAutoConnect->isChecked());
-        QVERIFY(!f->form->chkAutoDial->isChecked());
+        QCOMPARE(f->form->Ui().txtPort->text(), QStringLiteral("16"));
+        QVERIFY(f->form->Ui().chkAutoConnect->isChecked());
+        QVERIFY(!f->form->Ui().chkAutoDial->isChecked());
         QVERIFY(f->form->HaveSettings());
         QCOMPARE(f->form->pos(), QPoint(150, 160));
     }
     writeFile(folders.ini(), "[MAIN]\nPort=abc\n");
     auto f = start({"/f", folders.ini()});
-    QCOMPARE(f->form->txtPort->text(), QStringLiteral("224"));
+    QCOMPARE(f->form->Ui().txtPort->text(), QStringLiteral("224"));
 }
 
 void TestSettings::commandLineTextsAreNeverStored()
@@ -507,11 +507,11 @@ void TestSettings::commandLineTextsAreNeverStored()
     writeFile(folders.ini(), "[MAIN]\nServer=stored.lan\nPort=300\n");
     {
         auto f = start({"/f", folders.ini(), "/s", "cmd.lan", "/p", "400"});
-        QCOMPARE(f->form->txtServer->text(), QStringLiteral("cmd.lan"));
-        QCOMPARE(f->form->txtPort->text(), QStringLiteral("400"));
-        f->form->btnSave->click();
+        QCOMPARE(f->form->Ui().txtServer->text(), QStringLiteral("cmd.lan"));
+        QCOMPARE(f->form->Ui().txtPort->text(), QStringLiteral("400"));
+        f->form->Ui().btnSave->click();
         // Shown again after the save.
-        QCOMPARE(f->form->txtServer->text(), QStringLiteral("cmd.lan"));
+        QCOMPARE(f->form->Ui().txtServer->text(), QStringLiteral("cmd.lan"));
     }
     QVERIFY(readFile(folders.ini()).startsWith("[MAIN]\nServer=stored.lan\nPort=300\n"));
 
@@ -520,7 +520,7 @@ void TestSettings::commandLineTextsAreNeverStored()
     {
         auto f = start({"/f", folders.ini(), "/s", "cmd.lan"});
         QCOMPARE(f->form->SavedServer(), std::string());
-        f->form->btnSave->click();
+        f->form->Ui().btnSave->click();
     }
     QVERIFY(readFile(folders.ini()).contains("Server=cmd.lan\n"));
 }
@@ -531,12 +531,12 @@ void TestSettings::closingSavesOnce()
     ScriptedServer server;
     server.Responder = [](const QByteArray&) { return QByteArray("READY\n"); };
     auto f = start({"/f", folders.ini()});
-    f->form->txtServer->setText(QStringLiteral("127.0.0.1"));
-    f->form->txtPort->setText(server.portText());
-    f->form->btnConnect->click();
+    f->form->Ui().txtServer->setText(QStringLiteral("127.0.0.1"));
+    f->form->Ui().txtPort->setText(server.portText());
+    f->form->Ui().btnConnect->click();
     QTRY_VERIFY_WITH_TIMEOUT(f->form->Socket()->Active() && f->form->CommandQueue().empty(), kWait);
     QSignalSpy closed(f->form.get(), &TfrmMain::Closed);
-    f->form->Exit1->trigger();
+    f->form->Ui().Exit1->trigger();
     QCOMPARE(closed.count(), 1);
     QVERIFY(!f->form->Socket()->Active());
     QVERIFY(f->form->Tray() == nullptr); // the icon is gone

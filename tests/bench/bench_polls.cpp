@@ -54,9 +54,9 @@ int main(int argc, char** argv)
     }
     BenchWindow window({QStringLiteral("/nolog")});
     TfrmMain& form = window.Form;
-    form.Timer1->setInterval(24 * 3600 * 1000); // the polls below are the only ones
-    form.txtServer->setText(QStringLiteral("127.0.0.1"));
-    form.txtPort->setText(QString::fromLatin1(port));
+    form.Ui().Timer1->setInterval(24 * 3600 * 1000); // the polls below are the only ones
+    form.Ui().txtServer->setText(QStringLiteral("127.0.0.1"));
+    form.Ui().txtPort->setText(QString::fromLatin1(port));
     form.ConnectToServer();
 
     int polls = 0;
