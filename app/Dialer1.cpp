@@ -1,15 +1,15 @@
 #include "Dialer1.h"
 
-#include "CommandStates.h"
-#include "common/Desktop.h"
 #include "common/Errors.h"
 #include "common/Paths.h"
 #include "common/Text.h"
+#include "conversation/CommandStates.h"
 #include "platform/ClientSocket.h"
-#include "platform/NotifyShell.h"
 #include "settings/CommandLine.h"
 #include "ui/Application.h"
+#include "ui/Desktop.h"
 #include "ui/Dialogs.h"
+#include "ui/NotifyShell.h"
 #include "ui/TrayIcon.h"
 
 #include <QAction>

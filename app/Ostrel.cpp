@@ -3,10 +3,10 @@
 #include "Dialer1.h"
 #include "common/Errors.h"
 #include "common/Text.h"
-#include "platform/QtNotifyShell.h"
 #include "platform/TerminationSignals.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
+#include "ui/QtNotifyShell.h"
 #include "ui/Resources.h"
 #include "ui/SecondaryWindows.h"
 

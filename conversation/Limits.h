@@ -14,10 +14,6 @@ inline constexpr size_t kMaxUnfinishedLine = 1024 * 1024;
 // in the last place, so that its end is still seen.
 inline constexpr size_t kMaxReplyBytes = 4 * 1024 * 1024;
 
-// What the socket takes from the network per read: a flood is handled a piece at a time, with
-// the event loop turning in between, and TCP holds back the rest.
-inline constexpr qint64 kReadBufferSize = 1024 * 1024;
-
 // Lines kept on the Debug page, and the length of a line shown there or in the output viewer.
 inline constexpr int kMaxEchoLines = 10000;
 inline constexpr size_t kMaxShownLine = 16 * 1024;

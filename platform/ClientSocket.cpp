@@ -2,7 +2,6 @@
 
 #include "common/Common.h"
 #include "common/Errors.h"
-#include "conversation/Limits.h"
 
 #include <QHostAddress>
 #include <QTcpSocket>

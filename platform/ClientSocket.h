@@ -7,6 +7,10 @@
 
 class QTcpSocket;
 
+// What the socket takes from the network per read: a flood is handled a piece at a time, with
+// the event loop turning in between, and TCP holds back the rest.
+inline constexpr qint64 kReadBufferSize = 1024 * 1024;
+
 // A non-blocking client socket with events, over QTcpSocket.
 //
 // Active from the connected event (set before its handler runs) to the disconnected event

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/NotifyShell.h"
 #include "ui/Dialogs.h"
+#include "ui/NotifyShell.h"
 
 #include <deque>
 #include <string>

@@ -4,8 +4,8 @@
 #include "bench/BenchTools.h"
 #include "conversation/Limits.h"
 #include "platform/ClientSocket.h"
-#include "platform/QtNotifyShell.h"
 #include "ui/Dialogs.h"
+#include "ui/QtNotifyShell.h"
 #include "ui/SecondaryWindows.h"
 #include "ui/TrayIcon.h"
 

@@ -1,7 +1,7 @@
 #include "MainWindowFixture.h"
 #include "TestDoubles.h"
-#include "app/CommandStates.h"
 #include "app/Dialer1.h"
+#include "conversation/CommandStates.h"
 #include "ui/Application.h"
 #include "ui/TrayIcon.h"
 

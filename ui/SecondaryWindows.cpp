@@ -1,6 +1,6 @@
 #include "SecondaryWindows.h"
 
-#include "common/Desktop.h"
+#include "ui/Desktop.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>

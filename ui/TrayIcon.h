@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/NotifyShell.h"
+#include "ui/NotifyShell.h"
 
 #include <QIcon>
 #include <QMenu>

@@ -3,9 +3,9 @@
 // What the benchmarks share: timing, the process's memory, headless folders, and stand-ins for
 // the notification area and the boxes that do nothing.
 #include "app/Dialer1.h"
-#include "platform/NotifyShell.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
+#include "ui/NotifyShell.h"
 #include "ui/SecondaryWindows.h"
 
 #include <QByteArray>
