@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,11 @@ namespace {
 bool isBlankOrTab(char c)
 {
     return c == ' ' || c == '\t';
+}
+
+char lowerLetter(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 } // namespace
@@ -80,14 +86,35 @@ std::string_view TrimLeadingBlanks(std::string_view text)
 
 std::string_view TrimControls(std::string_view text)
 {
-    auto isControl = [](char c) { return static_cast<unsigned char>(c) <= 32; };
     size_t begin = 0;
     size_t end = text.size();
-    while (begin < end && isControl(text[begin]))
+    while (begin < end && IsBlankOrControl(text[begin]))
         ++begin;
-    while (end > begin && isControl(text[end - 1]))
+    while (end > begin && IsBlankOrControl(text[end - 1]))
         --end;
     return text.substr(begin, end - begin);
+}
+
+bool SameTextAscii(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return lowerLetter(x) == lowerLetter(y);
+           });
+}
+
+bool ParseHexDigits(std::string_view digits, uint32_t& value)
+{
+    if (digits.empty() || digits.size() > 8)
+        return false;
+    uint32_t result = 0;
+    for (char c : digits) {
+        const int d = HexDigitValue(c);
+        if (d < 0)
+            return false;
+        result = (result << 4) | static_cast<uint32_t>(d);
+    }
+    value = result;
+    return true;
 }
 
 bool TryStrToInt(std::string_view text, int32_t& value)
@@ -105,16 +132,9 @@ bool TryStrToInt(std::string_view text, int32_t& value)
     else if (s.size() > 1 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X'))
         hexStart = 2;
     if (hexStart != 0) {
-        const std::string_view digits = s.substr(hexStart);
-        if (digits.empty() || digits.size() > 8)
-            return false;
         uint32_t result = 0;
-        for (char c : digits) {
-            const int d = HexDigitValue(c);
-            if (d < 0)
-                return false;
-            result = (result << 4) | static_cast<uint32_t>(d);
-        }
+        if (!ParseHexDigits(s.substr(hexStart), result))
+            return false;
         value = static_cast<int32_t>(result);
         return true;
     }

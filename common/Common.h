@@ -15,12 +15,24 @@ void SplitText(char delimiter, std::string text, TStringList& list);
 // The text without its leading blanks (32) and tabs (9).
 std::string_view TrimLeadingBlanks(std::string_view text);
 
-// Blanks and control characters (codes 0 to 32) removed from both ends.
+// Blanks and control characters: codes 0 to 32.
+inline bool IsBlankOrControl(char c)
+{
+    return static_cast<unsigned char>(c) <= 32;
+}
+
+// Blanks and control characters removed from both ends.
 std::string_view TrimControls(std::string_view text);
+
+// Whether two texts are equal once letters A to Z are lowered; other bytes must match exactly.
+bool SameTextAscii(std::string_view a, std::string_view b);
 
 // Strict 32-bit conversion: leading blanks, optional sign, decimal digits to the end; or, without
 // a sign, "$", "x" or "0x" followed by one to eight hexadecimal digits. False on anything else.
 bool TryStrToInt(std::string_view text, int32_t& value);
+
+// One to eight hexadecimal digits and nothing else, as a 32-bit number.
+bool ParseHexDigits(std::string_view digits, uint32_t& value);
 
 // TryStrToInt, with every conversion error giving 0.
 int32_t StrToIntOrZero(std::string_view text);

@@ -5,11 +5,6 @@
 
 namespace {
 
-bool isControl(char c)
-{
-    return static_cast<unsigned char>(c) <= 32;
-}
-
 constexpr std::string_view kReady = "READY";
 
 } // namespace
@@ -18,7 +13,7 @@ void TReplyReader::Read(std::string_view bytes, TStringList& lines)
 {
     if (m_afterEarlyReady) {
         size_t lead = 0;
-        while (lead < bytes.size() && isControl(bytes[lead]))
+        while (lead < bytes.size() && IsBlankOrControl(bytes[lead]))
             ++lead;
         bytes.remove_prefix(lead);
         if (bytes.empty()) {
@@ -67,7 +62,7 @@ void TReplyReader::Hold(std::string_view bytes)
 {
     m_pending.append(bytes);
     if (m_leadOpen) {
-        while (m_pendingLead < m_pending.size() && isControl(m_pending[m_pendingLead]))
+        while (m_pendingLead < m_pending.size() && IsBlankOrControl(m_pending[m_pendingLead]))
             ++m_pendingLead;
         m_leadOpen = m_pendingLead == m_pending.size();
     }
@@ -81,7 +76,7 @@ void TReplyReader::Hold(std::string_view bytes)
     }
     for (size_t i = std::max(m_checkedUpTo, m_pendingLead + kReady.size()); i < m_pending.size();
          ++i) {
-        if (!isControl(m_pending[i])) {
+        if (!IsBlankOrControl(m_pending[i])) {
             m_notReady = true;
             return;
         }

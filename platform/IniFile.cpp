@@ -18,11 +18,6 @@ std::string_view trimBlanks(std::string_view text)
     return text;
 }
 
-bool sameName(std::string_view a, std::string_view b)
-{
-    return LowerAscii(a) == LowerAscii(b);
-}
-
 struct Line
 {
     size_t Begin = 0; // offset of the line in the file
@@ -85,12 +80,12 @@ std::string TIniFile::ReadString(const std::string& section, const std::string& 
     for (const Line& line : splitLines(text)) {
         std::string_view header;
         if (sectionHeader(line.Text, header)) {
-            inSection = sameName(header, section);
+            inSection = SameTextAscii(header, section);
             continue;
         }
         std::string_view key;
         std::string_view value;
-        if (inSection && entry(line.Text, key, value) && sameName(key, name)) {
+        if (inSection && entry(line.Text, key, value) && SameTextAscii(key, name)) {
             if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
                 value.back() == value.front())
                 value = value.substr(1, value.size() - 2);
@@ -132,7 +127,7 @@ void TIniFile::WriteString(const std::string& section, const std::string& name,
         if (sectionHeader(line.Text, header)) {
             if (inSection)
                 break;
-            inSection = sameName(header, section);
+            inSection = SameTextAscii(header, section);
             if (inSection)
                 sectionEnd = line.End;
             continue;
@@ -141,7 +136,7 @@ void TIniFile::WriteString(const std::string& section, const std::string& name,
             continue;
         std::string_view key;
         std::string_view current;
-        if (entry(line.Text, key, current) && sameName(key, name)) {
+        if (entry(line.Text, key, current) && SameTextAscii(key, name)) {
             // Only this line changes; its own line end stays.
             const bool cr = !line.Text.empty() && line.Text.back() == '\r';
             text.replace(line.Begin, line.Text.size(), newLine + (cr ? "\r" : ""));

@@ -11,11 +11,6 @@ namespace {
 
 constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
 
-bool sameKey(std::string_view a, std::string_view b)
-{
-    return LowerAscii(a) == LowerAscii(b);
-}
-
 // Parses `"name"` or `@` at the start; the position after it, or npos.
 size_t parseName(const std::string& line, size_t at, std::string& name)
 {
@@ -97,16 +92,9 @@ bool parseValue(const std::string& line, std::string& name, TRegistryFile::Value
         return true;
     }
     if (data.size() > 6 && LowerAscii(data.substr(0, 6)) == "dword:") {
-        const std::string_view digits = data.substr(6);
-        if (digits.empty() || digits.size() > 8)
-            return false;
         uint32_t number = 0;
-        for (char c : digits) {
-            const int d = HexDigitValue(c);
-            if (d < 0)
-                return false;
-            number = number * 16 + static_cast<uint32_t>(d);
-        }
+        if (!ParseHexDigits(data.substr(6), number))
+            return false;
         value = {static_cast<uint32_t>(TRegDataType::REG_DWORD), {}, number};
         return true;
     }
@@ -119,15 +107,9 @@ bool parseValue(const std::string& line, std::string& name, TRegistryFile::Value
     }
     if (data.size() > 4 && LowerAscii(data.substr(0, 4)) == "hex(") {
         const size_t close = data.find("):");
-        if (close == std::string_view::npos || close == 4 || close > 12)
-            return false;
         uint32_t type = 0;
-        for (char c : data.substr(4, close - 4)) {
-            const int d = HexDigitValue(c);
-            if (d < 0)
-                return false;
-            type = type * 16 + static_cast<uint32_t>(d);
-        }
+        if (close == std::string_view::npos || !ParseHexDigits(data.substr(4, close - 4), type))
+            return false;
         std::string bytes;
         if (!parseHexBytes(data.substr(close + 2), bytes))
             return false;
@@ -277,7 +259,7 @@ int TRegistryFile::Save() const
 TRegistryFile::Section* TRegistryFile::findSection(const std::string& key)
 {
     for (Section& section : m_sections) {
-        if (section.OwnRoot && sameKey(section.Key, key))
+        if (section.OwnRoot && SameTextAscii(section.Key, key))
             return &section;
     }
     return nullptr;
@@ -312,7 +294,7 @@ const TRegistryFile::Value* TRegistryFile::Find(const std::string& key,
         return nullptr;
     // The last of several values of one name counts, as when the file is imported.
     for (auto entry = section->Entries.rbegin(); entry != section->Entries.rend(); ++entry) {
-        if (entry->IsValue && sameKey(entry->Name, name))
+        if (entry->IsValue && SameTextAscii(entry->Name, name))
             return &entry->Data;
     }
     return nullptr;
@@ -343,7 +325,7 @@ void TRegistryFile::Set(const std::string& key, const std::string& name, const V
     Section& section = *findSection(key);
     const std::string line = formatValue(name, value);
     for (auto entry = section.Entries.rbegin(); entry != section.Entries.rend(); ++entry) {
-        if (entry->IsValue && sameKey(entry->Name, name)) {
+        if (entry->IsValue && SameTextAscii(entry->Name, name)) {
             entry->Data = value;
             entry->Raw = line;
             return;
@@ -362,8 +344,9 @@ void TRegistryFile::Remove(const std::string& key, const std::string& name)
     Section* section = findSection(key);
     if (!section)
         return;
-    std::erase_if(section->Entries,
-                  [&](const Entry& entry) { return entry.IsValue && sameKey(entry.Name, name); });
+    std::erase_if(section->Entries, [&](const Entry& entry) {
+        return entry.IsValue && SameTextAscii(entry.Name, name);
+    });
 }
 
 TRegistry::TRegistry(const std::string& folder)

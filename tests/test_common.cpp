@@ -16,6 +16,8 @@ private slots:
     void splitTextFromItsOwnList();
     void trimLeadingBlanks_data();
     void trimLeadingBlanks();
+    void sameTextAscii_data();
+    void sameTextAscii();
     void strToIntOrZero_data();
     void strToIntOrZero();
     void isDottedQuad_data();
@@ -88,6 +90,36 @@ void TestCommon::trimLeadingBlanks()
     QFETCH(QByteArray, trimmed);
     QCOMPARE(QByteArray::fromStdString(std::string(TrimLeadingBlanks(text.toStdString()))),
              trimmed);
+}
+
+void TestCommon::sameTextAscii_data()
+{
+    QTest::addColumn<QByteArray>("a");
+    QTest::addColumn<QByteArray>("b");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("other letter case") << QByteArray("Main") << QByteArray("mAIN") << true;
+    QTest::newRow("digits and marks") << QByteArray("Port-1") << QByteArray("PORT-1") << true;
+    QTest::newRow("both empty") << QByteArray("") << QByteArray("") << true;
+    QTest::newRow("one longer") << QByteArray("MAIN") << QByteArray("MAINS") << false;
+    QTest::newRow("prefix only") << QByteArray("MAINS") << QByteArray("main") << false;
+    // Only A to Z fold: neighbours of the letter ranges and bytes above 127 stay apart.
+    QTest::newRow("at sign and backquote") << QByteArray("@") << QByteArray("`") << false;
+    QTest::newRow("brackets and braces") << QByteArray("[x]") << QByteArray("{x}") << false;
+    QTest::newRow("Latin-1 letters") << QByteArray("\xC4") << QByteArray("\xE4") << false;
+    QTest::newRow("zero byte counts") << QByteArray("a\0b", 3) << QByteArray("A\0B", 3) << true;
+}
+
+void TestCommon::sameTextAscii()
+{
+    QFETCH(QByteArray, a);
+    QFETCH(QByteArray, b);
+    QFETCH(bool, same);
+    QCOMPARE(SameTextAscii(std::string_view(a.constData(), size_t(a.size())),
+                           std::string_view(b.constData(), size_t(b.size()))),
+             same);
+    QCOMPARE(SameTextAscii(std::string_view(b.constData(), size_t(b.size())),
+                           std::string_view(a.constData(), size_t(a.size()))),
+             same);
 }
 
 void TestCommon::strToIntOrZero_data()
