@@ -28,7 +28,8 @@
 
 TfrmMain::TfrmMain(const TfrmMainContext& context)
     : m_application(context.Application), m_shell(context.Shell), m_dialogs(context.Dialogs),
-      m_arguments(context.Arguments), FLogFile(LogFilePath(), context.LogClock)
+      m_arguments(context.Arguments), m_conversation(m_link, *this),
+      FLogFile(LogFilePath(), context.LogClock)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Ostrel"));
@@ -46,6 +47,8 @@ TfrmMain::TfrmMain(const TfrmMainContext& context)
     Socket1->OnDisconnect = [this](TClientSocket*) { Socket1Disconnect(); };
     Socket1->OnRead = [this](TClientSocket*) { Socket1Read(); };
     Socket1->OnError = [this](TClientSocket*, int& errorCode) { Socket1Error(errorCode); };
+    m_link.Socket = Socket1;
+    m_conversation.EventGuard = [this](const std::function<void()>& event) { Guard(event); };
 
     // The icon goes in before the start-up sequence, as the window's components are created
     // first; a refusal ends the window's creation.
@@ -123,10 +126,7 @@ void TfrmMain::BindHandlers()
 
 void TfrmMain::FormCreate()
 {
-    ClearReply();
-    FReadLines.clear();
-    FCommandQueue.clear();
-    FCurrentCommand.clear();
+    m_conversation.Reset();
     m_commandLineServer.clear();
     m_commandLinePort.clear();
     FLogFile.SetNoLog(false);

@@ -3,8 +3,8 @@
 #include "MainWindowUi.h"
 #include "common/ActivityLog.h"
 #include "common/Common.h"
-#include "conversation/Protocol.h"
-#include "conversation/ReplyReader.h"
+#include "conversation/Conversation.h"
+#include "conversation/Replies.h"
 
 #include <QMainWindow>
 
@@ -32,7 +32,7 @@ struct TfrmMainContext
 
 // The main window: the controls of the three pages, the menus, the tray icon, and the glue
 // between them and the conversation, settings and log.
-class TfrmMain final : public QMainWindow
+class TfrmMain final : public QMainWindow, private IConversationView
 {
     Q_OBJECT
 public:
@@ -75,12 +75,11 @@ public:
     void ConnectToServer();
     // Queues the command and sends it when nothing is in flight; without one, sends the head
     // of the queue.
-    void SendCommand(const std::string& command = {});
-    void HandleReply();
+    void SendCommand(const std::string& command = {}) { m_conversation.SendCommand(command); }
     void Socket1Connect();
     void Socket1Read();
     // The read handling for the bytes of one read: cut into lines, echoed, logged, handled.
-    void HandleReceived(std::string_view bytes);
+    void HandleReceived(std::string_view bytes) { m_conversation.Received(bytes); }
     void Socket1Disconnect();
     void Socket1Error(int& errorCode);
     void Connect1Click(QObject* sender);
@@ -128,12 +127,14 @@ public:
 
     TTrayIcon* Tray() const { return Tray1; }
     TClientSocket* Socket() const { return Socket1; }
-    const TStringList& CommandQueue() const { return FCommandQueue; }
-    const TStringList& ReplyLines() const { return FReplyLines; }
-    const std::string& CurrentCommand() const { return FCurrentCommand; }
+    const TConversation& Conversation() const { return m_conversation; }
+    TStringList CommandQueue() const { return m_conversation.QueueTexts(); }
+    const TStringList& ReplyLines() const { return m_conversation.ReplyLines(); }
+    // The command in flight as sent, or a marker's name; nothing decides by it.
+    std::string CurrentCommand() const { return m_conversation.CurrentCommand().Name(); }
     const std::string& LinkState() const { return FLinkState; }
     // Bytes held of a line that has not ended yet.
-    size_t HeldBytes() const { return m_reader.UnfinishedLength(); }
+    size_t HeldBytes() const { return m_conversation.HeldBytes(); }
     int DefaultConn() const { return FDefaultConn; }
     void SetDefaultConn(int index) { FDefaultConn = index; }
     bool DialPending() const { return FDialPending; }
@@ -159,15 +160,17 @@ protected:
 private:
     void BindHandlers();
     void FormCreate();
-    void RunReplyHandler(TReplyHandler handler);
+    // What the conversation shows, and the handlers it runs.
+    void Echo(const std::string& text) override;
+    void Log(const std::string& message) override { WriteLog(message); }
+    void ShowStatus(const std::string& line) override;
+    void RunReplyHandler(TReplyHandler handler) override;
     // A status panel's text; a server line far longer than any panel is shown cut.
     void SetPanelText(QLabel* panel, const std::string& text);
     void ShowLinkIcon(const QIcon& icon);
-    // Lines as the Debug page and the output viewer show them: one text, each line cut at a
-    // length no window can show.
-    static std::string ShownLines(TStringList::const_iterator begin,
-                                  TStringList::const_iterator end);
-    void ClearReply();
+    // What a reply handler queues.
+    void FollowUp(const std::string& command) { m_conversation.FollowUp(command); }
+    TLoginInputs LoginInputs() const;
     // The window's bounds as the settings hold them: its position and its size.
     void SetBoundsPart(int part, int32_t value);
     int32_t BoundsPart(int part) const;
@@ -206,21 +209,19 @@ private:
     std::string m_commandLinePort;
     TTrayIcon* Tray1 = nullptr;
     TClientSocket* Socket1 = nullptr;
-    TReplyReader m_reader;
-    // Counts connection attempts, so that a handler that waited in a modal box can tell that
-    // a new attempt has begun meanwhile.
-    uint64_t m_attemptSerial = 0;
-    bool m_handlingReply = false;
-    size_t m_replyBytes = 0; // what FReplyLines holds, up to the bound on one reply
-    bool m_replyCut = false;
+    // The socket as the conversation sees it.
+    struct TSocketLink final : IConversationLink
+    {
+        TClientSocket* Socket = nullptr;
+        bool IsOpen() const override;
+        void Send(const std::string& bytes) override;
+    } m_link;
+    // The reply lines, the command queue and the command in flight live here.
+    TConversation m_conversation;
     TSecondaryWindows* m_windows = nullptr;
     bool m_closed = false;
 
     // State, in the order the program has always declared it.
-    TStringList FReplyLines;
-    TStringList FReadLines;
-    TStringList FCommandQueue;
-    std::string FCurrentCommand;
     bool FHaveSettings = false;
     bool FConnectSequence = false;
     int32_t FLinkTimeBase = 0;

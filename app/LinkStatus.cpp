@@ -3,6 +3,7 @@
 #include "Dialer1.h"
 #include "common/Text.h"
 #include "conversation/Limits.h"
+#include "conversation/Replies.h"
 #include "platform/ClientSocket.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
@@ -17,159 +18,137 @@
 #include <QTimer>
 #include <QToolButton>
 
-namespace {
+#include <algorithm>
 
-// The reply's line 0, or nothing for a reply that has none.
-const std::string& lineZero(const TStringList& lines)
+TLoginInputs TfrmMain::LoginInputs() const
 {
-    static const std::string none;
-    return lines.empty() ? none : lines.front();
+    TLoginInputs in;
+    in.ConnectSequence = FConnectSequence;
+    in.UseAuthentication = ui.chkAuth->isChecked();
+    in.User = FromQ(ui.txtUser->text());
+    in.Password = FPassword;
+    return in;
 }
-
-// A field of a split line, or empty text past the last one.
-const std::string& field(const TStringList& fields, size_t index)
-{
-    static const std::string none;
-    return index < fields.size() ? fields[index] : none;
-}
-
-} // namespace
 
 void TfrmMain::GreetingReply()
 {
-    if (!FConnectSequence)
-        return;
-    if (ui.chkAuth->isChecked())
-        SendCommand("USER:" + FromQ(ui.txtUser->text()));
-    else
-        SendCommand("LIST");
+    if (const std::string next = NextLoginCommand(TLoginStep::Greeting, LoginInputs());
+        !next.empty())
+        FollowUp(next);
 }
 
 void TfrmMain::UserReply()
 {
+    TLoginInputs in = LoginInputs();
     if (!ui.chkSavePass->isChecked()) {
         TfrmPasswd& prompt = m_windows->frmPasswd;
         prompt.Password->clear();
-        if (m_dialogs.ShowModal(prompt) == mrCancel) {
-            // No password is sent, and the one held stays.
-            SendCommand("AUTH");
-            return;
-        }
-        FPassword = FromQ(prompt.Password->text());
+        in.PromptCancelled = m_dialogs.ShowModal(prompt) == mrCancel;
+        // A cancelled prompt leaves the password held as it was.
+        if (!in.PromptCancelled)
+            in.Password = FPassword = FromQ(prompt.Password->text());
     }
-    SendCommand("PASS:" + FPassword);
+    FollowUp(NextLoginCommand(TLoginStep::User, in));
 }
 
 void TfrmMain::PassReply()
 {
-    SendCommand("AUTH");
+    FollowUp(NextLoginCommand(TLoginStep::Pass, LoginInputs()));
 }
 
 void TfrmMain::AuthReply()
 {
-    if (lineZero(FReplyLines) == "NOT AUTHORIZED")
+    if (LoginRefused(m_conversation.ReplyLines()))
         m_dialogs.ShowError("Problem Authenticating your username/passwd!");
-    SendCommand("LIST");
+    FollowUp(NextLoginCommand(TLoginStep::Auth, LoginInputs()));
     FConnectSequence = true;
 }
 
 void TfrmMain::ListReply()
 {
-    // Line 0 and the line before "READY" carry no names.
-    for (size_t i = 1; i + 2 < FReplyLines.size() && ui.cboList->count() < kMaxConnections; ++i)
-        ui.cboList->addItem(ToQ(FReplyLines[i]));
+    const size_t room = size_t(kMaxConnections - std::min(ui.cboList->count(), kMaxConnections));
+    for (const std::string& name : ListedConnections(m_conversation.ReplyLines(), room))
+        ui.cboList->addItem(ToQ(name));
     // A selection made here is not the user's choice: FDefaultConn stays as it is.
-    const int index = FDefaultConn > 0 ? FDefaultConn : 0;
-    ui.cboList->setCurrentIndex(index < ui.cboList->count() ? index : -1);
+    ui.cboList->setCurrentIndex(ListSelection(FDefaultConn, ui.cboList->count()));
     UpdateCommandStates(true);
     if (FConnectSequence)
-        SendCommand("LINFO");
+        FollowUp("LINFO");
 }
 
 void TfrmMain::LockInfoReply()
 {
-    SplitText(':', lineZero(FReplyLines), FReplyLines);
-    if (FReplyLines.size() >= 2) {
-        // A report only ever sets a lock button down, and it is no click: nothing is sent.
-        if (StrToIntOrZero(FReplyLines[1]) > 0)
+    // A report only ever sets a lock button down, and it is no click: nothing is sent.
+    if (const std::optional<TLockReport> locks = ParseLockInfo(m_conversation.ReplyLines())) {
+        if (locks->KillLocked)
             ui.btnLockKill->setChecked(true);
-        if (StrToIntOrZero(FReplyLines[0]) > 0)
+        if (locks->DialLocked)
             ui.btnLockDial->setChecked(true);
         if (ui.btnLockDial->isChecked())
             ui.btnDial->setEnabled(false);
         if (ui.btnLockKill->isChecked())
             ui.btnKill->setEnabled(false);
     }
-    SendCommand("STAT");
+    FollowUp("STAT");
 }
 
 void TfrmMain::StatReply()
 {
-    SplitText(':', lineZero(FReplyLines), FReplyLines);
-    std::string state;
-    if (FReplyLines.front() == "UP") {
-        state = "UP";
-        const std::string& connection = field(FReplyLines, 1);
-        SetPanelText(ui.pnlConnect, "CONNECTED via " + connection);
-        const int match =
-            ui.cboList->findText(ToQ(connection), Qt::MatchExactly | Qt::MatchCaseSensitive);
-        if (match >= 0) {
-            int last = match;
-            for (int i = match + 1; i < ui.cboList->count(); ++i) {
-                if (ui.cboList->itemText(i) == ToQ(connection))
-                    last = i;
+    TStatInputs in;
+    in.LinkState = FLinkState;
+    in.ConnectSequence = FConnectSequence;
+    in.AutoDial = ui.chkAutoDial->isChecked();
+    in.DialPending = FDialPending;
+    in.DisconnectAfterKill = FDisconnectAfterKill;
+    in.RestoreForDials = ui.chkRestore->isChecked();
+    const TStatDecision stat = DecideStat(m_conversation.ReplyLines(), in);
+    SetPanelText(ui.pnlConnect, stat.ConnectPanel);
+    if (stat.Up) {
+        // The last item of that name, if any, is selected.
+        for (int i = ui.cboList->count() - 1; i >= 0; --i) {
+            if (ui.cboList->itemText(i) == ToQ(stat.Connection)) {
+                ui.cboList->setCurrentIndex(i);
+                break;
             }
-            ui.cboList->setCurrentIndex(last);
         }
-        SetPanelText(ui.pnlSpeed, field(FReplyLines, 2));
-        SendCommand(FLinkState != "UP" ? "TIME" : "CTIME");
+        SetPanelText(ui.pnlSpeed, stat.Speed);
+        FollowUp(stat.Next);
     } else {
-        state = "DOWN";
-        SetPanelText(ui.pnlConnect, "NOT CONNECTED!");
         ui.pnlTime->clear();
         ui.pnlSpeed->clear();
-        // Until the next command, what arrives is echoed and logged and matches no handler.
-        FCurrentCommand.clear();
+        m_conversation.ForgetCurrentCommand();
         if (!ui.Timer1->isActive())
             ui.Timer1->start();
-        if (FConnectSequence && ui.chkAutoDial->isChecked())
-            FDialPending = true;
-        if (FDialPending) {
+        FDialPending = stat.DialPending;
+        if (stat.Dial) {
             FDialAttempts = 1;
-            SendCommand("DIAL:" + FromQ(ui.cboList->currentText()));
-            if (ui.chkRestore->isChecked() && Tray1)
-                Tray1->RestoreFromTray();
+            FollowUp(DialCommand(SelectedConnection()));
         }
-        if (FDisconnectAfterKill) {
+        if (stat.Restore && Tray1)
+            Tray1->RestoreFromTray();
+        if (stat.Disconnect) {
             ui.Timer1->stop();
             Socket1->Close();
             return; // the disconnected state stays as the close left it
         }
     }
-    if (state != FLinkState) {
-        FLinkState = state;
-        ShowLinkIcon(LoadIconResource(state + "ICON"));
+    if (stat.IconChanges) {
+        FLinkState = stat.State;
+        ShowLinkIcon(LoadIconResource(stat.State + "ICON"));
     }
     UpdateCommandStates(true);
 }
 
 void TfrmMain::TimeReply()
 {
-    FLinkTimeBase = StrToIntOrZero(lineZero(FReplyLines));
-    SendCommand("CTIME");
+    FLinkTimeBase = ReplyNumber(LineZero(m_conversation.ReplyLines()));
+    FollowUp("CTIME");
 }
 
 void TfrmMain::CTimeReply()
 {
-    FLinkSeconds = StrToIntOrZero(lineZero(FReplyLines));
-    // The server's numbers may be anything: the difference wraps as 32-bit arithmetic does.
-    const auto online = static_cast<int32_t>(static_cast<uint32_t>(FLinkSeconds) -
-                                             static_cast<uint32_t>(FLinkTimeBase));
-    const double time = SecondsToTime(online);
-    if (time > 0)
-        SetPanelText(ui.pnlTime, FormatTimeOfDay(time));
-    else
-        ui.pnlTime->clear();
+    FLinkSeconds = ReplyNumber(LineZero(m_conversation.ReplyLines()));
+    SetPanelText(ui.pnlTime, OnlineTimeText(FLinkTimeBase, FLinkSeconds));
     if (!ui.Timer1->isActive())
         ui.Timer1->start();
 }
@@ -177,9 +156,7 @@ void TfrmMain::CTimeReply()
 void TfrmMain::Timer1Timer()
 {
     FConnectSequence = false;
-    // A tick that finds a command waiting is skipped, so polls never pile up.
-    if (FCommandQueue.empty())
-        SendCommand("STAT");
+    m_conversation.Poll();
 }
 
 void TfrmMain::btnRefreshClick()

@@ -1,6 +1,7 @@
 // The main window's dialing, hang-up and locks, and the server information requests.
 #include "Dialer1.h"
 #include "common/Text.h"
+#include "conversation/Replies.h"
 #include "platform/ClientSocket.h"
 #include "ui/Dialogs.h"
 #include "ui/SecondaryWindows.h"
@@ -10,18 +11,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
-
-#include <algorithm>
-
-namespace {
-
-const std::string& lineZero(const TStringList& lines)
-{
-    static const std::string none;
-    return lines.empty() ? none : lines.front();
-}
-
-} // namespace
 
 std::string TfrmMain::SelectedConnection() const
 {
@@ -33,7 +22,7 @@ void TfrmMain::btnDialClick()
 {
     if (Socket1->Active()) {
         FDialAttempts = 1;
-        SendCommand("DIAL:" + SelectedConnection());
+        SendCommand(DialCommand(SelectedConnection()));
         return;
     }
     // The dial is made at the first link-state reply that shows the link down.
@@ -58,41 +47,30 @@ void TfrmMain::btnLockKillClick()
 
 void TfrmMain::DialReply()
 {
-    // A copy: the boxes wait in loops of their own, in which more text may arrive.
-    const TStringList lines = FReplyLines;
-    bool succeeded = false;
-    for (const std::string& line : lines) {
-        if (ContainsConnectedTo(line))
-            succeeded = true;
-        if (ContainsError(line))
-            m_dialogs.ShowError(line);
-    }
-    if (succeeded) {
-        SendCommand("STAT");
-        return;
-    }
-    ++FDialAttempts;
-    // The spin edit holds the total number of attempts, read now, as is the selection.
-    if (RedialValue() >= FDialAttempts)
-        SendCommand("DIAL:" + SelectedConnection());
+    const TDialDecision dial =
+        DecideDial(m_conversation.ReplyLines(), FDialAttempts, RedialValue(), SelectedConnection());
+    FDialAttempts = dial.Attempts;
+    // The boxes wait in loops of their own; the selection for a redial is read before them.
+    for (const std::string& error : dial.Errors)
+        m_dialogs.ShowError(error);
+    if (!dial.Next.empty())
+        FollowUp(dial.Next);
 }
 
 void TfrmMain::KillReply()
 {
-    const std::string line = lineZero(FReplyLines);
-    if (ContainsError(line))
-        m_dialogs.ShowError(line);
+    if (const std::optional<std::string> error = ErrorOfLineZero(m_conversation.ReplyLines()))
+        m_dialogs.ShowError(*error);
     if (ui.chkDisKills->isChecked())
         FDisconnectAfterKill = true;
-    SendCommand("STAT");
+    FollowUp("STAT");
 }
 
 void TfrmMain::LockReply()
 {
-    const std::string line = lineZero(FReplyLines);
-    if (ContainsError(line))
-        m_dialogs.ShowError(line);
-    SendCommand("LINFO");
+    if (const std::optional<std::string> error = ErrorOfLineZero(m_conversation.ReplyLines()))
+        m_dialogs.ShowError(*error);
+    FollowUp("LINFO");
 }
 
 void TfrmMain::ShowVersionInfo1Click()
@@ -122,26 +100,21 @@ void TfrmMain::CurrentClients1Click()
 
 void TfrmMain::VersionReply()
 {
-    m_dialogs.ShowInformation("Brackwyn " + FVersionText + " (Ambrell)\rC-Gorsend " +
-                              lineZero(FReplyLines));
+    m_dialogs.ShowInformation(VersionMessage(FVersionText, m_conversation.ReplyLines()));
 }
 
 void TfrmMain::WhoReply()
 {
-    SplitText(':', lineZero(FReplyLines), FReplyLines);
-    std::string text = "CURRENT CLIENTS\r";
-    for (const std::string& client : FReplyLines)
-        text += client + "\r";
-    m_dialogs.ShowInformation(text);
+    m_dialogs.ShowInformation(ClientsMessage(m_conversation.ReplyLines()));
 }
 
 void TfrmMain::ShowOutput()
 {
+    const TViewerText shown =
+        OutputViewerText(m_conversation.CurrentCommand().RoutedText(), m_conversation.ReplyLines());
     TfrmMemo& viewer = m_windows->frmMemo;
-    viewer.setWindowTitle(ToQ(FCurrentCommand + " Output"));
-    // Line 0 is a heading; the text runs up to the first "END", or to the end without one.
-    const auto first = FReplyLines.size() > 1 ? FReplyLines.begin() + 1 : FReplyLines.end();
-    viewer.Memo1->setPlainText(ToQ(ShownLines(first, std::find(first, FReplyLines.end(), "END"))));
+    viewer.setWindowTitle(ToQ(shown.Caption));
+    viewer.Memo1->setPlainText(ToQ(shown.Text));
     viewer.Button1->setText(QStringLiteral("Close"));
     viewer.show();
     viewer.raise();

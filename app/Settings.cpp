@@ -292,7 +292,7 @@ void TfrmMain::FormCloseQuery(bool& canClose)
 {
     if (!Socket1->Active())
         return;
-    FCurrentCommand = kCloseMarker;
+    m_conversation.MarkClosing();
     canClose = false;
     // The disconnect handling runs inside this call and removes the icon.
     Socket1->Close();
@@ -304,9 +304,7 @@ void TfrmMain::FormClose()
     // Whatever the socket may still report, during an attempt for instance, reaches nothing.
     Socket1->Detach();
     ui.Timer1->stop();
-    ClearReply();
-    FReadLines.clear();
-    FCommandQueue.clear();
+    m_conversation.Reset();
     try {
         btnSaveClick();
     } catch (const std::exception& failure) {

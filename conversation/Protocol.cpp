@@ -21,7 +21,6 @@ struct Route
 };
 
 constexpr std::array kRoutes{
-    Route{"CONNECT", Match::Whole, TReplyHandler::Greeting},
     Route{"USER", Match::FirstFour, TReplyHandler::User},
     Route{"PASS", Match::FirstFour, TReplyHandler::Pass},
     Route{"AUTH", Match::Whole, TReplyHandler::Auth},

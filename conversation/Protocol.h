@@ -25,12 +25,9 @@ enum class TReplyHandler
     CTime,
 };
 
-// The markers that stand for a command but are never sent.
-inline constexpr std::string_view kConnectMarker = "CONNECT";
-inline constexpr std::string_view kCloseMarker = "CLOSE";
-
 // Tries the keys in their fixed order: whole commands and first-four-character keys, exact and
-// case-sensitive.
+// case-sensitive. The greeting is routed by the connect marker, never by a text: a command line
+// "CONNECT" has no handler.
 TReplyHandler RouteReply(std::string_view command);
 
 // "ERROR" in capitals anywhere in the line.

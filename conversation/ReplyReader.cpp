@@ -9,37 +9,43 @@ constexpr std::string_view kReady = "READY";
 
 } // namespace
 
-void TReplyReader::Read(std::string_view bytes, TStringList& lines)
+size_t TReplyReader::Read(std::string_view bytes, TStringList& lines)
 {
+    const size_t whole = bytes.size();
+    size_t lead = 0;
+    while (lead < bytes.size() && IsBlankOrControl(bytes[lead]))
+        ++lead;
     if (m_afterEarlyReady) {
-        size_t lead = 0;
-        while (lead < bytes.size() && IsBlankOrControl(bytes[lead]))
-            ++lead;
         bytes.remove_prefix(lead);
+        lead = 0;
         if (bytes.empty()) {
             lines.clear();
-            return;
+            return whole;
         }
         m_afterEarlyReady = false;
+    }
+    if (HeldIsReady()) {
+        const std::string_view run = bytes.substr(0, lead);
+        if (run.find('\n') != std::string_view::npos) {
+            // A new line begins: the held "READY" was a line of its own.
+            TakeHeldReady(lines);
+            return whole - bytes.size() + lead;
+        }
     }
     const void* hit = bytes.empty() ? nullptr : memrchr(bytes.data(), '\n', bytes.size());
     if (!hit) {
         if (m_pending.empty() && bytes.empty()) {
             SplitText('\n', std::string(), lines); // an empty read gives one empty line
-            return;
+            return whole;
         }
         // No line ends in this read: the text continues the held line.
         Hold(bytes);
         lines.clear();
-        if (HeldIsReady()) {
-            lines.emplace_back(kReady);
-            Reset();
-            m_afterEarlyReady = true;
-        } else if (m_pending.size() > m_maxUnfinished) {
+        if (m_pending.size() > m_maxUnfinished) {
             lines.emplace_back(TrimControls(m_pending));
             Reset();
         }
-        return;
+        return whole;
     }
 
     const size_t lastLineEnd = static_cast<size_t>(static_cast<const char*>(hit) - bytes.data());
@@ -48,14 +54,23 @@ void TReplyReader::Read(std::string_view bytes, TStringList& lines)
     text.append(m_pending).append(bytes.substr(0, lastLineEnd + 1));
     Reset();
     Hold(bytes.substr(lastLineEnd + 1));
-    if (m_leadOpen || HeldIsReady() || m_pending.size() > m_maxUnfinished) {
-        // The read ends at a line end (what follows it is trimmed away), or with "READY".
-        const bool earlyReady = HeldIsReady();
+    if (m_leadOpen || m_pending.size() > m_maxUnfinished) {
+        // The read ends at a line end (what follows it is trimmed away), or past the bound.
         text.append(m_pending);
         Reset();
-        m_afterEarlyReady = earlyReady;
     }
     SplitText('\n', std::string(TrimControls(text)), lines);
+    return whole;
+}
+
+void TReplyReader::TakeHeldReady(TStringList& lines)
+{
+    lines.clear();
+    if (!HeldIsReady())
+        return;
+    lines.emplace_back(kReady);
+    Reset();
+    m_afterEarlyReady = true;
 }
 
 void TReplyReader::Hold(std::string_view bytes)

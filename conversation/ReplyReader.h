@@ -13,9 +13,11 @@
 // leading blanks and tabs (a CR before an LF stays in its line).
 //
 // TCP may cut a line anywhere, so the text after a read's last LF is an unfinished line: it is
-// held, and the next read continues it, as if both had come in one read. The one exception is a
-// held text that is "READY" once trimmed: it is the reply's last line, line end or not, and is
-// taken at once.
+// held, and the next read continues it, as if both had come in one read. A held text that is
+// "READY" once trimmed may be the reply's last line sent without a line end, or the start of a
+// longer line such as "READYNET": it ends as a line "READY" when the next bytes begin a new line
+// (an LF before any other text), or when the caller finds that nothing followed it for a while
+// (TakeHeldReady); text that follows it first continues the line.
 //
 // A "READY" taken without its line end swallows the blanks, control characters and line ends
 // that follow it up to the next text, as a read holding both would have trimmed them.
@@ -30,8 +32,16 @@ public:
         : m_maxUnfinished(maxUnfinished)
     {}
 
-    // The lines that this read completes replace the content of `lines` (possibly none).
-    void Read(std::string_view bytes, TStringList& lines);
+    // The lines that this read completes replace the content of `lines` (possibly none). Gives
+    // the number of bytes taken: all of them, except when a held "READY" ends at their start,
+    // so that the reply it ends is handled before the rest is read.
+    [[nodiscard]] size_t Read(std::string_view bytes, TStringList& lines);
+
+    // A held "READY" waits to learn whether its line goes on.
+    bool HoldsReady() const { return HeldIsReady(); }
+    // Nothing has followed a held "READY": it becomes the line "READY" in `lines`. Otherwise
+    // `lines` is emptied.
+    void TakeHeldReady(TStringList& lines);
 
     // Text other than blanks and control characters is held that has not yet ended in a line end.
     bool HasUnfinishedLine() const { return !m_leadOpen; }

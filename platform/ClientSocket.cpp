@@ -40,7 +40,11 @@ TClientSocket::TClientSocket(QObject* parent) : QObject(parent), m_socket(new QT
     m_socket->setReadBufferSize(kReadBufferSize);
     connect(m_socket, &QTcpSocket::connected, this, &TClientSocket::connected);
     connect(m_socket, &QTcpSocket::disconnected, this, &TClientSocket::disconnected);
-    connect(m_socket, &QTcpSocket::readyRead, this, &TClientSocket::readyRead);
+    // Queued, as a window message would be: the socket announces no new data while a read
+    // event is still being handled, so a handler that waits in a modal box would hear of
+    // nothing that arrives meanwhile.
+    connect(m_socket, &QTcpSocket::readyRead, this, &TClientSocket::readyRead,
+            Qt::QueuedConnection);
     connect(m_socket, &QTcpSocket::errorOccurred, this,
             [this](QAbstractSocket::SocketError error) { errorOccurred(error); });
 }
@@ -137,7 +141,9 @@ void TClientSocket::Close()
         return;
     m_socket->flush();
     // Emits disconnected at once, so the handler runs inside this call.
+    m_closing = true;
     m_socket->abort();
+    m_closing = false;
     if (m_active)
         disconnected();
 }
@@ -178,6 +184,12 @@ void TClientSocket::disconnected()
 {
     if (!m_active)
         return;
+    // What the peer sent before it closed is read first; its read event may still be queued.
+    if (!m_closing && m_socket->bytesAvailable() > 0) {
+        readyRead();
+        if (!m_active)
+            return; // the read's handler closed the connection itself
+    }
     m_active = false;
     deliver([this] {
         if (OnDisconnect)
@@ -187,7 +199,8 @@ void TClientSocket::disconnected()
 
 void TClientSocket::readyRead()
 {
-    if (!m_active)
+    // A read event that comes after an earlier one took the bytes reads nothing.
+    if (!m_active || m_socket->bytesAvailable() == 0)
         return;
     deliver([this] {
         if (OnRead)

@@ -74,4 +74,5 @@ private:
     int m_port = 0;
     bool m_active = false;
     bool m_attempting = false;
+    bool m_closing = false; // Close is closing the connection
 };

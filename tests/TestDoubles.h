@@ -3,7 +3,10 @@
 #include "ui/Dialogs.h"
 #include "ui/NotifyShell.h"
 
+#include <QTest>
+
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,15 +46,25 @@ public:
     Qt::KeyboardModifiers Modifiers = Qt::NoModifier;
 };
 
-// Records the boxes and answers every dialog at once.
+// Records the boxes and answers every dialog at once, or, with AnswerWhen set, keeps each
+// box open with the event loop turning, as a modal box does, until AnswerWhen holds.
 class RecordingDialogs final : public IDialogs
 {
 public:
-    void ShowError(const std::string& text) override { Errors.push_back(text); }
-    void ShowInformation(const std::string& text) override { Informations.push_back(text); }
+    void ShowError(const std::string& text) override
+    {
+        Errors.push_back(text);
+        stayOpen();
+    }
+    void ShowInformation(const std::string& text) override
+    {
+        Informations.push_back(text);
+        stayOpen();
+    }
     int ShowModal(QDialog& dialog) override
     {
         Shown.push_back(&dialog);
+        stayOpen();
         if (OnModal)
             return OnModal(dialog);
         return mrOk;
@@ -61,4 +74,16 @@ public:
     std::vector<std::string> Informations;
     std::vector<QDialog*> Shown;
     std::function<int(QDialog&)> OnModal;
+    std::function<bool()> AnswerWhen;
+    bool BoxOpen = false;
+
+private:
+    void stayOpen()
+    {
+        if (!AnswerWhen)
+            return;
+        BoxOpen = true;
+        (void)QTest::qWaitFor(AnswerWhen, 10000);
+        BoxOpen = false;
+    }
 };

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -81,6 +82,9 @@ private slots:
     void nothingQueuedBeforeReachesANewConnection();
     void commandWithoutConnectionStaysQueued();
     void blanksOnlyCommandIsAnEmptyLine();
+    void typedMarkerNamesAreCommands_data();
+    void typedMarkerNamesAreCommands();
+    void readingGoesOnWhileABoxIsOpen();
 };
 
 void TestConnection::connectedState()
@@ -220,14 +224,19 @@ void TestConnection::refusedConnection()
     Fixture f;
     f.form->Ui().txtPort->setText(QString::number(closedPort()));
     f.form->Ui().btnConnect->click();
+    f.form->SendCommand("LOCK:DIAL"); // waits for the connection
     QVERIFY(f.form->Ui().btnConnect->isChecked());
     QTRY_COMPARE_WITH_TIMEOUT(f.dialogs.Errors.size(), size_t{1}, kWait);
     QCOMPARE(f.dialogs.Errors.front(),
              std::string("Error Trying to Connect to Server! \rMake sure the server is running."));
     QVERIFY(!f.form->Ui().btnConnect->isChecked());
     QCOMPARE(f.form->Ui().pnlStat->text(), QStringLiteral("ERROR Connecting."));
-    QVERIFY(!f.form->CommandQueue().empty()); // kept
+    QCOMPARE(f.form->CommandQueue(), TStringList{"LOCK:DIAL"}); // kept
     QVERIFY(!f.form->Socket()->Active());
+    // A command given now is echoed and logged, as before any attempt.
+    f.form->SendCommand("KILL");
+    QVERIFY(f.memo().contains(QStringLiteral("SENDING COMMAND: KILL")));
+    QVERIFY(f.log().contains(" - CMD: KILL\r\n"));
     // Pressing Connect again tries again.
     f.form->Ui().txtPort->setText(f.server.portText());
     f.form->Ui().btnConnect->click();
@@ -350,15 +359,76 @@ void TestConnection::destinationCannotChangeWhileConnected()
     QCOMPARE(f.log(), log);
     QVERIFY(f.form->Socket()->Active());
 
-    // With the same destination the attempt's bookkeeping runs and the open does nothing: the
-    // next complete reply is taken for a greeting.
+    // With the same destination the open changes nothing, and the conversation goes on as it
+    // was: no greeting is awaited, the poll and the commands go out.
     f.form->Ui().txtServer->setText(QStringLiteral("127.0.0.1"));
     f.form->Ui().btnOpen->click();
-    QCOMPARE(f.form->CurrentCommand(), std::string("CONNECT"));
+    QVERIFY(!f.form->Conversation().AwaitsGreeting());
+    QCOMPARE(f.log(), log);
     QCOMPARE(f.server.Connections, 1);
-    f.server.Responder = [](const QByteArray&) { return QByteArray("READY\n"); };
-    f.server.send("anything\nREADY\n");
+    f.server.Responder = replyTo;
+    f.form->Timer1Timer();
+    f.form->SendCommand("WHO");
+    QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands, (QList<QByteArray>{"STAT", "WHO"}), kWait);
     QTRY_VERIFY_WITH_TIMEOUT(f.form->CommandQueue().empty(), kWait);
+}
+
+void TestConnection::typedMarkerNamesAreCommands_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("CONNECT") << QStringLiteral("CONNECT");
+    QTest::newRow("CLOSE") << QStringLiteral("CLOSE");
+}
+
+void TestConnection::typedMarkerNamesAreCommands()
+{
+    QFETCH(QString, typed);
+    Fixture f;
+    f.server.Responder = replyTo;
+    QVERIFY(f.connectAndGreet());
+    f.form->Ui().Edit1->setText(typed);
+    f.form->Ui().btnSend->click();
+    f.form->SendCommand("WHO");
+    QTRY_VERIFY_WITH_TIMEOUT(f.form->CommandQueue().empty(), kWait);
+    QCOMPARE(f.server.Commands, (QList<QByteArray>{typed.toLatin1(), "WHO"}));
+    QVERIFY(f.memo().contains("SENDING COMMAND: " + typed));
+    QVERIFY(f.log().contains(" - CMD: " + typed.toLatin1() + "\r\n"));
+    // A disconnect afterwards is an ordinary one: the icon stays, the window stays open.
+    QSignalSpy closed(f.form.get(), &TfrmMain::Closed);
+    f.server.dropClient();
+    QTRY_VERIFY_WITH_TIMEOUT(!f.form->Socket()->Active(), kWait);
+    QVERIFY(f.form->Tray());
+    QCOMPARE(closed.count(), 0);
+}
+
+// A line that arrives while a box is open is read, echoed and logged at once, also when the
+// server closes the connection before the box is closed.
+void TestConnection::readingGoesOnWhileABoxIsOpen()
+{
+    Fixture f;
+    QVERIFY(f.connectAndGreet());
+    f.form->Ui().spnRedial->setValue(1);
+    f.form->SendCommand("DIAL:Office");
+    QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands.size(), 1, kWait);
+    bool sent = false;
+    bool readWhileOpen = false;
+    f.dialogs.AnswerWhen = [&] {
+        if (!sent) {
+            // The box is open: the server says one more line and goes.
+            sent = true;
+            f.server.send("late line\n");
+            f.server.dropClient();
+        }
+        readWhileOpen = f.log().contains(" - READ: late line\r\n");
+        return readWhileOpen;
+    };
+    f.server.send("ERROR: busy\nREADY\n");
+    QTRY_VERIFY_WITH_TIMEOUT(sent && !f.dialogs.BoxOpen, kWait);
+    QVERIFY(readWhileOpen);
+    QVERIFY(f.memo().contains(QStringLiteral("late line")));
+    QTRY_VERIFY_WITH_TIMEOUT(!f.form->Socket()->Active(), kWait);
+    const QByteArray log = f.log();
+    QVERIFY(log.indexOf("READ: late line") < log.indexOf("Socket Disconnected from Host."));
 }
 
 void TestConnection::nothingQueuedBeforeReachesANewConnection()

@@ -25,6 +25,7 @@ private slots:
     void withSavedPassword();
     void withPromptAnswered();
     void withPromptCancelled();
+    void closedDuringThePrompt();
     void refusedLogin();
     void listSelection_data();
     void listSelection();
@@ -105,6 +106,25 @@ void TestLogin::withPromptCancelled()
     QVERIFY(f.login(5));
     QCOMPARE(f.server.Commands, (QList<QByteArray>{"USER:ann", "AUTH", "LIST", "LINFO", "STAT"}));
     QCOMPARE(f.form->Password(), std::string("old"));
+}
+
+// A termination signal while the prompt is open closes the window; the prompt then ends as
+// cancelled, and nothing is logged for the "AUTH" that can no longer be sent.
+void TestLogin::closedDuringThePrompt()
+{
+    Fixture f;
+    f.form->Ui().chkAuth->setChecked(true);
+    f.form->Ui().txtUser->setText(QStringLiteral("ann"));
+    f.dialogs.OnModal = [&](QDialog&) {
+        f.form->close();
+        return int(mrCancel);
+    };
+    f.form->Ui().btnConnect->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!f.dialogs.Shown.empty() && !f.form->Socket()->Active(), kWait);
+    const QByteArray log = f.log();
+    QVERIFY(log.endsWith(" - Socket Disconnected from Host.\r\n"));
+    QVERIFY(!log.contains("CMD: AUTH"));
+    QCOMPARE(f.server.Commands, QList<QByteArray>{"USER:ann"});
 }
 
 void TestLogin::refusedLogin()

@@ -17,7 +17,19 @@ struct Reply
     TStringList lastRead;
     void read(const std::string& bytes)
     {
-        reader.Read(bytes, lastRead);
+        std::string_view rest(bytes);
+        lastRead.clear();
+        do {
+            TStringList batch;
+            rest.remove_prefix(reader.Read(rest, batch));
+            lastRead.insert(lastRead.end(), batch.begin(), batch.end());
+        } while (!rest.empty());
+        lines.insert(lines.end(), lastRead.begin(), lastRead.end());
+    }
+    // Nothing more arrives for a while.
+    void quiet()
+    {
+        reader.TakeHeldReady(lastRead);
         lines.insert(lines.end(), lastRead.begin(), lastRead.end());
     }
     bool complete() const { return IsReplyComplete(lines, reader); }
@@ -45,6 +57,7 @@ private slots:
     void reading_data();
     void reading();
     void readLinesOfOneRead();
+    void heldReadyWaitsForItsLine();
     void byteByByteMatchesWholeReads_data();
     void byteByByteMatchesWholeReads();
     void longUnfinishedLineStaysLinear();
@@ -56,8 +69,9 @@ void TestProtocol::routing_data()
     QTest::addColumn<QByteArray>("command");
     QTest::addColumn<TReplyHandler>("handler");
     using H = TReplyHandler;
+    // The greeting goes by the connect marker, never by a text: "CONNECT" has no handler.
     const std::pair<const char*, H> rows[] = {
-        {"CONNECT", H::Greeting},
+        {"CONNECT", H::None},
         {"USER:me", H::User},
         {"USER:", H::User},
         {"PASS:x", H::Pass},
@@ -200,6 +214,12 @@ void TestProtocol::reading_data()
         << reads({"READY", "\r", "\n", "next\n"}) << TStringList{"READY", "next"} << false;
     QTest::newRow("held blanks are no unfinished line")
         << reads({"a\nREADY\n", "\r"}) << TStringList{"a", "READY"} << true;
+    QTest::newRow("READY cut from the rest of its line")
+        << reads({"a\nREADY", "NET\n"}) << TStringList{"a", "READYNET"} << false;
+    QTest::newRow("READY cut from the rest after blanks")
+        << reads({"READY", " ", "now\n"}) << TStringList{"READY now"} << false;
+    QTest::newRow("READY cut, then a new line")
+        << reads({"READY", "\nlate\n"}) << TStringList{"READY", "late"} << false;
 }
 
 void TestProtocol::reading()
@@ -210,6 +230,7 @@ void TestProtocol::reading()
     Reply reply;
     for (const QByteArray& part : parts)
         reply.read(part.toStdString());
+    reply.quiet(); // then nothing more arrives
     QCOMPARE(reply.lines, lines);
     QCOMPARE(reply.complete(), complete);
 }
@@ -233,6 +254,32 @@ void TestProtocol::readLinesOfOneRead()
     reply.reader.Reset();
     reply.read("READY\n");
     QCOMPARE(reply.lastRead, (TStringList{"READY"}));
+}
+
+void TestProtocol::heldReadyWaitsForItsLine()
+{
+    Reply reply;
+    reply.read("v1\nREADY");
+    QCOMPARE(reply.lastRead, (TStringList{"v1"}));
+    QVERIFY(reply.reader.HoldsReady());
+    QVERIFY(!reply.complete());
+    // Blanks and control characters keep it waiting.
+    reply.read(" \r");
+    QVERIFY(reply.reader.HoldsReady());
+    reply.quiet();
+    QCOMPARE(reply.lastRead, (TStringList{"READY"}));
+    QVERIFY(reply.complete());
+    // The line end that comes late is swallowed, not taken for an empty line.
+    reply.read("\n");
+    QVERIFY(reply.lastRead.empty());
+
+    // A new line that follows ends the held "READY" before the rest is read.
+    Reply next;
+    next.read("READY");
+    TStringList batch;
+    const std::string bytes = "\r\nmore\n";
+    QCOMPARE(next.reader.Read(bytes, batch), size_t{2});
+    QCOMPARE(batch, (TStringList{"READY"}));
 }
 
 void TestProtocol::byteByByteMatchesWholeReads_data()
@@ -280,6 +327,7 @@ void TestProtocol::overlongLineIsTakenAsItIs()
     reply.read("789ab");
     QCOMPARE(reply.lines, (TStringList{"0123456789ab"}));
     reply.read("cd\nREADY");
+    reply.quiet();
     QCOMPARE(reply.lines, (TStringList{"0123456789ab", "cd", "READY"}));
     QVERIFY(reply.complete());
     reply.read("x\n" + std::string(20, 'y'));

@@ -55,8 +55,11 @@ int main(int argc, char** argv)
     TStringList lines;
     TStringList all;
     for (size_t at = 0; at < reply.size(); at += kRead) {
-        reader.Read(std::string_view(reply).substr(at, kRead), lines);
-        all.insert(all.end(), lines.begin(), lines.end());
+        std::string_view bytes = std::string_view(reply).substr(at, kRead);
+        do {
+            bytes.remove_prefix(reader.Read(bytes, lines));
+            all.insert(all.end(), lines.begin(), lines.end());
+        } while (!bytes.empty());
     }
     const double bare = seconds(start);
 

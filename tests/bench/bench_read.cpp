@@ -39,9 +39,12 @@ int main()
         TStringList replyLines;
         TStringList readLines;
         for (size_t at = 0; at < reply.size(); at += kRead) {
-            reader.Read(std::string_view(reply).substr(at, kRead), readLines);
-            replyLines.insert(replyLines.end(), std::make_move_iterator(readLines.begin()),
-                              std::make_move_iterator(readLines.end()));
+            std::string_view bytes = std::string_view(reply).substr(at, kRead);
+            do {
+                bytes.remove_prefix(reader.Read(bytes, readLines));
+                replyLines.insert(replyLines.end(), std::make_move_iterator(readLines.begin()),
+                                  std::make_move_iterator(readLines.end()));
+            } while (!bytes.empty());
             if (IsReplyComplete(replyLines, reader))
                 break;
         }

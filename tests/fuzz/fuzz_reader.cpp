@@ -14,9 +14,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t readsWithoutEnd = 0;
     while (size > 0) {
         const size_t cut = std::min<size_t>(size - 1, data[0]);
-        const std::string_view bytes(reinterpret_cast<const char*>(data + 1), cut);
-        reader.Read(bytes, read);
-        reply.insert(reply.end(), read.begin(), read.end());
+        std::string_view bytes(reinterpret_cast<const char*>(data + 1), cut);
+        do {
+            bytes.remove_prefix(reader.Read(bytes, read));
+            reply.insert(reply.end(), read.begin(), read.end());
+        } while (!bytes.empty());
+        // A cut of zero stands for the quiet time passing.
+        if (cut == 0) {
+            reader.TakeHeldReady(read);
+            reply.insert(reply.end(), read.begin(), read.end());
+        }
         if (IsReplyComplete(reply, reader)) {
             // Route by every line, as typed commands would be, and run the recognisers.
             for (const std::string& line : reply) {

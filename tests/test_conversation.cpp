@@ -1,0 +1,508 @@
+// The conversation without a window or a socket: the queue, the markers, the reading rule and
+// what happens while a handler waits in a box.
+#include "conversation/Conversation.h"
+#include "conversation/Limits.h"
+
+#include <QEventLoop>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(TStringList)
+
+namespace {
+
+constexpr int kWait = 10000;
+
+struct RecordingLink final : IConversationLink
+{
+    bool IsOpen() const override { return Open; }
+    void Send(const std::string& bytes) override { Sent.push_back(bytes); }
+    bool Open = true;
+    TStringList Sent;
+};
+
+// Records what the conversation shows, in order, and what each handler saw.
+struct RecordingView final : IConversationView
+{
+    struct Handled
+    {
+        TReplyHandler Handler;
+        TStringList Reply;
+    };
+    void Echo(const std::string& text) override { Events.push_back("echo " + text); }
+    void Log(const std::string& message) override { Events.push_back("log " + message); }
+    void ShowStatus(const std::string& line) override { Events.push_back("status " + line); }
+    void RunReplyHandler(TReplyHandler handler) override
+    {
+        Runs.push_back({handler, Conversation->ReplyLines()});
+        if (OnHandler)
+            OnHandler(handler);
+    }
+    bool saw(const std::string& event) const
+    {
+        return std::find(Events.begin(), Events.end(), event) != Events.end();
+    }
+    TConversation* Conversation = nullptr;
+    TStringList Events;
+    std::vector<Handled> Runs;
+    std::function<void(TReplyHandler)> OnHandler;
+};
+
+// A modal box that stays open, turning the event loop, until the test answers it.
+struct LaterBox
+{
+    void open()
+    {
+        IsOpen = true;
+        QEventLoop loop;
+        Loop = &loop;
+        loop.exec();
+        Loop = nullptr;
+        IsOpen = false;
+    }
+    void answer()
+    {
+        if (Loop)
+            Loop->quit();
+    }
+    bool IsOpen = false;
+    QEventLoop* Loop = nullptr;
+};
+
+struct Fixture
+{
+    Fixture()
+    {
+        view.Conversation = &conversation;
+        conversation.EventGuard = [](const std::function<void()>& event) { event(); };
+    }
+    // A connection whose greeting has ended, the queue empty.
+    void greeted()
+    {
+        conversation.BeginAttempt();
+        conversation.Received("hello\nREADY\n");
+        link.Sent.clear();
+        view.Events.clear();
+        view.Runs.clear();
+    }
+    TStringList handlers() const
+    {
+        TStringList names;
+        for (const auto& run : view.Runs)
+            names.push_back(std::to_string(int(run.Handler)));
+        return names;
+    }
+    RecordingLink link;
+    RecordingView view;
+    TConversation conversation{link, view};
+};
+
+QList<QByteArray> cutInTwoEverywhere(const QByteArray& stream)
+{
+    QList<QByteArray> reads;
+    for (qsizetype cut = 1; cut < stream.size(); ++cut)
+        reads << stream.left(cut) << stream.mid(cut);
+    return reads;
+}
+
+} // namespace
+
+class TestConversation : public QObject
+{
+    Q_OBJECT
+private slots:
+    void oneCommandInFlight();
+    void emptySendResendsTheHead();
+    void followUpsWaitBehindTheHead();
+    void markersAreNoText_data();
+    void markersAreNoText();
+    void closingMarker();
+    void greetingRoutedByTheMarkerOnly();
+    void repliesCutAtEveryByte_data();
+    void repliesCutAtEveryByte();
+    void heldReadyWaitsForItsLine_data();
+    void heldReadyWaitsForItsLine();
+    void readsWhileABoxIsOpen();
+    void replyEndingDuringABoxIsKeptNotRouted();
+    void newAttemptDuringABoxHasItsOwnQueue();
+    void nothingQueuedForAClosedConnection();
+    void commandsWithoutConnection_data();
+    void commandsWithoutConnection();
+    void pollTrafficIsNotShown();
+    void closeForgetsWhatWasRead();
+};
+
+void TestConversation::oneCommandInFlight()
+{
+    Fixture f;
+    f.greeted();
+    f.conversation.SendCommand("VERSION");
+    f.conversation.SendCommand("WHO");
+    f.conversation.SendCommand(" HISTORY \t");
+    QCOMPARE(f.link.Sent, TStringList{"VERSION\r\n"});
+    QCOMPARE(f.conversation.QueueTexts(), (TStringList{"VERSION", "WHO", " HISTORY \t"}));
+    f.conversation.Received("v1\nREADY\n");
+    QCOMPARE(f.link.Sent, (TStringList{"VERSION\r\n", "WHO\r\n"}));
+    f.conversation.Received("a:b\nREADY\n");
+    // Stored as given, sent trimmed.
+    QCOMPARE(f.link.Sent.back(), std::string("HISTORY\r\n"));
+    QCOMPARE(f.conversation.CurrentCommand().Text, std::string("HISTORY"));
+    f.conversation.Received("h\nEND\nREADY\n");
+    QVERIFY(f.conversation.CommandQueue().empty());
+    QCOMPARE(f.conversation.ReplyLines(), (TStringList{"h", "END", "READY"}));
+    QCOMPARE(f.view.Runs.size(), size_t{3});
+    QCOMPARE(f.view.Runs[0].Handler, TReplyHandler::Version);
+    QCOMPARE(f.view.Runs[0].Reply, (TStringList{"v1", "READY"}));
+    QCOMPARE(f.view.Runs[1].Handler, TReplyHandler::Who);
+    QCOMPARE(f.view.Runs[2].Handler, TReplyHandler::Output);
+    QCOMPARE(f.view.Events.front(), std::string("echo SENDING COMMAND: VERSION"));
+    QVERIFY(f.view.saw("log CMD: HISTORY"));
+}
+
+void TestConversation::emptySendResendsTheHead()
+{
+    Fixture f;
+    f.greeted();
+    f.conversation.SendCommand(); // nothing queued: nothing sent
+    QVERIFY(f.link.Sent.empty());
+    f.conversation.SendCommand("HISTORY");
+    f.conversation.Received("part\n");
+    f.conversation.SendCommand();
+    QCOMPARE(f.link.Sent, (TStringList{"HISTORY\r\n", "HISTORY\r\n"}));
+    QVERIFY(f.conversation.ReplyLines().empty()); // emptied by the send
+}
+
+void TestConversation::followUpsWaitBehindTheHead()
+{
+    Fixture f;
+    f.greeted();
+    f.view.OnHandler = [&](TReplyHandler handler) {
+        if (handler == TReplyHandler::Kill)
+            f.conversation.FollowUp("STAT");
+    };
+    f.conversation.SendCommand("KILL");
+    f.conversation.SendCommand("WHO");
+    f.conversation.Received("done\nREADY\n");
+    // The follow-up joins the queue's end; the command waiting before it goes first.
+    QCOMPARE(f.link.Sent, (TStringList{"KILL\r\n", "WHO\r\n"}));
+    QCOMPARE(f.conversation.QueueTexts(), (TStringList{"WHO", "STAT"}));
+    f.conversation.Received("READY\n");
+    QCOMPARE(f.link.Sent.back(), std::string("STAT\r\n"));
+}
+
+void TestConversation::markersAreNoText_data()
+{
+    QTest::addColumn<QByteArray>("typed");
+    QTest::newRow("CONNECT") << QByteArray("CONNECT");
+    QTest::newRow("CLOSE") << QByteArray("CLOSE");
+    QTest::newRow("CONNECT with blanks") << QByteArray(" CONNECT ");
+}
+
+void TestConversation::markersAreNoText()
+{
+    QFETCH(QByteArray, typed);
+    Fixture f;
+    f.greeted();
+    f.conversation.SendCommand(typed.toStdString());
+    const std::string trimmed(TrimControls(typed.toStdString()));
+    // Sent, echoed and logged like any command.
+    QCOMPARE(f.link.Sent, TStringList{trimmed + "\r\n"});
+    QVERIFY(f.view.saw("echo SENDING COMMAND: " + trimmed));
+    QVERIFY(f.view.saw("log CMD: " + trimmed));
+    QVERIFY(!f.conversation.AwaitsGreeting());
+    QVERIFY(!f.conversation.IsClosing());
+    // Its reply has no handler, and the queue goes on.
+    f.conversation.SendCommand("WHO");
+    f.conversation.Received("what?\nREADY\n");
+    QCOMPARE(f.view.Runs.front().Handler, TReplyHandler::None);
+    QCOMPARE(f.link.Sent.back(), std::string("WHO\r\n"));
+    f.conversation.Received("READY\n");
+    QVERIFY(f.conversation.CommandQueue().empty());
+}
+
+void TestConversation::closingMarker()
+{
+    Fixture f;
+    f.greeted();
+    f.conversation.SendCommand("CLOSE");
+    QVERIFY(!f.conversation.IsClosing());
+    f.conversation.MarkClosing();
+    QVERIFY(f.conversation.IsClosing());
+    QCOMPARE(f.conversation.CurrentCommand().RoutedText(), std::string_view());
+}
+
+void TestConversation::greetingRoutedByTheMarkerOnly()
+{
+    Fixture f;
+    f.conversation.BeginAttempt();
+    QVERIFY(f.conversation.AwaitsGreeting());
+    // Nothing is sent while the greeting is awaited; a command given then waits for it.
+    f.conversation.SendCommand("WHO");
+    QVERIFY(f.link.Sent.empty());
+    f.view.OnHandler = [&](TReplyHandler handler) {
+        if (handler == TReplyHandler::Greeting)
+            f.conversation.FollowUp("LIST");
+    };
+    f.conversation.Received("Dial server\nREADY\n");
+    QCOMPARE(f.view.Runs.front().Handler, TReplyHandler::Greeting);
+    QCOMPARE(f.link.Sent, TStringList{"WHO\r\n"});
+    QCOMPARE(f.conversation.QueueTexts(), (TStringList{"WHO", "LIST"}));
+}
+
+void TestConversation::repliesCutAtEveryByte_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<TStringList>("reply");
+    QTest::newRow("list") << QByteArray("LIST")
+                          << QByteArray("Connections\nOffice\nHome\n2 total\nREADY\n")
+                          << TStringList{"Connections", "Office", "Home", "2 total", "READY"};
+    QTest::newRow("name beginning with READY")
+        << QByteArray("LIST") << QByteArray("Connections\nREADYNET\nHome\n2 total\nREADY\n")
+        << TStringList{"Connections", "READYNET", "Home", "2 total", "READY"};
+    QTest::newRow("CR LF after READY")
+        << QByteArray("STAT") << QByteArray("UP:Office:56000\nREADY\r\n")
+        << TStringList{"UP:Office:56000", "READY"};
+    QTest::newRow("READY without a line end")
+        << QByteArray("VERSION") << QByteArray("dialsim 1.0\nREADY")
+        << TStringList{"dialsim 1.0", "READY"};
+    QTest::newRow("READY READY") << QByteArray("WHO") << QByteArray("READY READY\nREADY\n")
+                                 << TStringList{"READY READY", "READY"};
+}
+
+// However TCP cuts a reply, into two reads anywhere or a read per byte, the handler sees the
+// same lines once, and the next command follows.
+void TestConversation::repliesCutAtEveryByte()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(QByteArray, stream);
+    QFETCH(TStringList, reply);
+    QList<QList<QByteArray>> cuts;
+    const QList<QByteArray> halves = cutInTwoEverywhere(stream);
+    for (qsizetype i = 0; i < halves.size(); i += 2)
+        cuts << QList<QByteArray>{halves[i], halves[i + 1]};
+    QList<QByteArray> bytes;
+    for (char c : stream)
+        bytes << QByteArray(1, c);
+    cuts << bytes;
+    for (const QList<QByteArray>& reads : cuts) {
+        Fixture f;
+        f.greeted();
+        f.conversation.SendCommand(command.toStdString());
+        f.conversation.SendCommand("WHO");
+        for (const QByteArray& read : reads)
+            f.conversation.Received(read.toStdString());
+        QTRY_COMPARE_WITH_TIMEOUT(f.view.Runs.size(), size_t{1}, kWait);
+        QCOMPARE(f.view.Runs.front().Reply, reply);
+        QCOMPARE(f.link.Sent.back(), std::string("WHO\r\n"));
+    }
+}
+
+void TestConversation::heldReadyWaitsForItsLine_data()
+{
+    QTest::addColumn<QList<QByteArray>>("reads");
+    QTest::addColumn<bool>("ended");
+    QTest::addColumn<TStringList>("reply");
+    using L = QList<QByteArray>;
+    QTest::newRow("line goes on") << L{"a\nREADY", "NET\n"} << false
+                                  << TStringList{"a", "READYNET"};
+    QTest::newRow("line goes on after blanks")
+        << L{"READY", " ", "now\n"} << false << TStringList{"READY now"};
+    QTest::newRow("new line begins") << L{"READY", "\nlate\n"} << true << TStringList{"READY"};
+    QTest::newRow("CR LF after it") << L{"READY", "\r", "\n"} << true << TStringList{"READY"};
+    QTest::newRow("nothing follows") << L{"READY"} << true << TStringList{"READY"};
+    QTest::newRow("only blanks follow") << L{"READY", "  \r"} << true << TStringList{"READY"};
+}
+
+void TestConversation::heldReadyWaitsForItsLine()
+{
+    QFETCH(QList<QByteArray>, reads);
+    QFETCH(bool, ended);
+    QFETCH(TStringList, reply);
+    Fixture f;
+    f.greeted();
+    f.conversation.SendCommand("VERSION");
+    for (const QByteArray& read : reads)
+        f.conversation.Received(read.toStdString());
+    if (ended) {
+        QTRY_COMPARE_WITH_TIMEOUT(f.view.Runs.size(), size_t{1}, kWait);
+        QCOMPARE(f.view.Runs.front().Reply, reply);
+        return;
+    }
+    // Text continued the line: nothing waits for a quiet time, the reply goes on.
+    QVERIFY(!f.conversation.WaitsForQuietTime());
+    QVERIFY(f.view.Runs.empty());
+    QCOMPARE(f.conversation.ReplyLines(), reply);
+    QCOMPARE(f.conversation.CommandQueue().size(), size_t{1});
+    f.conversation.Received("READY\n");
+    QCOMPARE(f.view.Runs.size(), size_t{1});
+}
+
+void TestConversation::readsWhileABoxIsOpen()
+{
+    Fixture f;
+    f.greeted();
+    LaterBox box;
+    bool echoedWhileOpen = false;
+    f.view.OnHandler = [&](TReplyHandler handler) {
+        if (handler != TReplyHandler::Dial)
+            return;
+        // The socket's events arrive inside the box's loop.
+        QTimer::singleShot(0, [&] {
+            f.conversation.Received("late line\n");
+            echoedWhileOpen = box.IsOpen && f.view.saw("echo late line") &&
+                              f.view.saw("log READ: late line") && f.view.saw("status late line");
+            box.answer();
+        });
+        box.open();
+        f.conversation.FollowUp("STAT");
+    };
+    f.conversation.SendCommand("DIAL:Office");
+    f.conversation.Received("ERROR: busy\nREADY\n");
+    QVERIFY(echoedWhileOpen);
+    QCOMPARE(f.link.Sent.back(), std::string("STAT\r\n"));
+}
+
+void TestConversation::replyEndingDuringABoxIsKeptNotRouted()
+{
+    Fixture f;
+    f.greeted();
+    LaterBox box;
+    f.view.OnHandler = [&](TReplyHandler handler) {
+        if (handler != TReplyHandler::Kill)
+            return;
+        QTimer::singleShot(0, [&] {
+            f.conversation.Received("unasked\nREADY\n");
+            box.answer();
+        });
+        box.open();
+        f.conversation.FollowUp("STAT");
+    };
+    f.conversation.SendCommand("KILL");
+    f.conversation.Received("ok\nREADY\n");
+    QCOMPARE(f.view.Runs.size(), size_t{1});
+    QVERIFY(f.view.saw("log READ: unasked"));
+    // The finished command left the queue once; the follow-up went out.
+    QCOMPARE(f.link.Sent, (TStringList{"KILL\r\n", "STAT\r\n"}));
+    QCOMPARE(f.conversation.QueueTexts(), TStringList{"STAT"});
+}
+
+void TestConversation::newAttemptDuringABoxHasItsOwnQueue()
+{
+    Fixture f;
+    f.greeted();
+    f.view.OnHandler = [&](TReplyHandler handler) {
+        if (handler != TReplyHandler::Lock)
+            return;
+        f.conversation.ConnectionClosed();
+        f.conversation.BeginAttempt();
+        f.conversation.FollowUp("LINFO");
+    };
+    f.conversation.SendCommand("LOCK:DIAL");
+    f.conversation.Received("ERROR: no\nREADY\n");
+    QCOMPARE(f.conversation.QueueTexts(), TStringList{"CONNECT"});
+    QVERIFY(f.conversation.AwaitsGreeting());
+    QCOMPARE(f.conversation.Attempts(), uint64_t{2});
+}
+
+// A handler that waited in a box (the password prompt) while the connection closed queues
+// nothing: no command is shown or logged that was never sent nor given by the user.
+void TestConversation::nothingQueuedForAClosedConnection()
+{
+    Fixture f;
+    f.greeted();
+    f.view.OnHandler = [&](TReplyHandler handler) {
+        if (handler != TReplyHandler::User)
+            return;
+        f.link.Open = false;
+        f.conversation.MarkClosing();
+        f.conversation.ConnectionClosed();
+        f.view.Log("Socket Disconnected from Host.");
+        f.conversation.FollowUp("AUTH");
+    };
+    f.conversation.SendCommand("USER:me");
+    f.conversation.SendCommand("WHO");
+    f.conversation.Received("ok\nREADY\n");
+    QCOMPARE(f.view.Events.back(), std::string("log Socket Disconnected from Host."));
+    QCOMPARE(f.link.Sent, TStringList{"USER:me\r\n"});
+    QVERIFY(f.conversation.IsClosing());
+}
+
+void TestConversation::commandsWithoutConnection_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::newRow("before any attempt") << QStringLiteral("nothing");
+    QTest::newRow("after a refused attempt") << QStringLiteral("refused");
+    QTest::newRow("after a close during the greeting") << QStringLiteral("greeting");
+    QTest::newRow("after a close") << QStringLiteral("close");
+    QTest::newRow("behind a command left unsent") << QStringLiteral("stuck");
+}
+
+void TestConversation::commandsWithoutConnection()
+{
+    QFETCH(QString, before);
+    Fixture f;
+    f.link.Open = false;
+    if (before == QLatin1String("refused")) {
+        f.conversation.BeginAttempt();
+        f.conversation.AttemptFailed();
+    } else if (before == QLatin1String("greeting") || before == QLatin1String("close")) {
+        f.link.Open = true;
+        f.conversation.BeginAttempt();
+        if (before == QLatin1String("close"))
+            f.conversation.Received("hi\nREADY\n");
+        f.link.Open = false;
+        f.conversation.ConnectionClosed();
+    } else if (before == QLatin1String("stuck")) {
+        f.conversation.SendCommand("LOCK:DIAL");
+    }
+    f.view.Events.clear();
+    f.conversation.SendCommand("KILL");
+    QCOMPARE(f.view.Events, (TStringList{"echo SENDING COMMAND: KILL", "log CMD: KILL"}));
+    QVERIFY(f.link.Sent.empty());
+    QCOMPARE(f.conversation.QueueTexts().back(), std::string("KILL"));
+    // Shown once: the queue moving on without a connection shows nothing more.
+    f.conversation.SendCommand();
+    QCOMPARE(f.view.Events.size(), size_t{2});
+}
+
+void TestConversation::pollTrafficIsNotShown()
+{
+    Fixture f;
+    f.greeted();
+    f.conversation.SendCommand("STAT");
+    f.conversation.Received("DOWN\nREADY\n");
+    f.conversation.SendCommand("CTIME");
+    f.conversation.Received("100\nREADY\n");
+    QVERIFY(f.view.Events.empty());
+    QCOMPARE(f.link.Sent, (TStringList{"STAT\r\n", "CTIME\r\n"}));
+    // Once the current command is forgotten, what arrives is shown and routed nowhere.
+    f.conversation.ForgetCurrentCommand();
+    f.conversation.Received("stray\nREADY\n");
+    QVERIFY(f.view.saw("log READ: stray"));
+    QCOMPARE(f.view.Runs.back().Handler, TReplyHandler::None);
+}
+
+void TestConversation::closeForgetsWhatWasRead()
+{
+    Fixture f;
+    f.greeted();
+    f.conversation.SendCommand("LICENSE");
+    f.conversation.Received("Licence\nfirst li");
+    QCOMPARE(f.conversation.HeldBytes(), size_t{8});
+    f.conversation.ConnectionClosed();
+    QCOMPARE(f.conversation.HeldBytes(), size_t{0});
+    QVERIFY(f.conversation.ReplyLines().empty());
+    // A held "READY" of a closed connection never ends anything.
+    f.conversation.BeginAttempt();
+    f.conversation.Received("READY");
+    QVERIFY(f.conversation.WaitsForQuietTime());
+    f.conversation.ConnectionClosed();
+    QVERIFY(!f.conversation.WaitsForQuietTime());
+    QVERIFY(f.view.Runs.empty());
+}
+
+QTEST_GUILESS_MAIN(TestConversation)
+#include "test_conversation.moc"
