@@ -189,10 +189,7 @@ void TfrmMain::SaveRegistrySettings()
     registry.OpenKey(kKey, true);
     registry.WriteString("Server", FromQ(ui.txtServer->text()));
     registry.WriteInteger("Port", StrToIntOrZero(FromQ(ui.txtPort->text())));
-    if (registry.ValueExists("Username")) {
-        for (const char* name : kMovedFromMachine)
-            registry.DeleteValue(name);
-    }
+    const bool moveFromMachine = registry.ValueExists("Username");
     registry.CloseKey();
     registry.SetRootKey(TRegistry::HKEY_CURRENT_USER);
     registry.OpenKey(kKey, true);
@@ -212,6 +209,15 @@ void TfrmMain::SaveRegistrySettings()
     registry.WriteInteger("DefaultConn", FDefaultConn);
     registry.WriteInteger("Redial", RedialValue());
     registry.CloseKey();
+    // Only once the user key holds them are the per-user values taken out of the machine key,
+    // so that a save cut short never loses them.
+    if (moveFromMachine) {
+        registry.SetRootKey(TRegistry::HKEY_LOCAL_MACHINE);
+        registry.OpenKey(kKey, true);
+        for (const char* name : kMovedFromMachine)
+            registry.DeleteValue(name);
+        registry.CloseKey();
+    }
 }
 
 void TfrmMain::LoadIniSettings(const std::string& path)

@@ -18,7 +18,9 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(TCommandLine)
 
@@ -71,7 +73,58 @@ QString modeOf(const QString& path)
     return QString::number(info.st_mode & 0777, 8);
 }
 
+void setMode(const QString& path, const QString& octal)
+{
+    QVERIFY(::chmod(path.toLocal8Bit().constData(), octal.toUInt(nullptr, 8)) == 0);
+}
+
+// The settings files a test writes through: an INI file, or one of the registry's roots.
+enum class Store
+{
+    Ini,
+    User,
+    Machine
+};
+
+QString pathOf(const Folders& folders, Store store)
+{
+    switch (store) {
+    case Store::Ini:
+        return folders.ini();
+    case Store::User:
+        return folders.user();
+    default:
+        return folders.machine();
+    }
+}
+
+// Writes "Server" through the store's own routines; the failure's text, empty on success.
+QString writeServer(const Folders& folders, Store store, const std::string& server)
+{
+    try {
+        if (store == Store::Ini) {
+            TIniFile(folders.ini().toStdString()).WriteString("MAIN", "Server", server);
+        } else {
+            TRegistry registry = folders.registry();
+            registry.SetRootKey(store == Store::User ? TRegistry::HKEY_CURRENT_USER
+                                                     : TRegistry::HKEY_LOCAL_MACHINE);
+            registry.OpenKey(kKey, true);
+            registry.WriteString("Server", server);
+        }
+    } catch (const std::exception& failure) {
+        return QString::fromLocal8Bit(failure.what());
+    }
+    return {};
+}
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Store)
 
 class TestSettings : public QObject
 {
@@ -84,6 +137,12 @@ private slots:
     void iniKeepsEveryOtherByte();
     void commandLine_data();
     void commandLine();
+    void writesFollowLinks_data();
+    void writesFollowLinks();
+    void writesKeepPermissions_data();
+    void writesKeepPermissions();
+    void killedSaveLeavesNoDebris_data();
+    void killedSaveLeavesNoDebris();
 
     // The settings of the main window.
     void registryFirstAndSecondStart();
@@ -91,6 +150,7 @@ private slots:
     void portStoredAsTextGives224();
     void runEndsAtAMissingValue();
     void machineKeyHoldingUserValuesIsMoved();
+    void moveOutOfMachineKeyWritesUserFirst();
     void machineRootThatCannotBeWritten();
     void wrongTypeOfTextEndsStartUp();
     void iniFirstStartAndDefaults();
@@ -298,6 +358,132 @@ void TestSettings::commandLine()
     QCOMPARE(parsed.NoLog, noLog);
 }
 
+void TestSettings::writesFollowLinks_data()
+{
+    QTest::addColumn<Store>("store");
+    QTest::addColumn<bool>("relative");
+    QTest::addColumn<bool>("chain");
+    QTest::newRow("INI file, absolute link") << Store::Ini << false << false;
+    QTest::newRow("INI file, relative link") << Store::Ini << true << false;
+    QTest::newRow("INI file, link to a link") << Store::Ini << true << true;
+    QTest::newRow("user.reg, relative link") << Store::User << true << false;
+    QTest::newRow("machine.reg, absolute link") << Store::Machine << false << false;
+}
+
+void TestSettings::writesFollowLinks()
+{
+    QFETCH(Store, store);
+    QFETCH(bool, relative);
+    QFETCH(bool, chain);
+    Folders folders;
+    const QString dotfiles = folders.dir.filePath(QStringLiteral("dotfiles"));
+    const QString target = dotfiles + QStringLiteral("/kept");
+    const QString link = pathOf(folders, store);
+    QDir().mkpath(dotfiles);
+    QDir().mkpath(QFileInfo(link).path());
+    writeFile(target, store == Store::Ini ? "[MAIN]\nServer=old\n" : "");
+    setMode(target, QStringLiteral("640"));
+    QString pointsTo = relative ? QDir(QFileInfo(link).path()).relativeFilePath(target) : target;
+    if (chain) {
+        const QString middle = dotfiles + QStringLiteral("/middle");
+        QVERIFY(QFile::link(QStringLiteral("kept"), middle));
+        pointsTo = QDir(QFileInfo(link).path()).relativeFilePath(middle);
+    }
+    QVERIFY(::symlink(pointsTo.toLocal8Bit().constData(), link.toLocal8Bit().constData()) == 0);
+    const QStringList besideLink = filesIn(QFileInfo(link).path());
+
+    QCOMPARE(writeServer(folders, store, "new.lan"), QString());
+
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(QFileInfo(link).canonicalFilePath(), QFileInfo(target).canonicalFilePath());
+    QVERIFY(readFile(target).contains(store == Store::Ini ? "Server=new.lan" : "\"new.lan\""));
+    QCOMPARE(modeOf(target), QStringLiteral("640"));
+    // Nothing was left beside the link or the target.
+    QCOMPARE(filesIn(QFileInfo(link).path()), besideLink);
+    QCOMPARE(filesIn(dotfiles),
+             chain ? QStringList({"kept", "middle"}) : QStringList({QStringLiteral("kept")}));
+}
+
+void TestSettings::writesKeepPermissions_data()
+{
+    QTest::addColumn<Store>("store");
+    QTest::addColumn<QString>("mode"); // of the file before the write; empty: no file
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("new INI file") << Store::Ini << QString() << QString();
+    QTest::newRow("new user.reg") << Store::User << QString() << QString();
+    QTest::newRow("INI file readable by all") << Store::Ini << "644" << QString();
+    QTest::newRow("user.reg readable by the group") << Store::User << "640" << QString();
+    QTest::newRow("machine.reg readable by all") << Store::Machine << "644" << QString();
+    QTest::newRow("read-only INI file") << Store::Ini << "444"
+                                        << "Unable to write to %1";
+    QTest::newRow("read-only user.reg") << Store::User << "400"
+                                        << "Failed to set data for 'Server'";
+}
+
+void TestSettings::writesKeepPermissions()
+{
+    QFETCH(Store, store);
+    QFETCH(QString, mode);
+    QFETCH(QString, failure);
+    Folders folders;
+    const QString path = pathOf(folders, store);
+    const QByteArray before = store == Store::Ini ? "[MAIN]\nServer=old\n" : "";
+    if (!mode.isEmpty()) {
+        writeFile(path, before);
+        setMode(path, mode);
+    }
+    QCOMPARE(writeServer(folders, store, "new.lan"),
+             failure.contains(QStringLiteral("%1")) ? failure.arg(path) : failure);
+    if (failure.isEmpty()) {
+        QCOMPARE(modeOf(path), mode.isEmpty() ? QStringLiteral("600") : mode);
+        QVERIFY(readFile(path).contains("new.lan"));
+    } else {
+        QCOMPARE(modeOf(path), mode);
+        QCOMPARE(readFile(path), before);
+    }
+}
+
+void TestSettings::killedSaveLeavesNoDebris_data()
+{
+    QTest::addColumn<Store>("store");
+    QTest::newRow("INI file") << Store::Ini;
+    QTest::newRow("user.reg") << Store::User;
+    QTest::newRow("machine.reg") << Store::Machine;
+}
+
+void TestSettings::killedSaveLeavesNoDebris()
+{
+    QFETCH(Store, store);
+    Folders folders;
+    const QString path = pathOf(folders, store);
+    const QString folder = QFileInfo(path).path();
+    const QString name = QFileInfo(path).fileName();
+    writeFile(path, store == Store::Ini ? "[MAIN]\nServer=old\n" : "");
+    // What a save killed an hour ago left, one being written now by another instance, and
+    // files of other names that merely look alike.
+    const QString stale = folder + "/." + name + ".ostrel-save-Ab3dE9";
+    const QString running = folder + "/." + name + ".ostrel-save-Zz9yX8";
+    const QStringList others = {folder + "/." + name + ".ostrel-save-toolong",
+                                folder + "/" + name + ".backup", folder + "/notes.txt"};
+    for (const QString& file : QStringList{stale, running} + others)
+        writeFile(file, "scrambled");
+    const timespec anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    for (const QString& file : QStringList{stale} + others)
+        QVERIFY(::utimensat(AT_FDCWD, file.toLocal8Bit().constData(), anHourAgo, 0) == 0);
+
+    QCOMPARE(writeServer(folders, store, "new.lan"), QString());
+    QVERIFY(!QFile::exists(stale));
+    QVERIFY(QFile::exists(running));
+    for (const QString& file : others)
+        QVERIFY2(QFile::exists(file), qPrintable(file));
+    // The save itself leaves nothing: the folder holds what it held, less the stale file.
+    QStringList expected = filesIn(folder);
+    QFile::remove(running);
+    expected.removeAll(QFileInfo(running).fileName());
+    QCOMPARE(writeServer(folders, store, "newer.lan"), QString());
+    QCOMPARE(filesIn(folder), expected);
+}
+
 void TestSettings::registryFirstAndSecondStart()
 {
     Folders folders;
@@ -426,6 +612,28 @@ void TestSettings::machineKeyHoldingUserValuesIsMoved()
                              "POS-Top", "POS-Height", "POS-Width", "UseAuth", "Username", "Passwd",
                              "StartMinimized", "RestoreWin", "DefaultConn", "Redial"})
         QVERIFY2(registry.ValueExists(name), name);
+    QCOMPARE(registry.ReadString("Username"), std::string("ann"));
+}
+
+void TestSettings::moveOutOfMachineKeyWritesUserFirst()
+{
+    // The user file cannot be written: the values must stay where they are.
+    Folders folders;
+    const QByteArray machine = "Windows Registry Editor Version 5.00\n\n"
+                               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarvel\\Brackwyn]\n"
+                               "\"Server\"=\"gw\"\n\"Port\"=dword:000000e0\n"
+                               "\"Username\"=\"ann\"\n\"AutoDial\"=dword:00000001\n"
+                               "\"Passwd\"=\"x\"\n\"POS-Left\"=dword:00000010\n";
+    writeFile(folders.machine(), machine);
+    writeFile(folders.user(), "");
+    setMode(folders.user(), QStringLiteral("444"));
+    auto f = start();
+    QCOMPARE(f->dialogs.Errors, (std::vector<std::string>{"Failed to set data for 'AutoDial'"}));
+    TRegistry registry = folders.registry();
+    registry.SetRootKey(TRegistry::HKEY_LOCAL_MACHINE);
+    QVERIFY(registry.OpenKey(kKey, false));
+    for (const char* kept : {"Username", "AutoDial", "Passwd", "POS-Left"})
+        QVERIFY2(registry.ValueExists(kept), kept);
     QCOMPARE(registry.ReadString("Username"), std::string("ann"));
 }
 
