@@ -133,7 +133,7 @@ void TfrmMain::FormCreate()
     const int debugTab = ui.PageControl1->indexOf(ui.shtRaw);
     ui.PageControl1->setTabVisible(debugTab, false);
     ui.Debug1->setVisible(false);
-    FSettingsFile = "-USEREG";
+    m_settings.FSettingsFile = kUseRegistry;
 
     std::vector<std::string> parameters;
     for (const QString& argument : m_arguments)
@@ -143,7 +143,7 @@ void TfrmMain::FormCreate()
         ui.PageControl1->setTabVisible(debugTab, true);
         ui.Debug1->setVisible(true);
     }
-    FSettingsFile = commandLine.SettingsFile;
+    m_settings.FSettingsFile = commandLine.SettingsFile;
     m_commandLineServer = commandLine.Server;
     m_commandLinePort = commandLine.Port;
     FLogFile.SetNoLog(commandLine.NoLog);
@@ -152,21 +152,18 @@ void TfrmMain::FormCreate()
         Debug1Click();
     else
         Normal1Click();
-    if (FSettingsFile == "-USEREG")
-        LoadRegistrySettings();
-    else
-        LoadIniSettings(FSettingsFile);
-
-    FSavedServer.clear();
-    FSavedPort.clear();
-    if (!m_commandLineServer.empty()) {
-        FSavedServer = FromQ(ui.txtServer->text());
-        ui.txtServer->setText(ToQ(m_commandLineServer));
+    try {
+        if (m_settings.FSettingsFile == kUseRegistry)
+            LoadRegistrySettings();
+        else
+            LoadIniSettings(m_settings.FSettingsFile);
+    } catch (const std::exception&) {
+        // The rest of the start-up is skipped, but a server or port from the command line is
+        // still the one used.
+        ApplyCommandLine();
+        throw;
     }
-    if (!m_commandLinePort.empty()) {
-        FSavedPort = FromQ(ui.txtPort->text());
-        ui.txtPort->setText(ToQ(m_commandLinePort));
-    }
+    ApplyCommandLine();
     UpdateCommandStates(false);
     FVersionText = "Version: " + ReadVersionInfo();
     OpenLog();

@@ -5,6 +5,7 @@
 #include "common/Common.h"
 #include "conversation/Conversation.h"
 #include "conversation/Replies.h"
+#include "settings/SettingsSession.h"
 
 #include <QMainWindow>
 
@@ -108,8 +109,8 @@ public:
     void SaveRegistrySettings();
     void SaveIniSettings(const std::string& path);
     bool HaveSettings() const { return FHaveSettings; }
-    const std::string& SettingsFile() const { return FSettingsFile; }
-    const std::string& SavedServer() const { return FSavedServer; }
+    const std::string& SettingsFile() const { return m_settings.FSettingsFile; }
+    const std::string& SavedServer() const { return m_settings.FSavedServer; }
     const std::string& VersionText() const { return FVersionText; }
 
     // The shutdown sequence: the close query (false refuses the close) and the close.
@@ -175,6 +176,12 @@ private:
     void SetBoundsPart(int part, int32_t value);
     int32_t BoundsPart(int part) const;
     void EnsureReachable();
+    // The Config page, the window's bounds and FDefaultConn as settings, and back.
+    TSettings SettingsFromControls() const;
+    void SettingsToControls(const TSettings& settings, const TLoadResult& loaded);
+    void LoadSettings(ISettingsStore& store);
+    // Puts the command line's server and port into their boxes.
+    void ApplyCommandLine();
 
     // The text of the selected connection; empty when none is selected.
     std::string SelectedConnection() const;
@@ -231,10 +238,9 @@ private:
     int32_t FDialAttempts = 0;
     TActivityLog FLogFile; // also holds whether the log is open, and whether logging is off
     std::string FPassword;
-    std::string FSettingsFile;
     bool FDialPending = false;
     bool FDisconnectAfterKill = false;
     int32_t FDefaultConn = -1;
-    std::string FSavedServer;
-    std::string FSavedPort;
+    // Holds FSettingsFile, FSavedServer and FSavedPort.
+    TSettingsSession m_settings;
 };

@@ -417,13 +417,19 @@ bool TRegistry::ValueExists(const std::string& name) const
 
 std::string TRegistry::ReadString(const std::string& name) const
 {
+    const std::string data = ReadStringData(name);
+    return data.substr(0, data.find('\0'));
+}
+
+std::string TRegistry::ReadStringData(const std::string& name) const
+{
     const TRegistryFile::Value* value = m_open ? root().Find(m_openKey, name) : nullptr;
     if (!value)
         return {};
     if (value->Type != static_cast<uint32_t>(TRegDataType::REG_SZ) &&
         value->Type != static_cast<uint32_t>(TRegDataType::REG_EXPAND_SZ))
         throw ESettingsError(failure("Invalid data type for '%s'", name));
-    return value->Data.substr(0, value->Data.find('\0'));
+    return value->Data;
 }
 
 int32_t TRegistry::ReadInteger(const std::string& name) const

@@ -100,6 +100,8 @@ public:
     bool ValueExists(const std::string& name) const;
     // Missing or empty gives the empty text; another type fails; the text ends at a zero byte.
     std::string ReadString(const std::string& name) const;
+    // The same, with every byte of the text, zero bytes included.
+    std::string ReadStringData(const std::string& name) const;
     int32_t ReadInteger(const std::string& name) const;
     bool ReadBool(const std::string& name) const;
     void WriteString(const std::string& name, const std::string& value);

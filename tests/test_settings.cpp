@@ -5,6 +5,7 @@
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
 #include "settings/CommandLine.h"
+#include "settings/Settings.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -143,16 +144,21 @@ private slots:
     void writesKeepPermissions();
     void killedSaveLeavesNoDebris_data();
     void killedSaveLeavesNoDebris();
+    void passwordComesBackExactly_data();
+    void passwordComesBackExactly();
 
     // The settings of the main window.
     void registryFirstAndSecondStart();
     void registryRoundTrip();
+    void typedPasswordComesBack_data();
+    void typedPasswordComesBack();
     void portStoredAsTextGives224();
     void runEndsAtAMissingValue();
     void machineKeyHoldingUserValuesIsMoved();
     void moveOutOfMachineKeyWritesUserFirst();
     void machineRootThatCannotBeWritten();
-    void wrongTypeOfTextEndsStartUp();
+    void incompleteLoad_data();
+    void incompleteLoad();
     void iniFirstStartAndDefaults();
     void iniConversions();
     void commandLineTextsAreNeverStored();
@@ -484,6 +490,103 @@ void TestSettings::killedSaveLeavesNoDebris()
     QCOMPARE(filesIn(folder), expected);
 }
 
+void TestSettings::passwordComesBackExactly_data()
+{
+    // Rows give the scrambled form; the password is what scrambles to it.
+    QTest::addColumn<Store>("store");
+    QTest::addColumn<QByteArray>("scrambled");
+    QTest::addColumn<bool>("escaped"); // INI: the line holds the escaped form
+    const QByteArray zero("\xff\x1e\x00\x2e\x7f", 5);
+    const QByteArray lineFeed("\xe6\x8c\xb6\x35\x22\x2e\x0a", 7);
+    const QByteArray carriageReturn("\x5d\x69\x97\x90\x72\x0d", 6);
+    for (Store store : {Store::User, Store::Ini}) {
+        const char* prefix = store == Store::User ? "registry: " : "INI: ";
+        auto row = [&](const char* name, const QByteArray& scrambled, bool escaped) {
+            QTest::newRow(qPrintable(prefix + QString::fromLatin1(name)))
+                << store << scrambled << (store == Store::Ini && escaped);
+        };
+        row("zero byte", zero, true);
+        row("line feed at the end", lineFeed, true);
+        row("line feed inside", QByteArray("\xc1\n\xc2", 3), true);
+        row("carriage return", carriageReturn, true);
+        row("leading blank", " \xc1\xc2", true);
+        row("trailing tab", "\xc1\xc2\t", true);
+        row("double quotes around", "\"\xc1\"", true);
+        row("single quotes around", "'\xc1'", true);
+        row("begins like the escaped form", "hex:41", true);
+        row("backslash and quote", "\\\"\xc1", false);
+        row("plain", "\xc1\xd2\xe3", false);
+        row("empty", "", false);
+    }
+}
+
+void TestSettings::passwordComesBackExactly()
+{
+    QFETCH(Store, store);
+    QFETCH(QByteArray, scrambled);
+    QFETCH(bool, escaped);
+    Folders folders;
+    std::string password = scrambled.toStdString();
+    ScramblePassword(password);
+    auto open = [&] {
+        return store == Store::Ini ? MakeIniStore(folders.ini().toStdString())
+                                   : MakeRegistryStore(folders.config().toStdString());
+    };
+    TSettings saved;
+    saved.Server = "gw.lan";
+    saved.SavePass = true;
+    saved.Username = "ann";
+    saved.Password = password;
+    saved.Width = 500;
+    saved.Height = 300;
+    open()->Save(saved);
+
+    TSettings loaded;
+    const TLoadResult result = open()->Load(loaded);
+    QVERIFY(result.Complete());
+    QVERIFY(result.PasswordRead);
+    QCOMPARE(QByteArray::fromStdString(loaded.Password), QByteArray::fromStdString(password));
+    // Every other value came back too: the file is sound.
+    QVERIFY(loaded == saved);
+    if (store == Store::Ini) {
+        const QByteArray text = readFile(folders.ini());
+        QCOMPARE(text.contains("\nPasswd=hex:"), escaped);
+        // One line a value.
+        QCOMPARE(text.count('\n'), 2 + 17);
+    }
+}
+
+void TestSettings::typedPasswordComesBack_data()
+{
+    QTest::addColumn<bool>("ini");
+    QTest::addColumn<QString>("password");
+    // Scrambled, these hold a zero byte and a line feed.
+    QTest::newRow("registry, zero byte") << false << QStringLiteral("aaa\u00f11");
+    QTest::newRow("registry, line feed") << false << QStringLiteral("xxx\u00e4\u00e4");
+    QTest::newRow("INI, zero byte") << true << QStringLiteral("aaa\u00f11");
+    QTest::newRow("INI, line feed") << true << QStringLiteral("xxx\u00e4\u00e4");
+}
+
+void TestSettings::typedPasswordComesBack()
+{
+    QFETCH(bool, ini);
+    QFETCH(QString, password);
+    Folders folders;
+    const QStringList arguments = ini ? QStringList{"/f", folders.ini()} : QStringList{};
+    {
+        auto f = start(arguments);
+        f->form->Ui().txtServer->setText(QStringLiteral("gw.lan"));
+        f->form->Ui().chkSavePass->setChecked(true);
+        f->form->Ui().txtPasswd->setText(password);
+        f->form->Ui().btnSave->click();
+        QVERIFY(f->dialogs.Errors.empty());
+    }
+    auto f = start(arguments);
+    QCOMPARE(f->form->Ui().txtPasswd->text(), password);
+    QCOMPARE(QByteArray::fromStdString(f->form->Password()), password.toUtf8());
+    QCOMPARE(f->form->Ui().spnRedial->value(), 3);
+}
+
 void TestSettings::registryFirstAndSecondStart()
 {
     Folders folders;
@@ -656,18 +759,84 @@ void TestSettings::machineRootThatCannotBeWritten()
     QCOMPARE(readFile(folders.user()), user); // nothing at all was stored
 }
 
-void TestSettings::wrongTypeOfTextEndsStartUp()
+void TestSettings::incompleteLoad_data()
 {
+    QTest::addColumn<QByteArray>("machine");
+    QTest::addColumn<QByteArray>("user");
+    QTest::addColumn<QStringList>("arguments"); // %1 stands for a local server's port
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("server"); // shown after the start
+    QTest::addColumn<bool>("connects");
+    const QByteArray header = "Windows Registry Editor Version 5.00\n\n";
+    const QByteArray machineKey = header + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarvel\\Brackwyn]\n";
+    const QByteArray userKey = header + "[HKEY_CURRENT_USER\\SOFTWARE\\Tarvel\\Brackwyn]\n";
+    const QByteArray stored =
+        machineKey + "\"Server\"=\"stored.invalid\"\n\"Port\"=dword:00000500\n";
+    const QByteArray autoConnect =
+        "\"AutoDial\"=dword:00000000\n\"AutoConnect\"=dword:00000001\n"
+        "\"UseAuth\"=dword:00000000\n\"StartMinimized\"=dword:00000000\n"
+        "\"DisconnectKills\"=dword:00000000\n\"SavePass\"=dword:00000001\n"
+        "\"Redial\"=dword:00000003\n\"POS-Left\"=dword:00000010\n";
+    QTest::newRow("server of the wrong type, /s given")
+        << machineKey + "\"Server\"=dword:00000001\n"
+        << QByteArray() << QStringList{"/s", "cmdline-host"} << "Invalid data type for 'Server'"
+        << "cmdline-host" << false;
+    QTest::newRow("server of the wrong type, no /s")
+        << machineKey + "\"Server\"=dword:00000001\n"
+        << QByteArray() << QStringList{} << "Invalid data type for 'Server'"
+        << "" << false;
+    QTest::newRow("user name of the wrong type, local server given")
+        << stored << userKey + autoConnect + "\"Username\"=dword:00000001\n"
+        << QStringList{"/s", "127.0.0.1", "/p", "%1"} << "Invalid data type for 'Username'"
+        << "127.0.0.1" << true;
+    QTest::newRow("password of the wrong type")
+        << stored << userKey + autoConnect + "\"Passwd\"=hex:01\n"
+        << QStringList{"/s", "127.0.0.1", "/p", "%1"} << "Invalid data type for 'Passwd'"
+        << "127.0.0.1" << true;
+}
+
+void TestSettings::incompleteLoad()
+{
+    QFETCH(QByteArray, machine);
+    QFETCH(QByteArray, user);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, failure);
+    QFETCH(QString, server);
+    QFETCH(bool, connects);
     Folders folders;
-    writeFile(folders.machine(), "Windows Registry Editor Version 5.00\n\n"
-                                 "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tarvel\\Brackwyn]\n"
-                                 "\"Server\"=dword:00000001\n");
-    auto f = start({"/s", "cmdline-host"});
-    QCOMPARE(f->dialogs.Errors, (std::vector<std::string>{"Invalid data type for 'Server'"}));
-    // The rest of the start-up was skipped.
-    QCOMPARE(f->form->VersionText(), std::string());
-    QCOMPARE(f->form->Ui().txtServer->text().contains(QStringLiteral("cmdline-host")), false);
-    QVERIFY(!f->log().contains("Ostrel Started"));
+    ScriptedServer local;
+    arguments.replaceInStrings(QStringLiteral("%1"), local.portText());
+    writeFile(folders.machine(), machine);
+    if (!user.isEmpty())
+        writeFile(folders.user(), user);
+    {
+        auto f = start(arguments);
+        QCOMPARE(f->dialogs.Errors, (std::vector<std::string>{failure.toStdString()}));
+        // The rest of the start-up was skipped.
+        QCOMPARE(f->form->VersionText(), std::string());
+        QVERIFY(!f->log().contains("Ostrel Started"));
+        // A server from the command line is still the one used; the layout's never is.
+        QCOMPARE(f->form->Ui().txtServer->text(), server);
+        if (connects) {
+            f->form->AutoConnectAtStart();
+            QTRY_VERIFY_WITH_TIMEOUT(f->form->Socket()->Active(), kWait);
+        }
+        // The close does not put the defaults over what is stored.
+        f->form->close();
+        QCOMPARE(f->dialogs.Errors.size(), size_t{1});
+    }
+    QCOMPARE(readFile(folders.machine()), machine);
+    QCOMPARE(readFile(folders.user()), user);
+
+    // Save Settings still saves, and so does the close after it.
+    auto f = start(arguments);
+    f->form->Ui().chkDisKills->setChecked(true);
+    f->form->Ui().btnSave->click();
+    QCOMPARE(f->dialogs.Errors.size(), size_t{1});
+    QVERIFY(readFile(folders.user()).contains("\"DisconnectKills\"=dword:00000001"));
+    f->form->Ui().chkDisKills->setChecked(false);
+    f->form->close();
+    QVERIFY(readFile(folders.user()).contains("\"DisconnectKills\"=dword:00000000"));
 }
 
 void TestSettings::iniFirstStartAndDefaults()

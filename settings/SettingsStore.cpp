@@ -1,0 +1,339 @@
+#include "Settings.h"
+#include "common/Common.h"
+#include "common/Errors.h"
+#include "platform/IniFile.h"
+#include "platform/Registry.h"
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+namespace {
+
+using Kind = TSettingKind;
+using Key = TSettingKey;
+
+const std::string kRegistryKey = "SOFTWARE\\Tarvel\\Brackwyn";
+const std::string kIniHexPrefix = "hex:";
+
+// Per-user values that a load finds in the machine key are moved out by the save.
+constexpr const char* kMovedFromMachine[] = {
+    "AutoDial", "AutoConnect", "POS-Left", "POS-Top",        "POS-Height", "POS-Width",
+    "UseAuth",  "Username",    "Passwd",   "StartMinimized", "Redial",
+};
+
+// The registry load's guarded run, in its order: the first read that fails ends it.
+constexpr const char* kRunOrder[] = {
+    "AutoDial", "AutoConnect", "UseAuth", "StartMinimized", "DisconnectKills", "SavePass", "Redial",
+};
+constexpr const char* kBounds[] = {"POS-Left", "POS-Top", "POS-Width", "POS-Height"};
+
+std::string scrambled(std::string text)
+{
+    ScramblePassword(text);
+    return text;
+}
+
+const TSettingDef& def(const char* name)
+{
+    return *FindSettingDef(name);
+}
+
+std::string& text(TSettings& settings, const TSettingDef& def)
+{
+    return settings.*std::get<std::string TSettings::*>(def.Field);
+}
+
+const std::string& text(const TSettings& settings, const TSettingDef& def)
+{
+    return settings.*std::get<std::string TSettings::*>(def.Field);
+}
+
+// Sets a number or a boolean of the record from a stored integer.
+void setNumber(TSettings& settings, const TSettingDef& def, int32_t value)
+{
+    if (def.Kind == Kind::Boolean)
+        settings.*std::get<bool TSettings::*>(def.Field) = value != 0;
+    else if (def.Kind == Kind::Port)
+        text(settings, def) = std::to_string(value);
+    else
+        settings.*std::get<int32_t TSettings::*>(def.Field) = value;
+}
+
+int32_t number(const TSettings& settings, const TSettingDef& def)
+{
+    if (def.Kind == Kind::Boolean)
+        return settings.*std::get<bool TSettings::*>(def.Field) ? 1 : 0;
+    if (def.Kind == Kind::Port)
+        return StrToIntOrZero(text(settings, def));
+    return settings.*std::get<int32_t TSettings::*>(def.Field);
+}
+
+// --- The registry --------------------------------------------------------------------------
+
+class TRegistryStore final : public ISettingsStore
+{
+public:
+    explicit TRegistryStore(std::string folder) : m_folder(std::move(folder)) {}
+
+    TLoadResult Load(TSettings& settings) override
+    {
+        TLoadResult result;
+        TRegistry registry(m_folder);
+        registry.SetRootKey(TRegistry::HKEY_LOCAL_MACHINE);
+        result.HaveSettings = registry.KeyExists(kRegistryKey);
+        registry.OpenKey(kRegistryKey, true);
+        try {
+            read(registry, def("Server"), settings);
+            try {
+                read(registry, def("Port"), settings);
+            } catch (const std::exception&) {
+                settings.Port = "224";
+            }
+            // A machine key holding a user name holds the per-user values too: they are read
+            // from it, and the save that follows moves them to the user key.
+            const bool fromMachine = registry.ValueExists("Username");
+            if (!fromMachine) {
+                registry.CloseKey();
+                registry.SetRootKey(TRegistry::HKEY_CURRENT_USER);
+                registry.OpenKey(kRegistryKey, true);
+            }
+            try {
+                for (const char* name : kRunOrder)
+                    read(registry, def(name), settings);
+            } catch (const std::exception&) {
+                // The first failing read ends the run; the rest keep their values.
+            }
+            try {
+                read(registry, def("RestoreWin"), settings);
+            } catch (const std::exception&) {
+                settings.RestoreWin = true;
+            }
+            try {
+                read(registry, def("DefaultConn"), settings);
+            } catch (const std::exception&) {
+                settings.DefaultConn = -1;
+            }
+            read(registry, def("Username"), settings);
+            if (settings.SavePass) {
+                read(registry, def("Passwd"), settings);
+                result.PasswordRead = true;
+            }
+            if (result.HaveSettings) {
+                try {
+                    for (const char* name : kBounds) {
+                        read(registry, def(name), settings);
+                        ++result.BoundsRead;
+                    }
+                } catch (const std::exception&) {
+                }
+            }
+            registry.CloseKey();
+            result.SaveNow = fromMachine;
+        } catch (const std::exception& failure) {
+            result.Failure = failure.what();
+        }
+        return result;
+    }
+
+    void Save(const TSettings& settings) override
+    {
+        TRegistry registry(m_folder);
+        registry.SetRootKey(TRegistry::HKEY_LOCAL_MACHINE);
+        registry.OpenKey(kRegistryKey, true);
+        writeKey(registry, Key::Machine, settings);
+        const bool moveFromMachine = registry.ValueExists("Username");
+        registry.CloseKey();
+        registry.SetRootKey(TRegistry::HKEY_CURRENT_USER);
+        registry.OpenKey(kRegistryKey, true);
+        writeKey(registry, Key::User, settings);
+        registry.CloseKey();
+        // Only once the user key holds them are the per-user values taken out of the machine
+        // key, so that a save cut short never loses them.
+        if (moveFromMachine) {
+            registry.SetRootKey(TRegistry::HKEY_LOCAL_MACHINE);
+            registry.OpenKey(kRegistryKey, true);
+            for (const char* name : kMovedFromMachine)
+                registry.DeleteValue(name);
+            registry.CloseKey();
+        }
+    }
+
+private:
+    static void read(const TRegistry& registry, const TSettingDef& def, TSettings& settings)
+    {
+        if (def.Kind == Kind::Password)
+            // All of it, zero bytes included: the scrambled form may hold them.
+            text(settings, def) = scrambled(registry.ReadStringData(def.Name));
+        else if (def.Kind == Kind::Text)
+            text(settings, def) = registry.ReadString(def.Name);
+        else
+            setNumber(settings, def, registry.ReadInteger(def.Name));
+    }
+
+    static void writeKey(TRegistry& registry, Key key, const TSettings& settings)
+    {
+        for (const TSettingDef& def : kSettingDefs) {
+            if (def.Key != key)
+                continue;
+            if (def.Kind == Kind::Password)
+                registry.WriteString(def.Name, scrambled(text(settings, def)));
+            else if (def.Kind == Kind::Text)
+                registry.WriteString(def.Name, text(settings, def));
+            else if (def.Kind == Kind::Boolean)
+                registry.WriteBool(def.Name, number(settings, def) != 0);
+            else
+                registry.WriteInteger(def.Name, number(settings, def));
+        }
+    }
+
+    std::string m_folder;
+};
+
+// --- The profile file ----------------------------------------------------------------------
+
+class TIniStore final : public ISettingsStore
+{
+public:
+    explicit TIniStore(std::string path) : m_ini(std::move(path)) {}
+
+    TLoadResult Load(TSettings& settings) override
+    {
+        // No read can fail: a missing or unreadable entry gives its default.
+        TLoadResult result;
+        for (const char* name :
+             {"Server", "Port", "AutoDial", "AutoConnect", "UseAuth", "StartMinimized",
+              "DisconnectKills", "SavePass", "RestoreWin", "DefaultConn", "Username", "Redial"})
+            read(def(name), settings);
+        if (settings.SavePass) {
+            read(def("Passwd"), settings);
+            result.PasswordRead = true;
+        }
+        result.HaveSettings = !settings.Server.empty();
+        if (result.HaveSettings) {
+            for (const char* name : kBounds)
+                read(def(name), settings);
+            result.BoundsRead = 4;
+        }
+        return result;
+    }
+
+    void Save(const TSettings& settings) override
+    {
+        for (const TSettingDef& def : kSettingDefs) {
+            if (def.Kind == Kind::Password)
+                m_ini.WriteString(def.Section, def.Name,
+                                  IniPasswordForm(scrambled(text(settings, def))));
+            else if (def.Kind == Kind::Text)
+                m_ini.WriteString(def.Section, def.Name, text(settings, def));
+            else if (def.Kind == Kind::Boolean)
+                m_ini.WriteBool(def.Section, def.Name, number(settings, def) != 0);
+            else
+                m_ini.WriteInteger(def.Section, def.Name, number(settings, def));
+        }
+    }
+
+private:
+    void read(const TSettingDef& def, TSettings& settings) const
+    {
+        if (def.Kind == Kind::Password) {
+            text(settings, def) =
+                scrambled(IniPasswordBytes(m_ini.ReadString(def.Section, def.Name, "")));
+        } else if (def.Kind == Kind::Text) {
+            text(settings, def) = m_ini.ReadString(def.Section, def.Name, "");
+        } else if (def.Kind == Kind::Boolean) {
+            setNumber(settings, def, m_ini.ReadBool(def.Section, def.Name, def.Default != 0));
+        } else {
+            const int32_t fallback = def.CurrentIsDefault ? number(settings, def) : def.Default;
+            setNumber(settings, def, m_ini.ReadInteger(def.Section, def.Name, fallback));
+        }
+    }
+
+    TIniFile m_ini;
+};
+
+// Whether our INI reader gives these bytes back unchanged from a line.
+bool lineHolds(const std::string& bytes)
+{
+    if (bytes.find_first_of(std::string("\n\r\0", 3)) != std::string::npos)
+        return false;
+    if (bytes.rfind(kIniHexPrefix, 0) == 0)
+        return false;
+    if (bytes.empty())
+        return true;
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    if (blank(bytes.front()) || blank(bytes.back()))
+        return false;
+    const bool quoted = bytes.size() >= 2 && (bytes.front() == '"' || bytes.front() == '\'') &&
+                        bytes.back() == bytes.front();
+    return !quoted;
+}
+
+} // namespace
+
+const TSettingDef kSettingDefs[17] = {
+    {"Server", Kind::Text, Key::Machine, "MAIN", 0, false, &TSettings::Server},
+    {"Port", Kind::Port, Key::Machine, "MAIN", 224, false, &TSettings::Port},
+    {"AutoDial", Kind::Boolean, Key::User, "USER", 0, false, &TSettings::AutoDial},
+    {"AutoConnect", Kind::Boolean, Key::User, "USER", 1, false, &TSettings::AutoConnect},
+    {"DisconnectKills", Kind::Boolean, Key::User, "USER", 0, false, &TSettings::DisconnectKills},
+    {"SavePass", Kind::Boolean, Key::User, "USER", 0, false, &TSettings::SavePass},
+    {"POS-Left", Kind::Integer, Key::User, "USER", 100, false, &TSettings::Left},
+    {"POS-Top", Kind::Integer, Key::User, "USER", 100, false, &TSettings::Top},
+    {"POS-Height", Kind::Integer, Key::User, "USER", 0, true, &TSettings::Height},
+    {"POS-Width", Kind::Integer, Key::User, "USER", 0, true, &TSettings::Width},
+    {"UseAuth", Kind::Boolean, Key::User, "USER", 0, false, &TSettings::UseAuth},
+    {"Username", Kind::Text, Key::User, "USER", 0, false, &TSettings::Username},
+    {"Passwd", Kind::Password, Key::User, "USER", 0, false, &TSettings::Password},
+    {"StartMinimized", Kind::Boolean, Key::User, "USER", 0, false, &TSettings::StartMinimized},
+    {"RestoreWin", Kind::Boolean, Key::User, "USER", 1, false, &TSettings::RestoreWin},
+    {"DefaultConn", Kind::Integer, Key::User, "USER", -1, false, &TSettings::DefaultConn},
+    {"Redial", Kind::Integer, Key::User, "USER", 3, false, &TSettings::Redial},
+};
+
+const TSettingDef* FindSettingDef(const char* name)
+{
+    for (const TSettingDef& def : kSettingDefs) {
+        if (std::strcmp(def.Name, name) == 0)
+            return &def;
+    }
+    return nullptr;
+}
+
+std::unique_ptr<ISettingsStore> MakeRegistryStore(const std::string& folder)
+{
+    return std::make_unique<TRegistryStore>(folder);
+}
+
+std::unique_ptr<ISettingsStore> MakeIniStore(const std::string& path)
+{
+    return std::make_unique<TIniStore>(path);
+}
+
+std::string IniPasswordForm(const std::string& scrambled)
+{
+    if (lineHolds(scrambled))
+        return scrambled;
+    std::string form = kIniHexPrefix;
+    char pair[3];
+    for (char c : scrambled) {
+        std::snprintf(pair, sizeof pair, "%02x", static_cast<unsigned char>(c));
+        form += pair;
+    }
+    return form;
+}
+
+std::string IniPasswordBytes(const std::string& stored)
+{
+    if (stored.rfind(kIniHexPrefix, 0) != 0 || (stored.size() - kIniHexPrefix.size()) % 2 != 0)
+        return stored;
+    std::string bytes;
+    for (size_t i = kIniHexPrefix.size(); i < stored.size(); i += 2) {
+        const int high = HexDigitValue(stored[i]);
+        const int low = HexDigitValue(stored[i + 1]);
+        if (high < 0 || low < 0)
+            return stored;
+        bytes += static_cast<char>(high * 16 + low);
+    }
+    return bytes;
+}
