@@ -72,8 +72,8 @@ void TfrmMain::ListReply()
     // A selection made here is not the user's choice: FDefaultConn stays as it is.
     ui.cboList->setCurrentIndex(ListSelection(FDefaultConn, ui.cboList->count()));
     UpdateCommandStates(true);
-    if (FConnectSequence)
-        FollowUp("LINFO");
+    if (const std::string next = NextLoginCommand(TLoginStep::List, LoginInputs()); !next.empty())
+        FollowUp(next);
 }
 
 void TfrmMain::LockInfoReply()

@@ -57,6 +57,8 @@ std::string NextLoginCommand(TLoginStep step, const TLoginInputs& in)
         return "AUTH";
     case TLoginStep::Auth:
         return "LIST"; // also after a refusal: the server decides what it answers
+    case TLoginStep::List:
+        return in.ConnectSequence ? "LINFO" : std::string();
     }
     return {};
 }

@@ -27,6 +27,7 @@ enum class TLoginStep
     User,
     Pass,
     Auth,
+    List,
 };
 
 struct TLoginInputs
@@ -39,8 +40,8 @@ struct TLoginInputs
     std::string Password;
 };
 
-// The command that the reply to `step` leads to; empty for none (a greeting outside the
-// connect sequence).
+// The command that the reply to `step` leads to; empty for none (a greeting or a list outside
+// the connect sequence).
 std::string NextLoginCommand(TLoginStep step, const TLoginInputs& in);
 
 // The reply to "AUTH" refuses the login.

@@ -85,6 +85,9 @@ void TestReplies::login_data()
         << int(S::User) << true << true << true << QByteArray("AUTH");
     QTest::newRow("pass") << int(S::Pass) << false << true << false << QByteArray("AUTH");
     QTest::newRow("auth") << int(S::Auth) << false << true << false << QByteArray("LIST");
+    QTest::newRow("list in the connect sequence")
+        << int(S::List) << true << false << false << QByteArray("LINFO");
+    QTest::newRow("list later") << int(S::List) << false << false << false << QByteArray();
 }
 
 void TestReplies::login()
