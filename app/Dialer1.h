@@ -116,6 +116,9 @@ public:
     // The shutdown sequence: the close query (false refuses the close) and the close.
     void FormCloseQuery(bool& canClose);
     void FormClose();
+    // Closes the window for a signal or the end of the desktop session: nobody may be at the
+    // screen, so a failed save is written to standard error and the log instead of a box.
+    void CloseUnasked();
 
     // The activity log.
     void OpenLog();
@@ -182,6 +185,8 @@ private:
     void LoadSettings(ISettingsStore& store);
     // Puts the command line's server and port into their boxes.
     void ApplyCommandLine();
+    // A failure at a close nobody asked for: to standard error, and to the log if it is open.
+    void ReportUnattended(const std::string& text);
 
     // The text of the selected connection; empty when none is selected.
     std::string SelectedConnection() const;
@@ -227,6 +232,7 @@ private:
     TConversation m_conversation;
     TSecondaryWindows* m_windows = nullptr;
     bool m_closed = false;
+    bool m_closeUnasked = false;
 
     // State, in the order the program has always declared it.
     bool FHaveSettings = false;

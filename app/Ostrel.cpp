@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -37,6 +38,15 @@ constexpr const char* kUsage =
     "  --version         show the version and exit\n"
     "\n"
     "The activity log is $XDG_STATE_HOME/ostrel/ostrel.log.\n";
+
+// Ends every modal box that is open, as if the user had cancelled it.
+void CloseOpenBoxes()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QDialog*>(widget); box && box->isVisible())
+            box->reject();
+    }
+}
 
 } // namespace
 
@@ -73,7 +83,25 @@ int RunOstrel(int argc, char** argv, const std::function<void()>& atFirstTurn)
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
 
+    // A signal or the end of the desktop session closes the window through its normal
+    // shutdown: connection closed, settings saved, log flushed. Listened for before the window
+    // exists, so that one arriving while a box of the start-up is open is not lost.
     std::unique_ptr<TfrmMain> frmMain;
+    bool ending = false;
+    auto endProgram = [&] {
+        ending = true;
+        if (frmMain)
+            frmMain->CloseUnasked();
+        // A box that the start-up opened runs its own event loop, before the program's own
+        // has begun: nothing else would end it.
+        CloseOpenBoxes();
+    };
+    TTerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &TTerminationSignals::TerminationRequested, &qtApp,
+                     endProgram);
+    QObject::connect(&qtApp, &QGuiApplication::commitDataRequest, &qtApp, endProgram,
+                     Qt::QueuedConnection);
+
     try {
         frmMain =
             std::make_unique<TfrmMain>(TfrmMainContext{application, shell, dialogs, arguments});
@@ -87,14 +115,10 @@ int RunOstrel(int argc, char** argv, const std::function<void()>& atFirstTurn)
     application.SetMainForm(frmMain.get());
     QObject::connect(frmMain.get(), &TfrmMain::Closed, &qtApp, &QCoreApplication::quit,
                      Qt::QueuedConnection);
-
-    // A signal or the end of the desktop session closes the window through its normal
-    // shutdown: connection closed, settings saved, log flushed.
-    TTerminationSignals terminationSignals;
-    QObject::connect(&terminationSignals, &TTerminationSignals::TerminationRequested, frmMain.get(),
-                     &QWidget::close);
-    QObject::connect(&qtApp, &QGuiApplication::commitDataRequest, frmMain.get(), &QWidget::close,
-                     Qt::QueuedConnection);
+    if (ending) {
+        frmMain->CloseUnasked();
+        return 0;
+    }
 
     TSecondaryWindows windows(ToQ(application.Title), application.Icon);
     frmMain->SetSecondaryWindows(&windows);
@@ -104,6 +128,9 @@ int RunOstrel(int argc, char** argv, const std::function<void()>& atFirstTurn)
     else
         application.RestoreTaskbarWindow();
     frmMain->Guard([&] { frmMain->AutoConnectAtStart(); });
+    // Ended while a box of the start-up was open: the event loop would never end.
+    if (ending)
+        return 0;
     if (atFirstTurn)
         QTimer::singleShot(0, &qtApp, atFirstTurn);
     return QApplication::exec();

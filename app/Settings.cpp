@@ -18,6 +18,8 @@
 #include <QSpinBox>
 #include <QTimer>
 
+#include <cstdio>
+
 namespace {
 
 enum BoundsPart
@@ -212,8 +214,13 @@ void TfrmMain::FormClose()
         try {
             btnSaveClick();
         } catch (const std::exception& failure) {
-            // The user hears of it; the program still ends.
-            m_dialogs.ShowError(ErrorReportText(failure.what()));
+            // The user hears of it; the program still ends, also when nobody is there to
+            // answer a box.
+            const std::string text = ErrorReportText(failure.what());
+            if (m_closeUnasked)
+                ReportUnattended(text);
+            else
+                m_dialogs.ShowError(text);
         }
     }
     try {
@@ -222,6 +229,25 @@ void TfrmMain::FormClose()
         // Tried again as the program ends.
     }
     emit Closed();
+}
+
+void TfrmMain::CloseUnasked()
+{
+    m_closeUnasked = true;
+    close();
+}
+
+void TfrmMain::ReportUnattended(const std::string& text)
+{
+    std::fprintf(stderr, "ostrel: %s\n", text.c_str());
+    std::fflush(stderr);
+    if (!FLogFile.IsOpen())
+        return;
+    try {
+        WriteLog(text);
+    } catch (const std::exception&) {
+        // Standard error has it.
+    }
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event)

@@ -164,6 +164,8 @@ private slots:
     void commandLineTextsAreNeverStored();
     void closingSavesOnce();
     void sigtermWhileConnected();
+    void terminationEndsTheProgram_data();
+    void terminationEndsTheProgram();
 };
 
 void TestSettings::registryTypesAndFailures()
@@ -953,6 +955,53 @@ void TestSettings::sigtermWhileConnected()
     QVERIFY(log.contains(" - CMD: LIST\r\n"));
     QVERIFY(log.endsWith(" - Socket Disconnected from Host.\r\n"));
     QVERIFY(readFile(folders.ini()).contains("POS-Width="));
+}
+
+void TestSettings::terminationEndsTheProgram_data()
+{
+    QTest::addColumn<bool>("boxAtStart"); // auto-connect with a port that is no number
+    QTest::addColumn<bool>("saveFails");  // the INI file is read-only
+    QTest::newRow("box open at start-up") << true << false;
+    QTest::newRow("save at close fails") << false << true;
+    QTest::newRow("box open and save fails") << true << true;
+}
+
+void TestSettings::terminationEndsTheProgram()
+{
+    QFETCH(bool, boxAtStart);
+    QFETCH(bool, saveFails);
+    Folders folders;
+    writeFile(folders.ini(), "[MAIN]\nServer=127.0.0.1\nPort=9\n[USER]\nAutoConnect=" +
+                                 QByteArray(boxAtStart ? "1" : "0") + "\n");
+    if (saveFails)
+        setMode(folders.ini(), QStringLiteral("444"));
+    const QByteArray before = readFile(folders.ini());
+    QStringList arguments{"/f", folders.ini()};
+    if (boxAtStart)
+        arguments << "/p"
+                  << "80x";
+    QProcess ostrel;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    ostrel.setProcessEnvironment(environment);
+    ostrel.start(QStringLiteral(OSTREL_BINARY), arguments);
+    QVERIFY(ostrel.waitForStarted(kWait));
+    const QString logPath = folders.dir.filePath(QStringLiteral("state/ostrel/ostrel.log"));
+    // The log is opened right before the box opens, and the signal is read once an event
+    // loop runs.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(logPath), 30000);
+    ostrel.terminate(); // SIGTERM
+    QTRY_COMPARE_WITH_TIMEOUT(ostrel.state(), QProcess::NotRunning, 30000);
+    QCOMPARE(ostrel.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(ostrel.exitCode(), 0);
+    const QByteArray failure = "Unable to write to " + folders.ini().toLocal8Bit() + ".";
+    const QByteArray errors = ostrel.readAllStandardError();
+    QCOMPARE(errors.contains("ostrel: " + failure + "\n"), saveFails);
+    QCOMPARE(readFile(logPath).contains(" - " + failure + "\r\n"), saveFails);
+    if (saveFails)
+        QCOMPARE(readFile(folders.ini()), before);
+    else
+        QVERIFY(readFile(folders.ini()).contains("POS-Width="));
 }
 
 QTEST_MAIN(TestSettings)
