@@ -236,3 +236,8 @@ std::string LowerAscii(std::string_view text)
     }
     return result;
 }
+
+bool CarriesPassword(std::string_view command)
+{
+    return LowerAscii(command.substr(0, 4)) == "pass";
+}

@@ -57,3 +57,7 @@ int HexDigitValue(char c);
 
 // Letters A to Z lowered; every other byte kept.
 std::string LowerAscii(std::string_view text);
+
+// A command whose first four letters are "pass" in any letter case: it carries the password, so
+// its text is never shown or logged.
+bool CarriesPassword(std::string_view command);

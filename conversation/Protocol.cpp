@@ -74,7 +74,7 @@ bool IsPollCommand(std::string_view command)
 
 bool IsPasswordCommand(std::string_view command)
 {
-    return firstFour(command) == "PASS";
+    return CarriesPassword(command);
 }
 
 TCommandEcho EchoForCommand(std::string_view command)

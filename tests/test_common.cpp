@@ -30,6 +30,8 @@ private slots:
     void versionInfo();
     void errorReportText_data();
     void errorReportText();
+    void carriesPassword_data();
+    void carriesPassword();
 };
 
 void TestCommon::splitText_data()
@@ -273,6 +275,30 @@ void TestCommon::errorReportText()
     QFETCH(QString, text);
     QFETCH(QString, shown);
     QCOMPARE(QString::fromStdString(ErrorReportText(text.toStdString())), shown);
+}
+
+void TestCommon::carriesPassword_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<bool>("masked");
+    QTest::newRow("upper case") << QByteArray("PASS:hunter2") << true;
+    QTest::newRow("lower case") << QByteArray("pass:hunter2") << true;
+    QTest::newRow("mixed case") << QByteArray("pAsS:hunter2") << true;
+    QTest::newRow("four letters alone") << QByteArray("pass") << true;
+    QTest::newRow("word starting with them") << QByteArray("Password") << true;
+    QTest::newRow("three letters") << QByteArray("pas") << false;
+    QTest::newRow("empty") << QByteArray("") << false;
+    QTest::newRow("other command") << QByteArray("PAST") << false;
+    QTest::newRow("letters later") << QByteArray("USER:pass") << false;
+    // Only A to Z are letters: a byte above 127 is not taken for one.
+    QTest::newRow("byte above 127") << QByteArray("p\xC1ss") << false;
+}
+
+void TestCommon::carriesPassword()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(bool, masked);
+    QCOMPARE(CarriesPassword(command.toStdString()), masked);
 }
 
 QTEST_APPLESS_MAIN(TestCommon)

@@ -152,6 +152,12 @@ void TestProtocol::commandEcho_data()
     QTest::newRow("typed PASS word")
         << QByteArray("PASSWORD") << true << QByteArray("SENDING PASSWORD...")
         << QByteArray("CMD: PASSWORD (not logged)");
+    QTest::newRow("lower-case password")
+        << QByteArray("pass:hunter2") << true << QByteArray("SENDING PASSWORD...")
+        << QByteArray("CMD: PASSWORD (not logged)");
+    QTest::newRow("mixed-case password")
+        << QByteArray("pAsS:hunter2") << true << QByteArray("SENDING PASSWORD...")
+        << QByteArray("CMD: PASSWORD (not logged)");
     QTest::newRow("poll") << QByteArray("STAT") << false << QByteArray() << QByteArray();
     QTest::newRow("time online") << QByteArray("CTIME") << false << QByteArray() << QByteArray();
     QTest::newRow("lower-case stat")
