@@ -34,6 +34,12 @@ TfrmMain::TfrmMain(const TfrmMainContext& context)
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Ostrel"));
     setWindowIcon(m_application.Icon);
+    // A line the log could not write is reported after the handler that wrote it, which goes on.
+    FLogFile.SetFailureReport([this](int errorCode) {
+        QTimer::singleShot(0, this, [this, errorCode] {
+            m_dialogs.ShowError(ErrorReportText(EInOutError(errorCode).what()));
+        });
+    });
 
     ui.setupUi(this);
     // Enter on the Debug page presses Send, as a dialog's default button; children that take
@@ -313,9 +319,6 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 // Handlers of the conversation, the settings and the log.
 void TfrmMain::CurrentLogFile1Click()
 {
-    // The viewer sees every line written so far.
-    if (FLogFile.IsOpen())
-        FLogFile.Flush();
     OpenWithDefaultApplication(ToQ(FLogFile.Path()));
 }
 

@@ -223,11 +223,6 @@ void TfrmMain::FormClose()
                 m_dialogs.ShowError(text);
         }
     }
-    try {
-        FLogFile.Flush();
-    } catch (const std::exception&) {
-        // Tried again as the program ends.
-    }
     emit Closed();
 }
 

@@ -1,13 +1,18 @@
 #include "ActivityLog.h"
 
 #include "Errors.h"
+#include "Paths.h"
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -17,40 +22,67 @@ namespace {
     throw EInOutError(code);
 }
 
-int openFile(const std::string& path, int flags)
+// A descriptor closed when it goes out of scope, unless released.
+class FileHandle final
+{
+public:
+    explicit FileHandle(int fd = -1) : m_fd(fd) {}
+    ~FileHandle()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
+    void reset(int fd)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
+
+private:
+    int m_fd;
+};
+
+int openAt(int folder, const std::string& name, int flags)
 {
     int fd;
     do {
-        fd = ::open(path.c_str(), flags | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        fd = ::openat(folder, name.c_str(), flags | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         fail(errno);
     return fd;
 }
 
-void writeAll(int fd, const char* data, size_t size)
+// One writer at a time: a second instance appending and trimming under the first would cut the
+// first one's lines away.
+void lockExclusive(int fd)
+{
+    int result;
+    do {
+        result = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0)
+        fail(errno);
+}
+
+int writeAll(int fd, const char* data, size_t size)
 {
     while (size > 0) {
         const ssize_t written = ::write(fd, data, size);
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            fail(errno);
+            return errno;
         }
         data += written;
         size -= static_cast<size_t>(written);
     }
-}
-
-size_t readSome(int fd, char* data, size_t size)
-{
-    while (true) {
-        const ssize_t got = ::read(fd, data, size);
-        if (got >= 0)
-            return static_cast<size_t>(got);
-        if (errno != EINTR)
-            fail(errno);
-    }
+    return 0;
 }
 
 void preadAll(int fd, char* data, size_t size, off_t offset)
@@ -78,20 +110,73 @@ off_t fileSize(int fd)
     return info.st_size;
 }
 
-// Creates the folder and its parents owner-only when missing.
-void makeFolders(const std::string& filePath)
+// Copies the newer half of the log in `from` to `to`: from the first line that ends beyond
+// byte (H - 1) * 128, H being half the log's size in whole units of 128 bytes.
+void copyNewerHalf(int from, int to)
 {
-    const size_t slash = filePath.rfind('/');
-    if (slash == std::string::npos || slash == 0)
-        return;
-    const std::string folder = filePath.substr(0, slash);
-    struct stat info
-    {};
-    if (::stat(folder.c_str(), &info) == 0)
-        return;
-    makeFolders(folder);
-    if (::mkdir(folder.c_str(), S_IRWXU) != 0 && errno != EEXIST)
-        fail(errno);
+    const off_t size = fileSize(from);
+    const off_t half = size / TActivityLog::kUnit / 2;
+    // The kept part starts just after the last line end before that byte.
+    off_t start = 0;
+    const off_t boundary = (half - 1) * TActivityLog::kUnit;
+    std::vector<char> chunk(64 * 1024);
+    for (off_t end = boundary; end > 0 && start == 0;) {
+        const off_t begin = std::max<off_t>(0, end - static_cast<off_t>(chunk.size()));
+        preadAll(from, chunk.data(), static_cast<size_t>(end - begin), begin);
+        for (off_t i = end - begin; i > 0; --i) {
+            if (chunk[static_cast<size_t>(i - 1)] == '\n') {
+                start = begin + i;
+                break;
+            }
+        }
+        end = begin;
+    }
+    char last = '\n';
+    for (off_t at = start; at < size;) {
+        const size_t count = static_cast<size_t>(std::min<off_t>(size - at, chunk.size()));
+        preadAll(from, chunk.data(), count, at);
+        if (const int error = writeAll(to, chunk.data(), count))
+            fail(error);
+        last = chunk[count - 1];
+        at += static_cast<off_t>(count);
+    }
+    // A last line without its line end is ended, so that new lines start on their own.
+    if (last != '\n') {
+        if (const int error = writeAll(to, "\r\n", 2))
+            fail(error);
+    }
+}
+
+// The message as the log writes it: control characters other than tab (C0, DEL, and C1 in its
+// UTF-8 form) as "\xNN", so that server text can neither end the line nor drive the terminal of
+// someone reading the log; cut at kMaxMessage bytes.
+std::string escapedMessage(std::string_view message)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(std::min(message.size(), TActivityLog::kMaxMessage));
+    size_t i = 0;
+    while (i < message.size()) {
+        const auto c = static_cast<unsigned char>(message[i]);
+        const bool c1 = c == 0xC2 && i + 1 < message.size() &&
+                        (static_cast<unsigned char>(message[i + 1]) & 0xE0) == 0x80;
+        const bool control = (c < 0x20 && c != '\t') || c == 0x7F;
+        const size_t escaped = c1 ? 2 : control ? 1 : 0; // bytes written as "\xNN"
+        if (text.size() + (escaped == 0 ? 1 : 4 * escaped) > TActivityLog::kMaxMessage)
+            break;
+        if (escaped == 0)
+            text += static_cast<char>(c);
+        for (size_t k = 0; k < escaped; ++k) {
+            const auto byte = static_cast<unsigned char>(message[i + k]);
+            text += "\\x";
+            text += kHex[byte >> 4];
+            text += kHex[byte & 0xF];
+        }
+        i += std::max<size_t>(escaped, 1);
+    }
+    if (i < message.size())
+        text += " [... " + std::to_string(message.size() - i) + " more bytes not logged]";
+    return text;
 }
 
 // The long time format without its time-zone field, which the log has no use for.
@@ -114,18 +199,15 @@ QString longTimeFormat(const QLocale& locale)
 
 TActivityLog::TActivityLog(std::string path, Clock clock)
     : m_path(std::move(path)), m_clock(std::move(clock))
-{}
+{
+    const size_t slash = m_path.rfind('/');
+    m_folder = slash == std::string::npos ? "." : slash == 0 ? "/" : m_path.substr(0, slash);
+    m_name = slash == std::string::npos ? m_path : m_path.substr(slash + 1);
+}
 
 TActivityLog::~TActivityLog()
 {
-    // Lines still buffered reach the file when the program ends.
-    if (m_open && !m_noLog) {
-        try {
-            Flush();
-        } catch (const EInOutError&) {
-        }
-        ::close(m_fd);
-    }
+    CloseFiles();
 }
 
 std::string TActivityLog::OldPath() const
@@ -152,74 +234,58 @@ void TActivityLog::Open()
         m_open = false;
         return;
     }
-    if (m_open) {
-        Flush();
-        ::close(m_fd);
-        m_open = false;
-    }
-    makeFolders(m_path);
-    m_fd = openFile(m_path, O_WRONLY | O_APPEND | O_CREAT);
+    Close();
+    int error = 0;
+    FileHandle folder(OpenOwnFolder(m_folder, error));
+    if (folder.get() < 0)
+        fail(error);
+    // Without blocking, so that a FIFO planted as the log cannot hold the program up.
+    FileHandle file(openAt(folder.get(), m_name, O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK));
+    struct stat info
+    {};
+    if (::fstat(file.get(), &info) != 0)
+        fail(errno);
+    if (!S_ISREG(info.st_mode))
+        fail(EINVAL);
+    if (::fcntl(file.get(), F_SETFL, O_APPEND) != 0)
+        fail(errno);
+    lockExclusive(file.get());
+    m_folderFd = folder.release();
+    m_fd = file.release();
     try {
-        if (fileSize(m_fd) / kUnit > kLimitUnits)
+        if (info.st_size / kUnit > kLimitUnits)
             Trim();
     } catch (...) {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
+        CloseFiles();
         throw;
     }
     m_open = true;
+    m_reported = false;
 }
 
 void TActivityLog::Trim()
 {
-    ::close(m_fd);
-    m_fd = -1;
     const std::string old = OldPath();
-    if (::rename(m_path.c_str(), old.c_str()) != 0) {
-        // The log could not be set aside: it is kept whole and appended to, and the next
-        // opening tries the trim again.
-        m_fd = openFile(m_path, O_WRONLY | O_APPEND | O_CREAT);
+    const std::string oldName = old.substr(old.rfind('/') + 1);
+    if (::renameat(m_folderFd, m_name.c_str(), m_folderFd, oldName.c_str()) != 0) {
+        // The log could not be set aside: it is kept whole and appended to, and the trim is
+        // tried again later.
         return;
     }
-    const int in = openFile(old, O_RDONLY);
+    // The open descriptor reads the old content under its new name.
+    FileHandle fresh;
     try {
-        m_fd = openFile(m_path, O_WRONLY | O_APPEND | O_CREAT | O_TRUNC);
-        const off_t size = fileSize(in);
-        const off_t half = size / kUnit / 2;
-        // The kept part starts at the first line that ends beyond byte (half - 1) * 128: just
-        // after the last line end before that byte.
-        off_t start = 0;
-        const off_t boundary = (half - 1) * kUnit;
-        std::vector<char> chunk(64 * 1024);
-        for (off_t end = boundary; end > 0 && start == 0;) {
-            const off_t from = std::max<off_t>(0, end - static_cast<off_t>(chunk.size()));
-            preadAll(in, chunk.data(), static_cast<size_t>(end - from), from);
-            for (off_t i = end - from; i > 0; --i) {
-                if (chunk[static_cast<size_t>(i - 1)] == '\n') {
-                    start = from + i;
-                    break;
-                }
-            }
-            end = from;
-        }
-        if (::lseek(in, start, SEEK_SET) < 0)
-            fail(errno);
-        char last = '\n';
-        while (size_t got = readSome(in, chunk.data(), chunk.size())) {
-            writeAll(m_fd, chunk.data(), got);
-            last = chunk[got - 1];
-        }
-        // A last line without its line end is ended, so that new lines start on their own.
-        if (last != '\n')
-            writeAll(m_fd, "\r\n", 2);
+        fresh.reset(openAt(m_folderFd, m_name, O_RDWR | O_APPEND | O_CREAT | O_EXCL));
+        lockExclusive(fresh.get());
+        copyNewerHalf(m_fd, fresh.get());
     } catch (...) {
-        // The old content stays in the ".old" file.
-        ::close(in);
+        // The log is put back whole; nothing is lost.
+        ::renameat(m_folderFd, oldName.c_str(), m_folderFd, m_name.c_str());
         throw;
     }
-    ::close(in);
-    ::unlink(old.c_str());
+    ::unlinkat(m_folderFd, oldName.c_str(), 0);
+    ::close(m_fd);
+    m_fd = fresh.release();
 }
 
 void TActivityLog::Write(const std::string& message)
@@ -235,38 +301,59 @@ void TActivityLog::Write(const std::string& message)
         m_stamp = Stamp(moment);
         m_stampSecond = second;
     }
-    m_buffer += m_stamp;
-    m_buffer += message;
-    m_buffer += "\r\n";
-    if (m_buffer.size() >= kBufferSize)
-        Flush();
-}
-
-void TActivityLog::Flush()
-{
-    if (!m_open || m_buffer.empty())
+    const std::string line = m_stamp + escapedMessage(message) + "\r\n";
+    off_t size = 0;
+    if (const int error = Append(line, size)) {
+        ReportFailure(error);
         return;
-    std::string pending;
-    pending.swap(m_buffer);
-    WriteOut(pending.data(), pending.size());
+    }
+    try {
+        if (size / kUnit > kLimitUnits)
+            Trim();
+    } catch (const EInOutError& failure) {
+        ReportFailure(failure.ErrorCode());
+    }
 }
 
-void TActivityLog::WriteOut(const char* data, size_t size)
+int TActivityLog::Append(const std::string& bytes, off_t& size)
 {
-    writeAll(m_fd, data, size);
+    struct stat info
+    {};
+    if (::fstat(m_fd, &info) != 0)
+        return errno;
+    const int error = writeAll(m_fd, bytes.data(), bytes.size());
+    if (error != 0) {
+        // A line cut short would run into the next one: what got out is taken back.
+        [[maybe_unused]] const int ignored = ::ftruncate(m_fd, info.st_size);
+        return error;
+    }
+    size = info.st_size + static_cast<off_t>(bytes.size());
+    return 0;
+}
+
+void TActivityLog::ReportFailure(int errorCode)
+{
+    if (m_reported)
+        return;
+    m_reported = true;
+    if (m_report)
+        m_report(errorCode);
 }
 
 void TActivityLog::Close()
 {
-    if (!m_noLog && m_open) {
-        try {
-            Flush();
-        } catch (const EInOutError&) {
-            // Ignored, as every failure of the close.
-        }
-        ::close(m_fd);
-        m_fd = -1;
-    }
-    m_buffer.clear();
+    if (!m_noLog)
+        CloseFiles();
     m_open = false;
+}
+
+void TActivityLog::CloseFiles()
+{
+    // Closing also releases the lock.
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (m_folderFd >= 0)
+        ::close(m_folderFd);
+    m_fd = -1;
+    m_folderFd = -1;
 }

@@ -4,14 +4,18 @@
 
 #include <functional>
 #include <string>
+#include <sys/types.h>
 
-// The time-stamped activity log. It trims itself to its newer half when it is opened at 801 or
-// more units of 128 bytes, and passes its lines through a write buffer. File errors throw
-// EInOutError with the system's error number.
+// The time-stamped activity log, one line per entry, each in the file as soon as it is written.
+// It trims itself to its newer half whenever it holds 801 or more units of 128 bytes: when it is
+// opened, and after a line takes it there. A failure to open it throws EInOutError with the
+// system's error number; a line that cannot be written is lost and reported once.
 class TActivityLog final
 {
 public:
     using Clock = std::function<QDateTime()>;
+    // Told the system's error number of a line that could not be written.
+    using FailureReport = std::function<void(int errorCode)>;
 
     explicit TActivityLog(std::string path, Clock clock = &QDateTime::currentDateTime);
     ~TActivityLog();
@@ -22,15 +26,20 @@ public:
     void SetNoLog(bool noLog) { m_noLog = noLog; }
     bool NoLog() const { return m_noLog; }
 
+    // Called for the first line after an opening that cannot be written (a full disk, say); the
+    // log goes on, and later failures are not reported again until the log is next opened.
+    void SetFailureReport(FailureReport report) { m_report = std::move(report); }
+
     // Opens the log for appending, creating it owner-only, and trims it when it has grown past
-    // the limit.
+    // the limit. The folder must be the user's own and writable by no one else, the log may not
+    // be a symbolic link, and a log that another writer holds is refused (EWOULDBLOCK).
     void Open();
-    // Appends one line, opening the log first when it is not open.
+    // Appends one line, opening the log first when it is not open. Control characters other
+    // than tab are written as "\xNN", so that a line stays one entry whatever the message holds;
+    // a message longer than kMaxMessage is cut, and the line says how much was left out.
     void Write(const std::string& message);
     // Closes the log; a failure is ignored and the log counts as closed all the same.
     void Close();
-    // Hands the buffered lines to the file.
-    void Flush();
 
     bool IsOpen() const { return m_open; }
     const std::string& Path() const { return m_path; }
@@ -42,18 +51,27 @@ public:
 
     static constexpr long long kUnit = 128;
     static constexpr long long kLimitUnits = 800;
-    static constexpr size_t kBufferSize = 4096;
+    // The longest message text written, after escaping.
+    static constexpr size_t kMaxMessage = 16 * 1024;
 
 private:
     void Trim();
-    void WriteOut(const char* data, size_t size);
+    // Appends the bytes whole or not at all; the system's error number, or 0. `size` is then the
+    // file's new size.
+    int Append(const std::string& bytes, off_t& size);
+    void ReportFailure(int errorCode);
+    void CloseFiles();
 
     std::string m_path;
+    std::string m_folder;
+    std::string m_name;
     Clock m_clock;
+    FailureReport m_report;
     bool m_noLog = false;
     bool m_open = false;
+    bool m_reported = false;
+    int m_folderFd = -1;
     int m_fd = -1;
-    std::string m_buffer;
     std::string m_stamp;
     qint64 m_stampSecond = 0;
 };

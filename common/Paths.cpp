@@ -2,6 +2,11 @@
 
 #include <QDir>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 std::string xdgFolder(const char* variable, const char* fallback)
@@ -11,6 +16,23 @@ std::string xdgFolder(const char* variable, const char* fallback)
     if (base.isEmpty() || QDir::isRelativePath(base))
         base = QDir::homePath() + QLatin1Char('/') + QLatin1String(fallback);
     return QDir::cleanPath(base + QStringLiteral("/ostrel")).toStdString();
+}
+
+// Creates the folder and its missing parents owner-only; the system's error number, or 0.
+int makeFolders(const std::string& folder)
+{
+    struct stat info
+    {};
+    if (::stat(folder.c_str(), &info) == 0)
+        return 0;
+    const size_t slash = folder.rfind('/');
+    if (slash != std::string::npos && slash > 0) {
+        if (const int parent = makeFolders(folder.substr(0, slash)))
+            return parent;
+    }
+    if (::mkdir(folder.c_str(), S_IRWXU) != 0 && errno != EEXIST)
+        return errno;
+    return 0;
 }
 
 } // namespace
@@ -28,4 +50,27 @@ std::string ConfigFolder()
 std::string LogFilePath()
 {
     return StateFolder() + "/ostrel.log";
+}
+
+int OpenOwnFolder(const std::string& folder, int& error)
+{
+    error = makeFolders(folder);
+    if (error != 0)
+        return -1;
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
+        return -1;
+    }
+    struct stat info
+    {};
+    if (::fstat(fd, &info) != 0)
+        error = errno;
+    else if (info.st_uid != ::geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        error = EPERM;
+    if (error != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }

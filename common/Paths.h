@@ -9,3 +9,9 @@ std::string ConfigFolder(); // $XDG_CONFIG_HOME/ostrel, default ~/.config/ostrel
 
 // The activity log's path.
 std::string LogFilePath();
+
+// Opens `folder` for the program's own files, creating it and its missing parents owner-only.
+// A folder that is not the user's own, or that others may write to, would let someone else
+// plant or swap files in it: it is refused with EPERM. Returns the folder's descriptor, or -1
+// with the system's error number in `error`.
+int OpenOwnFolder(const std::string& folder, int& error);

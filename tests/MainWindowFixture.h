@@ -34,11 +34,9 @@ struct MainWindowFixture
         windows.reset();
     }
 
-    // What the log holds on disk now, with the buffered lines.
+    // What the log holds on disk now.
     QByteArray log()
     {
-        if (form)
-            form->LogFile().Flush();
         QFile file(stateHome + QStringLiteral("/ostrel/ostrel.log"));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }

@@ -1,12 +1,15 @@
+#include "FileSizeLimit.h"
 #include "common/ActivityLog.h"
 #include "common/Errors.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -39,6 +42,31 @@ QDateTime fixedMoment()
     return QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7));
 }
 
+QByteArray fixedStamp()
+{
+    return QByteArray::fromStdString(TActivityLog::Stamp(fixedMoment()));
+}
+
+// The log after the trim rule: from the first line whose end, counted from the start of the
+// file and taken up to the next multiple of 128, is at least half the file's whole units of
+// 128 bytes.
+QByteArray trimmedByTheRule(const QByteArray& log)
+{
+    const qsizetype half = log.size() / 128 / 2;
+    qsizetype start = 0;
+    while (start < log.size()) {
+        const qsizetype lineFeed = log.indexOf('\n', start);
+        const qsizetype end = lineFeed < 0 ? log.size() : lineFeed + 1;
+        if ((end + 127) / 128 * 128 >= half * 128)
+            break;
+        start = end;
+    }
+    QByteArray kept = log.mid(start);
+    if (!kept.endsWith('\n'))
+        kept += "\r\n";
+    return kept;
+}
+
 } // namespace
 
 class TestActivityLog : public QObject
@@ -55,8 +83,16 @@ private slots:
     void failedRenameKeepsTheLog();
     void noLogTouchesNothing();
     void openFailureRaisesIoError();
-    void bufferedLinesReachTheFile();
+    void linesReachTheFileWhenWritten();
     void closeAndReopenAppends();
+    void controlCharactersAreEscaped_data();
+    void controlCharactersAreEscaped();
+    void staysNearItsLimitWhileOpen_data();
+    void staysNearItsLimitWhileOpen();
+    void failedWriteIsReportedOnce();
+    void plantedFilesAndLooseFoldersAreRefused_data();
+    void plantedFilesAndLooseFoldersAreRefused();
+    void secondWriterIsRefused();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -206,14 +242,14 @@ void TestActivityLog::openFailureRaisesIoError()
     }
 }
 
-void TestActivityLog::bufferedLinesReachTheFile()
+void TestActivityLog::linesReachTheFileWhenWritten()
 {
+    // A crash or a kill loses no line already written.
     auto log = std::make_unique<TActivityLog>(path().toStdString(), fixedMoment);
     log->Write("one");
-    QCOMPARE(readAll(path()), QByteArray());
-    log->Flush();
-    QVERIFY(readAll(path()).endsWith("one\r\n"));
+    QCOMPARE(readAll(path()), fixedStamp() + "one\r\n");
     log->Write("two");
+    QCOMPARE(readAll(path()), fixedStamp() + "one\r\n" + fixedStamp() + "two\r\n");
     log.reset();
     QVERIFY(readAll(path()).endsWith("two\r\n"));
 }
@@ -230,6 +266,196 @@ void TestActivityLog::closeAndReopenAppends()
     log.Close();
     const QList<QByteArray> lines = readAll(path()).split('\n');
     QCOMPARE(lines.size(), 3);
+}
+
+void TestActivityLog::controlCharactersAreEscaped_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("escape sequences")
+        << QByteArray("\x1b[2J\x1b[1;1HCMD: PASS:x") << QByteArray("\\x1b[2J\\x1b[1;1HCMD: PASS:x");
+    QTest::newRow("lone CR") << QByteArray("READY\rCMD: PASS:secret")
+                             << QByteArray("READY\\x0dCMD: PASS:secret");
+    QTest::newRow("line end") << QByteArray("a\r\n04.03.26 - CMD: PASS:x")
+                              << QByteArray("a\\x0d\\x0a04.03.26 - CMD: PASS:x");
+    QTest::newRow("NUL") << QByteArray("a\0b", 3) << QByteArray("a\\x00b");
+    QTest::newRow("DEL and bell") << QByteArray("a\x7f\a") << QByteArray("a\\x7f\\x07");
+    QTest::newRow("tab kept") << QByteArray("a\tb") << QByteArray("a\tb");
+    QTest::newRow("C1 control in UTF-8") << QByteArray("a\xc2\x9b"
+                                                       "2J")
+                                         << QByteArray("a\\xc2\\x9b2J");
+    QTest::newRow("UTF-8 text kept") << QByteArray("B\xc3\xbcro") << QByteArray("B\xc3\xbcro");
+    QTest::newRow("Latin-1 text kept") << QByteArray("B\xfcro") << QByteArray("B\xfcro");
+    QTest::newRow("lead byte at the end") << QByteArray("a\xc2") << QByteArray("a\xc2");
+    QTest::newRow("backslash as it is") << QByteArray("C:\\x41") << QByteArray("C:\\x41");
+    QTest::newRow("long message cut")
+        << QByteArray(20000, 'a') << QByteArray(16384, 'a') + " [... 3616 more bytes not logged]";
+    QTest::newRow("escape not split at the cut")
+        << QByteArray(16383, 'a') + "\x1b"
+                                    "b"
+        << QByteArray(16383, 'a') + " [... 2 more bytes not logged]";
+}
+
+void TestActivityLog::controlCharactersAreEscaped()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(QByteArray, written);
+    {
+        TActivityLog log(path().toStdString(), fixedMoment);
+        log.Write(message.toStdString());
+    }
+    const QByteArray text = readAll(path());
+    QCOMPARE(text, fixedStamp() + written + "\r\n");
+    QCOMPARE(text.count('\n'), 1);
+    QCOMPARE(text.count('\r'), 1);
+}
+
+void TestActivityLog::staysNearItsLimitWhileOpen_data()
+{
+    QTest::addColumn<QList<int>>("lengths");
+    QTest::newRow("short lines") << QList<int>{30};
+    QTest::newRow("long lines") << QList<int>{1000};
+    QTest::newRow("mixed lengths") << QList<int>{5, 300, 17, 2000, 64};
+    QTest::newRow("messages past the cut") << QList<int>{20000, 10};
+}
+
+void TestActivityLog::staysNearItsLimitWhileOpen()
+{
+    QFETCH(QList<int>, lengths);
+    TActivityLog log(path().toStdString(), fixedMoment);
+    // What the file must hold: every line appended, and the trim rule applied each time the
+    // file reaches 801 units of 128 bytes.
+    QByteArray expected;
+    qsizetype written = 0;
+    for (int i = 0; written < 1000000; ++i) {
+        const QByteArray message =
+            QByteArray::number(i) + ':' + QByteArray(lengths[i % lengths.size()], 'x');
+        log.Write(message.toStdString());
+        QByteArray text = message.left(TActivityLog::kMaxMessage);
+        if (message.size() > text.size())
+            text += " [... " + QByteArray::number(message.size() - text.size()) +
+                    " more bytes not logged]";
+        expected += fixedStamp() + text + "\r\n";
+        written += message.size();
+        if (expected.size() / 128 > 800)
+            expected = trimmedByTheRule(expected);
+        const qint64 size = QFileInfo(path()).size();
+        QVERIFY2(size < 801 * 128, qPrintable(QString::number(size)));
+        QCOMPARE(size, expected.size());
+    }
+    QCOMPARE(readAll(path()), expected);
+    QVERIFY(!QFile::exists(oldPath()));
+}
+
+void TestActivityLog::failedWriteIsReportedOnce()
+{
+    TActivityLog log(path().toStdString(), fixedMoment);
+    std::vector<int> reports;
+    log.SetFailureReport([&](int errorCode) { reports.push_back(errorCode); });
+    log.Write("before");
+    const QByteArray before = readAll(path());
+    {
+        // Room for part of a line, not for a whole one.
+        FileSizeLimit full(static_cast<rlim_t>(before.size() + 10));
+        for (int i = 0; i < 100; ++i)
+            log.Write("lost " + std::to_string(i));
+        QVERIFY(log.IsOpen());
+        QCOMPARE(reports, std::vector<int>{EFBIG});
+        // No part of a lost line is left to run into the next one.
+        QCOMPARE(readAll(path()), before);
+    }
+    log.Write("after");
+    QCOMPARE(readAll(path()), before + fixedStamp() + "after\r\n");
+    QCOMPARE(reports.size(), size_t{1});
+
+    // A new opening reports a new failure.
+    log.Close();
+    {
+        FileSizeLimit full(static_cast<rlim_t>(readAll(path()).size()));
+        log.Write("lost again");
+        log.Write("and again");
+    }
+    QCOMPARE(reports, (std::vector<int>{EFBIG, EFBIG}));
+}
+
+void TestActivityLog::plantedFilesAndLooseFoldersAreRefused_data()
+{
+    QTest::addColumn<QString>("planted");
+    QTest::addColumn<int>("error");
+    QTest::newRow("log linked to a file") << "link" << ELOOP;
+    QTest::newRow("log linked to nowhere") << "dangling link" << ELOOP;
+    QTest::newRow("log is a FIFO") << "fifo" << EINVAL;
+    QTest::newRow("folder writable by others") << "mode 0777" << EPERM;
+    QTest::newRow("folder writable by the group") << "mode 0770" << EPERM;
+    QTest::newRow("folder of another user") << "other owner" << EPERM;
+    QTest::newRow("folder linked to the user's own") << "folder link" << 0;
+}
+
+void TestActivityLog::plantedFilesAndLooseFoldersAreRefused()
+{
+    QFETCH(QString, planted);
+    QFETCH(int, error);
+    const QString folder = m_dir->filePath(QStringLiteral("state"));
+    const QString target = m_dir->filePath(QStringLiteral("target"));
+    const QString nowhere = m_dir->filePath(QStringLiteral("nowhere"));
+    QVERIFY(QDir().mkpath(folder));
+    writeAll(target, "kept\n");
+    QString logPath = path();
+    if (planted == QLatin1String("link")) {
+        QVERIFY(QFile::link(target, path()));
+    } else if (planted == QLatin1String("dangling link")) {
+        QVERIFY(QFile::link(nowhere, path()));
+    } else if (planted == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(path().toLocal8Bit().constData(), 0600), 0);
+    } else if (planted.startsWith(QLatin1String("mode "))) {
+        const auto mode = static_cast<mode_t>(planted.mid(5).toUInt(nullptr, 8));
+        QCOMPARE(::chmod(folder.toLocal8Bit().constData(), mode), 0);
+    } else if (planted == QLatin1String("other owner")) {
+        // Only the superuser can give a folder away; anyone else finds one in the root folder.
+        if (::geteuid() == 0)
+            QCOMPARE(::chown(folder.toLocal8Bit().constData(), 65534, 65534), 0);
+        else
+            logPath = QStringLiteral("/ostrel.log");
+    } else if (planted == QLatin1String("folder link")) {
+        const QString real = m_dir->filePath(QStringLiteral("real"));
+        QVERIFY(QDir().mkpath(real));
+        QVERIFY(QDir().rmdir(folder));
+        QVERIFY(QFile::link(real, folder));
+    }
+
+    TActivityLog log(logPath.toStdString(), fixedMoment);
+    int refused = 0;
+    try {
+        log.Open();
+    } catch (const EInOutError& failure) {
+        refused = failure.ErrorCode();
+    }
+    QCOMPARE(refused, error);
+    QCOMPARE(log.IsOpen(), error == 0);
+    QCOMPARE(readAll(target), QByteArray("kept\n"));
+    QVERIFY(!QFileInfo::exists(nowhere));
+}
+
+void TestActivityLog::secondWriterIsRefused()
+{
+    // A second writer would trim the log under the first and cut its lines away.
+    TActivityLog first(path().toStdString(), fixedMoment);
+    first.Write("first");
+    TActivityLog second(path().toStdString(), fixedMoment);
+    int refused = 0;
+    try {
+        second.Write("second");
+    } catch (const EInOutError& failure) {
+        refused = failure.ErrorCode();
+    }
+    QCOMPARE(refused, EWOULDBLOCK);
+    QVERIFY(!second.IsOpen());
+    first.Write("still first");
+    QCOMPARE(readAll(path()), fixedStamp() + "first\r\n" + fixedStamp() + "still first\r\n");
+    // Once the first lets go, the second may write.
+    first.Close();
+    second.Write("second");
+    QVERIFY(readAll(path()).endsWith("still first\r\n" + fixedStamp() + "second\r\n"));
 }
 
 QTEST_APPLESS_MAIN(TestActivityLog)

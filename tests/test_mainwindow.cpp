@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "MainWindowFixture.h"
 #include "TestDoubles.h"
 #include "app/Dialer1.h"
@@ -67,6 +68,7 @@ private slots:
     void startLinesAreLogged();
     void noLogLeavesTheFolderUntouched();
     void failedLogOpenIsReportedAndEndsStartUp();
+    void failedLogWriteIsReportedOnceAndHandlersGoOn();
     void failuresLeavingAHandlerAreReported();
 };
 
@@ -498,6 +500,29 @@ void TestMainWindow::failedLogOpenIsReportedAndEndsStartUp()
     // Every later line tries again and is reported again.
     form.Guard([&] { form.WriteLog("again"); });
     QCOMPARE(dialogs.Errors.size(), size_t{2});
+}
+
+void TestMainWindow::failedLogWriteIsReportedOnceAndHandlersGoOn()
+{
+    Fixture f;
+    int finished = 0;
+    {
+        // The disk is full from the first new byte on.
+        FileSizeLimit full(static_cast<rlim_t>(f.log().size()));
+        for (int i = 0; i < 300; ++i) {
+            f.form->Guard([&] {
+                f.form->WriteLog("READ: line " + std::to_string(i));
+                ++finished;
+            });
+        }
+        QCOMPARE(finished, 300);
+        QTRY_COMPARE(f.dialogs.Errors, std::vector<std::string>{"I/O error 27."});
+        QCoreApplication::processEvents();
+        QCOMPARE(f.dialogs.Errors.size(), size_t{1});
+    }
+    f.form->WriteLog("READ: space again");
+    QVERIFY(f.log().endsWith(" - READ: space again\r\n"));
+    QVERIFY(!f.log().contains("READ: line"));
 }
 
 void TestMainWindow::failuresLeavingAHandlerAreReported()
