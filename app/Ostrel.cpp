@@ -2,7 +2,9 @@
 
 #include "Dialer1.h"
 #include "common/Errors.h"
+#include "common/Paths.h"
 #include "common/Text.h"
+#include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
@@ -37,7 +39,8 @@ constexpr const char* kUsage =
     "  --help            show this text and exit\n"
     "  --version         show the version and exit\n"
     "\n"
-    "The activity log is $XDG_STATE_HOME/ostrel/ostrel.log.\n";
+    "The activity log is $XDG_STATE_HOME/ostrel/ostrel.log. One instance runs per user:\n"
+    "started again, Ostrel brings its running window forward and ends.\n";
 
 // Ends every modal box that is open, as if the user had cancelled it.
 void CloseOpenBoxes()
@@ -72,6 +75,19 @@ int RunOstrel(int argc, char** argv, const std::function<void()>& atFirstTurn)
     // Hidden in the notification area, the program has no window open; it ends with its main
     // window, not with the last window shown.
     QApplication::setQuitOnLastWindowClosed(false);
+
+    // One instance per user: a second would write the same log and settings as the first.
+    TSingleInstance instance(StateFolder());
+    switch (instance.Claim()) {
+    case TSingleInstance::TClaim::First:
+        break;
+    case TSingleInstance::TClaim::Forwarded:
+        std::fputs("Ostrel is already running; its window is brought forward.\n", stderr);
+        return 0;
+    case TSingleInstance::TClaim::Unreachable:
+        std::fputs("Ostrel is already running.\n", stderr);
+        return 1;
+    }
 
     TApplication application;
     application.Title = "Ostrel";
@@ -119,6 +135,9 @@ int RunOstrel(int argc, char** argv, const std::function<void()>& atFirstTurn)
         frmMain->CloseUnasked();
         return 0;
     }
+
+    QObject::connect(&instance, &TSingleInstance::ComeForwardRequested, frmMain.get(),
+                     [&] { frmMain->Guard([&] { application.Restore(); }); });
 
     TSecondaryWindows windows(ToQ(application.Title), application.Icon);
     frmMain->SetSecondaryWindows(&windows);

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,6 +33,7 @@ class TestEndToEnd : public QObject
     Q_OBJECT
 private slots:
     void fullSession();
+    void secondInstanceEndsAndLeavesTheFirstAlone();
 };
 
 void TestEndToEnd::fullSession()
@@ -124,6 +126,41 @@ void TestEndToEnd::fullSession()
         QVERIFY2(saved.contains(value), value.constData());
     QVERIFY(saved.contains("Passwd=" + QByteArray::fromStdString(password) + "\n"));
     QVERIFY(!saved.contains("s3cret"));
+}
+
+void TestEndToEnd::secondInstanceEndsAndLeavesTheFirstAlone()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QTcpServer server; // never dialed: no settings ask for a connection
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    const QStringList arguments{"/s", "127.0.0.1", "/p", QString::number(server.serverPort())};
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), dir.filePath(QStringLiteral("state")));
+    const QString logPath = dir.filePath(QStringLiteral("state/ostrel/ostrel.log"));
+
+    QProcess first;
+    first.setProcessEnvironment(environment);
+    first.start(QStringLiteral(OSTREL_BINARY), arguments);
+    QVERIFY(first.waitForStarted(kWait));
+    QTRY_VERIFY_WITH_TIMEOUT(readFile(logPath).contains(" - Ostrel Started\r\n"), kWait);
+
+    QProcess second;
+    second.setProcessEnvironment(environment);
+    second.start(QStringLiteral(OSTREL_BINARY), arguments);
+    QVERIFY(second.waitForFinished(kWait));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QVERIFY(second.readAllStandardError().contains("already running"));
+
+    // The first runs on, and its log was neither trimmed nor written by the second.
+    QCOMPARE(first.state(), QProcess::Running);
+    QCOMPARE(count(readFile(logPath), " - Ostrel Started\r\n"), 1);
+    first.terminate();
+    QVERIFY(first.waitForFinished(kWait));
+    QCOMPARE(first.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)
