@@ -67,6 +67,7 @@ private slots:
     void connectedState();
     void commandsWaitForTheReplyBefore();
     void pollTrafficIsNeitherEchoedNorLogged();
+    void passwordNeverShown_data();
     void passwordNeverShown();
     void emptySendResendsTheCommandInFlight();
     void lineCutBetweenReadsIsRejoined();
@@ -154,21 +155,31 @@ void TestConnection::pollTrafficIsNeitherEchoedNorLogged()
     QCOMPARE(f.form->Ui().pnlStat->text(), QStringLiteral("READY"));
 }
 
+void TestConnection::passwordNeverShown_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("upper case") << QStringLiteral("PASS:hunter2");
+    QTest::newRow("lower case") << QStringLiteral("pass:hunter2");
+    QTest::newRow("mixed case") << QStringLiteral("Pass:hunter2");
+}
+
 void TestConnection::passwordNeverShown()
 {
+    QFETCH(QString, command);
     Fixture f;
     f.server.Responder = replyTo;
     QVERIFY(f.connectAndGreet());
-    f.form->Ui().Edit1->setText(QStringLiteral("PASS:hunter2"));
+    f.form->Ui().Edit1->setText(command);
     f.form->Ui().btnSend->click();
-    // Its reply leads on to "AUTH" and the rest of a login, as the reply to any "PASS" does.
+    // The reply to "PASS" leads on to "AUTH" and the rest of a login; any reply ends the queue.
     QTRY_VERIFY_WITH_TIMEOUT(f.form->CommandQueue().empty(), kWait);
-    QCOMPARE(f.server.Commands.first(), QByteArray("PASS:hunter2"));
+    QCOMPARE(f.server.Commands.first(), command.toLatin1());
     QVERIFY(f.memo().contains(QStringLiteral("SENDING PASSWORD...")));
     QVERIFY(f.log().contains(" - CMD: PASSWORD (not logged)\r\n"));
     // The server's echo of it is the server's business; ours never holds it.
-    QVERIFY(!f.form->Ui().Memo1->toPlainText().contains(QStringLiteral("SENDING COMMAND: PASS")));
-    QVERIFY(!f.log().contains("CMD: PASS:"));
+    QVERIFY(
+        !f.form->Ui().Memo1->toPlainText().contains(QStringLiteral("SENDING COMMAND: ") + command));
+    QVERIFY(!f.log().contains("CMD: " + command.toLatin1()));
 }
 
 void TestConnection::emptySendResendsTheCommandInFlight()
