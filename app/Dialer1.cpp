@@ -37,7 +37,12 @@ TfrmMain::TfrmMain(const TfrmMainContext& context)
     // A line the log could not write is reported after the handler that wrote it, which goes on.
     FLogFile.SetFailureReport([this](int errorCode) {
         QTimer::singleShot(0, this, [this, errorCode] {
-            m_dialogs.ShowError(ErrorReportText(EInOutError(errorCode).what()));
+            const std::string text = ErrorReportText(EInOutError(errorCode).what());
+            // A closing program has nobody to answer a box.
+            if (m_closed || m_closeUnasked)
+                ReportUnattended(text);
+            else
+                m_dialogs.ShowError(text);
         });
     });
 

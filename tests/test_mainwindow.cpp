@@ -69,6 +69,7 @@ private slots:
     void noLogLeavesTheFolderUntouched();
     void failedLogOpenIsReportedAndEndsStartUp();
     void failedLogWriteIsReportedOnceAndHandlersGoOn();
+    void failedLogWriteOpensNoBoxWhileClosingUnasked();
     void failuresLeavingAHandlerAreReported();
 };
 
@@ -523,6 +524,20 @@ void TestMainWindow::failedLogWriteIsReportedOnceAndHandlersGoOn()
     f.form->WriteLog("READ: space again");
     QVERIFY(f.log().endsWith(" - READ: space again\r\n"));
     QVERIFY(!f.log().contains("READ: line"));
+}
+
+void TestMainWindow::failedLogWriteOpensNoBoxWhileClosingUnasked()
+{
+    Fixture f;
+    QSignalSpy closed(f.form.get(), &TfrmMain::Closed);
+    FileSizeLimit full(static_cast<rlim_t>(f.log().size()));
+    f.form->WriteLog("READ: lost");
+    // A signal arrives before the report of the lost line is shown: nobody may be there to
+    // answer a box, and the program must end.
+    f.form->CloseUnasked();
+    QCOMPARE(closed.size(), 1);
+    QCoreApplication::processEvents();
+    QVERIFY(f.dialogs.Errors.empty());
 }
 
 void TestMainWindow::failuresLeavingAHandlerAreReported()
