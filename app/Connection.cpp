@@ -5,6 +5,7 @@
 #include "platform/ClientSocket.h"
 #include "platform/Memory.h"
 #include "ui/Dialogs.h"
+#include "ui/TextBytes.h"
 #include "ui/TrayIcon.h"
 
 #include <QAction>
@@ -68,7 +69,7 @@ void TfrmMain::ConnectToServer()
         m_dialogs.ShowError("Invalid Port! Please enter a port NUMBER.");
         return;
     }
-    const std::string server = FromQ(ui.txtServer->text());
+    const std::string server = TextBytes(ui.txtServer);
     // The socket refuses a new destination while connected; the failure ends this handler.
     Socket1->SetPort(port);
     if (IsDottedQuad(server))

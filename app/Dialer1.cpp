@@ -10,6 +10,7 @@
 #include "ui/Desktop.h"
 #include "ui/Dialogs.h"
 #include "ui/NotifyShell.h"
+#include "ui/TextBytes.h"
 #include "ui/TrayIcon.h"
 
 #include <QAction>
@@ -251,7 +252,7 @@ void TfrmMain::chkSavePassClick()
 
 void TfrmMain::txtPasswdChange()
 {
-    FPassword = FromQ(ui.txtPasswd->text());
+    FPassword = TextBytes(ui.txtPasswd);
 }
 
 void TfrmMain::cboListChange()

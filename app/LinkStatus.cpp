@@ -9,6 +9,7 @@
 #include "ui/Dialogs.h"
 #include "ui/Resources.h"
 #include "ui/SecondaryWindows.h"
+#include "ui/TextBytes.h"
 #include "ui/TrayIcon.h"
 
 #include <QCheckBox>
@@ -25,7 +26,7 @@ TLoginInputs TfrmMain::LoginInputs() const
     TLoginInputs in;
     in.ConnectSequence = FConnectSequence;
     in.UseAuthentication = ui.chkAuth->isChecked();
-    in.User = FromQ(ui.txtUser->text());
+    in.User = TextBytes(ui.txtUser);
     in.Password = FPassword;
     return in;
 }
@@ -68,7 +69,7 @@ void TfrmMain::ListReply()
 {
     const size_t room = size_t(kMaxConnections - std::min(ui.cboList->count(), kMaxConnections));
     for (const std::string& name : ListedConnections(m_conversation.ReplyLines(), room))
-        ui.cboList->addItem(ToQ(name));
+        AddItemBytes(ui.cboList, name);
     // A selection made here is not the user's choice: FDefaultConn stays as it is.
     ui.cboList->setCurrentIndex(ListSelection(FDefaultConn, ui.cboList->count()));
     UpdateCommandStates(true);
@@ -106,7 +107,7 @@ void TfrmMain::StatReply()
     if (stat.Up) {
         // The last item of that name, if any, is selected.
         for (int i = ui.cboList->count() - 1; i >= 0; --i) {
-            if (ui.cboList->itemText(i) == ToQ(stat.Connection)) {
+            if (ItemBytes(ui.cboList, i) == stat.Connection) {
                 ui.cboList->setCurrentIndex(i);
                 break;
             }

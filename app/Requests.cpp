@@ -5,6 +5,7 @@
 #include "platform/ClientSocket.h"
 #include "ui/Dialogs.h"
 #include "ui/SecondaryWindows.h"
+#include "ui/TextBytes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,7 +16,7 @@
 std::string TfrmMain::SelectedConnection() const
 {
     // Empty when no item is selected.
-    return FromQ(ui.cboList->currentText());
+    return ItemBytes(ui.cboList, ui.cboList->currentIndex());
 }
 
 void TfrmMain::btnDialClick()

@@ -7,6 +7,7 @@
 #include "common/Text.h"
 #include "platform/ClientSocket.h"
 #include "ui/Dialogs.h"
+#include "ui/TextBytes.h"
 #include "ui/TrayIcon.h"
 
 #include <QCheckBox>
@@ -83,7 +84,7 @@ void TfrmMain::EnsureReachable()
 TSettings TfrmMain::SettingsFromControls() const
 {
     TSettings settings;
-    settings.Server = FromQ(ui.txtServer->text());
+    settings.Server = TextBytes(ui.txtServer);
     settings.Port = FromQ(ui.txtPort->text());
     settings.AutoDial = ui.chkAutoDial->isChecked();
     settings.AutoConnect = ui.chkAutoConnect->isChecked();
@@ -94,8 +95,8 @@ TSettings TfrmMain::SettingsFromControls() const
     settings.Redial = RedialValue();
     settings.RestoreWin = ui.chkRestore->isChecked();
     settings.DefaultConn = FDefaultConn;
-    settings.Username = FromQ(ui.txtUser->text());
-    settings.Password = FromQ(ui.txtPasswd->text());
+    settings.Username = TextBytes(ui.txtUser);
+    settings.Password = TextBytes(ui.txtPasswd);
     settings.Left = BoundsPart(Left);
     settings.Top = BoundsPart(Top);
     settings.Width = BoundsPart(Width);
@@ -105,7 +106,7 @@ TSettings TfrmMain::SettingsFromControls() const
 
 void TfrmMain::SettingsToControls(const TSettings& settings, const TLoadResult& loaded)
 {
-    ui.txtServer->setText(ToQ(settings.Server));
+    SetTextBytes(ui.txtServer, settings.Server);
     ui.txtPort->setText(ToQ(settings.Port));
     ui.chkAutoDial->setChecked(settings.AutoDial);
     ui.chkAutoConnect->setChecked(settings.AutoConnect);
@@ -116,9 +117,9 @@ void TfrmMain::SettingsToControls(const TSettings& settings, const TLoadResult& 
     ui.spnRedial->setValue(settings.Redial);
     ui.chkRestore->setChecked(settings.RestoreWin);
     FDefaultConn = settings.DefaultConn;
-    ui.txtUser->setText(ToQ(settings.Username));
+    SetTextBytes(ui.txtUser, settings.Username);
     if (loaded.PasswordRead) {
-        ui.txtPasswd->setText(ToQ(settings.Password));
+        SetTextBytes(ui.txtPasswd, settings.Password);
         FPassword = settings.Password;
     }
     ui.txtPasswd->setEnabled(ui.chkSavePass->isChecked());
@@ -168,7 +169,7 @@ void TfrmMain::ApplyCommandLine()
     TSettings settings = SettingsFromControls();
     m_settings.ApplyCommandLine(settings, m_commandLineServer, m_commandLinePort);
     if (!m_commandLineServer.empty())
-        ui.txtServer->setText(ToQ(settings.Server));
+        SetTextBytes(ui.txtServer, settings.Server);
     if (!m_commandLinePort.empty())
         ui.txtPort->setText(ToQ(settings.Port));
 }

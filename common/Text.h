@@ -1,17 +1,29 @@
 #pragma once
 
 #include <QString>
+#include <QStringDecoder>
 
 #include <string>
 #include <string_view>
 
-// Program texts are byte strings; widgets see them through the local 8-bit encoding.
+// Program texts are byte strings. A widget shows them as UTF-8 when they are valid UTF-8, and
+// as Latin-1 otherwise, so that every byte shows as a character of its own; the bytes to send
+// or store stay with the widget (ui/TextBytes.h).
 inline QString ToQ(std::string_view text)
 {
-    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+    const auto size = static_cast<qsizetype>(text.size());
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString shown = utf8(QByteArrayView(text.data(), size));
+    if (utf8.hasError())
+        return QString::fromLatin1(text.data(), size);
+    // The decoder drops a leading byte order mark; the text keeps every character.
+    if (text.starts_with("\xef\xbb\xbf"))
+        shown.prepend(QChar(0xfeff));
+    return shown;
 }
 
+// Text the user typed, as bytes.
 inline std::string FromQ(const QString& text)
 {
-    return text.toLocal8Bit().toStdString();
+    return text.toUtf8().toStdString();
 }

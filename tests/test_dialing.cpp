@@ -1,6 +1,7 @@
 #include "ConversationFixture.h"
 #include "platform/ClientSocket.h"
 #include "ui/SecondaryWindows.h"
+#include "ui/TextBytes.h"
 #include "ui/TrayIcon.h"
 
 #include <QAction>
@@ -48,6 +49,8 @@ private slots:
     void informationBoxes();
     void outputViewer();
     void menuItemsShareTheButtonHandlers();
+    void namesGoBackByteForByte_data();
+    void namesGoBackByteForByte();
 };
 
 void TestDialing::redialAttempts_data()
@@ -280,6 +283,53 @@ void TestDialing::menuItemsShareTheButtonHandlers()
     f.form->Ui().HangupKill1->trigger();
     QVERIFY(settle(f, 7));
     QCOMPARE(after(f, 3), (QList<QByteArray>{"DIAL:Office", "STAT", "KILL", "STAT"}));
+}
+
+void TestDialing::namesGoBackByteForByte_data()
+{
+    QTest::addColumn<QList<QByteArray>>("names");
+    QTest::addColumn<QByteArray>("up"); // the connection a link-up names; empty: the link is down
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QString>("shown"); // the selected item's text
+    const QByteArray latin1("B\xfcro");
+    const QByteArray utf8("B\xc3\xbcro");
+    QTest::newRow("Latin-1") << QList<QByteArray>{latin1} << QByteArray() << 0
+                             << QStringLiteral("B\u00fcro");
+    QTest::newRow("UTF-8") << QList<QByteArray>{utf8} << QByteArray() << 0
+                           << QStringLiteral("B\u00fcro");
+    QTest::newRow("bytes that are no text") << QList<QByteArray>{"\xff\xfe\x01x"} << QByteArray()
+                                            << 0 << QStringLiteral("\u00ff\u00fe\u0001x");
+    QTest::newRow("two names shown alike, the link up on the first")
+        << QList<QByteArray>{latin1, utf8} << latin1 << 0 << QStringLiteral("B\u00fcro");
+    QTest::newRow("two names shown alike, the link up on the second")
+        << QList<QByteArray>{utf8, latin1} << latin1 << 1 << QStringLiteral("B\u00fcro");
+}
+
+void TestDialing::namesGoBackByteForByte()
+{
+    QFETCH(QList<QByteArray>, names);
+    QFETCH(QByteArray, up);
+    QFETCH(int, selected);
+    QFETCH(QString, shown);
+    Fixture f;
+    f.form->Ui().spnRedial->setValue(1);
+    f.script->Replies["LIST"] = {"Connections:\n" + names.join('\n') + "\nend\n"};
+    if (!up.isEmpty()) {
+        f.script->Replies["STAT"] = {"UP:" + up + ":64000\n"};
+        f.script->Replies["TIME"] = {"1000\n"};
+        f.script->Replies["CTIME"] = {"1000\n"};
+    }
+    const qsizetype logged = up.isEmpty() ? 3 : 5;
+    QVERIFY(f.login(logged));
+    QCOMPARE(f.form->Ui().cboList->count(), names.size());
+    QCOMPARE(f.form->Ui().cboList->currentIndex(), selected);
+    QCOMPARE(f.form->Ui().cboList->currentText(), shown);
+    const QByteArray name = names[selected];
+    QCOMPARE(QByteArray::fromStdString(ItemBytes(f.form->Ui().cboList, selected)), name);
+    f.form->btnDialClick();
+    f.form->ConnInfo1Click();
+    QVERIFY(settle(f, logged + 2));
+    QCOMPARE(after(f, logged), (QList<QByteArray>{"DIAL:" + name, "CINFO:" + name}));
 }
 
 QTEST_MAIN(TestDialing)

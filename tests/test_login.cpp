@@ -2,6 +2,7 @@
 #include "platform/ClientSocket.h"
 #include "ui/Resources.h"
 #include "ui/SecondaryWindows.h"
+#include "ui/TextBytes.h"
 #include "ui/TrayIcon.h"
 
 #include <QAction>
@@ -23,6 +24,7 @@ class TestLogin : public QObject
 private slots:
     void withoutAuthentication();
     void withSavedPassword();
+    void storedBytesGoOutUnchanged();
     void withPromptAnswered();
     void withPromptCancelled();
     void closedDuringThePrompt();
@@ -74,6 +76,17 @@ void TestLogin::withSavedPassword()
     QCOMPARE(f.server.Commands,
              (QList<QByteArray>{"USER:ann", "PASS:s3cret", "AUTH", "LIST", "LINFO", "STAT"}));
     QVERIFY(f.dialogs.Shown.empty());
+}
+
+void TestLogin::storedBytesGoOutUnchanged()
+{
+    Fixture f;
+    f.form->Ui().chkAuth->setChecked(true);
+    f.form->Ui().chkSavePass->setChecked(true);
+    SetTextBytes(f.form->Ui().txtUser, "J\xfcrgen");
+    SetTextBytes(f.form->Ui().txtPasswd, "p\xe4ss");
+    QVERIFY(f.login(6));
+    QCOMPARE(f.server.Commands.mid(0, 2), (QList<QByteArray>{"USER:J\xfcrgen", "PASS:p\xe4ss"}));
 }
 
 void TestLogin::withPromptAnswered()

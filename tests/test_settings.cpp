@@ -1,14 +1,17 @@
 #include "MainWindowFixture.h"
 #include "ScriptedServer.h"
 #include "common/Common.h"
+#include "common/Text.h"
 #include "platform/ClientSocket.h"
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
 #include "settings/CommandLine.h"
 #include "settings/Settings.h"
+#include "ui/TextBytes.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -166,6 +169,12 @@ private slots:
     void sigtermWhileConnected();
     void terminationEndsTheProgram_data();
     void terminationEndsTheProgram();
+
+    // Texts as bytes.
+    void bytesInABox_data();
+    void bytesInABox();
+    void storedTextsComeBackUnchanged_data();
+    void storedTextsComeBackUnchanged();
 };
 
 void TestSettings::registryTypesAndFailures()
@@ -1002,6 +1011,116 @@ void TestSettings::terminationEndsTheProgram()
         QCOMPARE(readFile(folders.ini()), before);
     else
         QVERIFY(readFile(folders.ini()).contains("POS-Width="));
+}
+
+void TestSettings::bytesInABox_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("empty") << QByteArray() << QString();
+    QTest::newRow("ASCII") << QByteArray("gw.lan") << QStringLiteral("gw.lan");
+    QTest::newRow("UTF-8") << QByteArray("J\xc3\xbcrgen") << QStringLiteral("J\u00fcrgen");
+    QTest::newRow("Latin-1") << QByteArray("J\xfcrgen") << QStringLiteral("J\u00fcrgen");
+    QTest::newRow("cut UTF-8") << QByteArray("ab\xc3") << QStringLiteral("ab\u00c3");
+    QTest::newRow("UTF-8 with a stray byte")
+        << QByteArray("\xc3\xbc\xff") << QStringLiteral("\u00c3\u00bc\u00ff");
+    QTest::newRow("byte order mark") << QByteArray("\xef\xbb\xbfx") << QStringLiteral("\ufeffx");
+}
+
+void TestSettings::bytesInABox()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+    const std::string original = bytes.toStdString();
+    QLineEdit box;
+    QSignalSpy changed(&box, &QLineEdit::textChanged);
+    QString bytesWhenChanged;
+    connect(&box, &QLineEdit::textChanged,
+            [&] { bytesWhenChanged = QString::fromLatin1(TextBytes(&box)); });
+    SetTextBytes(&box, original);
+    QCOMPARE(box.text(), shown);
+    QCOMPARE(TextBytes(&box), original);
+    if (!changed.isEmpty()) // a handler of the change already reads the new bytes
+        QCOMPARE(bytesWhenChanged, QString::fromLatin1(bytes));
+    // Edited, the text is what counts, as UTF-8.
+    box.setText(shown + QStringLiteral("\u00e9"));
+    QCOMPARE(QByteArray::fromStdString(TextBytes(&box)),
+             (shown + QStringLiteral("\u00e9")).toUtf8());
+    // Put back as it was shown: the bytes again.
+    box.setText(shown);
+    QCOMPARE(TextBytes(&box), original);
+    // Edited by the user, the text counts even when it reads as before.
+    if (!shown.isEmpty()) {
+        QTest::keyClick(&box, Qt::Key_End);
+        QTest::keyClick(&box, Qt::Key_Backspace);
+        box.insert(shown.right(1));
+        QCOMPARE(box.text(), shown);
+        QCOMPARE(QByteArray::fromStdString(TextBytes(&box)), shown.toUtf8());
+    }
+
+    QComboBox list;
+    AddItemBytes(&list, "first");
+    AddItemBytes(&list, original);
+    QCOMPARE(list.itemText(1), shown);
+    QCOMPARE(ItemBytes(&list, 1), original);
+    QCOMPARE(ItemBytes(&list, 0), std::string("first"));
+    QCOMPARE(ItemBytes(&list, -1), std::string());
+    QCOMPARE(ItemBytes(&list, 2), std::string());
+}
+
+void TestSettings::storedTextsComeBackUnchanged_data()
+{
+    QTest::addColumn<bool>("ini");
+    QTest::addColumn<QByteArray>("server");
+    QTest::addColumn<QByteArray>("user");
+    QTest::addColumn<bool>("retyped"); // the user deletes the name's last letter and types it
+    QTest::addColumn<QByteArray>("savedUser");
+    const QByteArray latin1("J\xfcrgen");
+    const QByteArray utf8("J\xc3\xbcrgen");
+    const QByteArray server("m\xe4in.lan");
+    for (bool ini : {false, true}) {
+        const QString store = ini ? QStringLiteral("INI: ") : QStringLiteral("registry: ");
+        QTest::newRow(qPrintable(store + "Latin-1")) << ini << server << latin1 << false << latin1;
+        QTest::newRow(qPrintable(store + "UTF-8")) << ini << utf8 << utf8 << false << utf8;
+        QTest::newRow(qPrintable(store + "name edited")) << ini << server << latin1 << true << utf8;
+    }
+}
+
+void TestSettings::storedTextsComeBackUnchanged()
+{
+    QFETCH(bool, ini);
+    QFETCH(QByteArray, server);
+    QFETCH(QByteArray, user);
+    QFETCH(bool, retyped);
+    QFETCH(QByteArray, savedUser);
+    Folders folders;
+    auto open = [&] {
+        return ini ? MakeIniStore(folders.ini().toStdString())
+                   : MakeRegistryStore(folders.config().toStdString());
+    };
+    TSettings stored;
+    stored.Server = server.toStdString();
+    stored.Username = user.toStdString();
+    stored.UseAuth = true;
+    open()->Save(stored);
+    const QStringList arguments = ini ? QStringList{"/f", folders.ini()} : QStringList{};
+    {
+        auto f = start(arguments);
+        QCOMPARE(f->form->Ui().txtServer->text(), ToQ(stored.Server));
+        QCOMPARE(f->form->Ui().txtUser->text(), ToQ(stored.Username));
+        if (retyped) {
+            QTest::keyClick(f->form->Ui().txtUser, Qt::Key_End);
+            QTest::keyClick(f->form->Ui().txtUser, Qt::Key_Backspace);
+            QTest::keyClick(f->form->Ui().txtUser, Qt::Key_N);
+            QCOMPARE(f->form->Ui().txtUser->text(), ToQ(stored.Username));
+        }
+        f->form->close();
+        QVERIFY(f->dialogs.Errors.empty());
+    }
+    TSettings loaded;
+    QVERIFY(open()->Load(loaded).Complete());
+    QCOMPARE(QByteArray::fromStdString(loaded.Server), server);
+    QCOMPARE(QByteArray::fromStdString(loaded.Username), savedUser);
 }
 
 QTEST_MAIN(TestSettings)
