@@ -1,5 +1,7 @@
 #include "AtomicFile.h"
 
+#include "Paths.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -31,21 +33,6 @@ std::string nameOf(const std::string& path)
 {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-int makeFolders(const std::string& folder)
-{
-    struct stat info
-    {};
-    if (::stat(folder.c_str(), &info) == 0)
-        return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
-    if (folder == "/" || folder == ".")
-        return ENOENT;
-    if (const int parent = makeFolders(folderOf(folder)))
-        return parent;
-    if (::mkdir(folder.c_str(), S_IRWXU) != 0 && errno != EEXIST)
-        return errno;
-    return 0;
 }
 
 // A file nobody may write counts as the user's wish to keep it, for root as well.
@@ -156,7 +143,7 @@ int WriteFileAtomically(const std::string& path, const std::string& bytes)
     if (const int error = ResolveFileLinks(path, target))
         return error;
     const std::string folder = folderOf(target);
-    if (const int error = makeFolders(folder))
+    if (const int error = MakeFolders(folder))
         return error;
 
     mode_t mode = S_IRUSR | S_IWUSR;

@@ -117,6 +117,21 @@ bool ParseHexDigits(std::string_view digits, uint32_t& value)
     return true;
 }
 
+int HexByteValue(char high, char low)
+{
+    const int h = HexDigitValue(high);
+    const int l = HexDigitValue(low);
+    return h < 0 || l < 0 ? -1 : h * 16 + l;
+}
+
+void AppendHexByte(std::string& text, char byte)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    const auto value = static_cast<unsigned char>(byte);
+    text += kDigits[value >> 4];
+    text += kDigits[value & 0xF];
+}
+
 bool TryStrToInt(std::string_view text, int32_t& value)
 {
     size_t i = 0;

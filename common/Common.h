@@ -34,6 +34,12 @@ bool TryStrToInt(std::string_view text, int32_t& value);
 // One to eight hexadecimal digits and nothing else, as a 32-bit number.
 bool ParseHexDigits(std::string_view digits, uint32_t& value);
 
+// The byte that two hexadecimal digits stand for, or -1.
+int HexByteValue(char high, char low);
+
+// Appends the byte as two lower-case hexadecimal digits.
+void AppendHexByte(std::string& text, char byte);
+
 // TryStrToInt, with every conversion error giving 0.
 int32_t StrToIntOrZero(std::string_view text);
 

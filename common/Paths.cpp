@@ -18,24 +18,23 @@ std::string xdgFolder(const char* variable, const char* fallback)
     return QDir::cleanPath(base + QStringLiteral("/ostrel")).toStdString();
 }
 
-// Creates the folder and its missing parents owner-only; the system's error number, or 0.
-int makeFolders(const std::string& folder)
+} // namespace
+
+int MakeFolders(const std::string& folder)
 {
     struct stat info
     {};
     if (::stat(folder.c_str(), &info) == 0)
-        return 0;
+        return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
     const size_t slash = folder.rfind('/');
     if (slash != std::string::npos && slash > 0) {
-        if (const int parent = makeFolders(folder.substr(0, slash)))
+        if (const int parent = MakeFolders(folder.substr(0, slash)))
             return parent;
     }
     if (::mkdir(folder.c_str(), S_IRWXU) != 0 && errno != EEXIST)
         return errno;
     return 0;
 }
-
-} // namespace
 
 std::string StateFolder()
 {
@@ -54,7 +53,7 @@ std::string LogFilePath()
 
 int OpenOwnFolder(const std::string& folder, int& error)
 {
-    error = makeFolders(folder);
+    error = MakeFolders(folder);
     if (error != 0)
         return -1;
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

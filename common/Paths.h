@@ -10,6 +10,10 @@ std::string ConfigFolder(); // $XDG_CONFIG_HOME/ostrel, default ~/.config/ostrel
 // The activity log's path.
 std::string LogFilePath();
 
+// Creates the folder and its missing parents owner-only. Returns the system's error number
+// (ENOTDIR where something other than a folder is in the way), 0 on success.
+int MakeFolders(const std::string& folder);
+
 // Opens `folder` for the program's own files, creating it and its missing parents owner-only.
 // A folder that is not the user's own, or that others may write to, would let someone else
 // plant or swap files in it: it is refused with EPERM. Returns the folder's descriptor, or -1

@@ -42,13 +42,10 @@ bool parseHexBytes(std::string_view text, std::string& bytes)
             ++i;
         if (i >= text.size())
             break;
-        if (i + 1 >= text.size() && HexDigitValue(text[i]) >= 0)
+        const int byte = i + 1 < text.size() ? HexByteValue(text[i], text[i + 1]) : -1;
+        if (byte < 0)
             return false;
-        const int high = HexDigitValue(text[i]);
-        const int low = i + 1 < text.size() ? HexDigitValue(text[i + 1]) : -1;
-        if (high < 0 || low < 0)
-            return false;
-        bytes += static_cast<char>(high * 16 + low);
+        bytes += static_cast<char>(byte);
         i += 2;
     }
     return true;
@@ -140,12 +137,10 @@ std::string quoted(const std::string& text)
 std::string hexList(const std::string& bytes)
 {
     std::string result;
-    char buffer[4];
     for (size_t i = 0; i < bytes.size(); ++i) {
-        std::snprintf(buffer, sizeof buffer, "%02x", static_cast<unsigned char>(bytes[i]));
         if (i > 0)
             result += ',';
-        result += buffer;
+        AppendHexByte(result, bytes[i]);
     }
     return result;
 }

@@ -4,7 +4,6 @@
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
 
-#include <cstdio>
 #include <cstring>
 #include <exception>
 
@@ -315,11 +314,8 @@ std::string IniPasswordForm(const std::string& scrambled)
     if (lineHolds(scrambled))
         return scrambled;
     std::string form = kIniHexPrefix;
-    char pair[3];
-    for (char c : scrambled) {
-        std::snprintf(pair, sizeof pair, "%02x", static_cast<unsigned char>(c));
-        form += pair;
-    }
+    for (char c : scrambled)
+        AppendHexByte(form, c);
     return form;
 }
 
@@ -329,11 +325,10 @@ std::string IniPasswordBytes(const std::string& stored)
         return stored;
     std::string bytes;
     for (size_t i = kIniHexPrefix.size(); i < stored.size(); i += 2) {
-        const int high = HexDigitValue(stored[i]);
-        const int low = HexDigitValue(stored[i + 1]);
-        if (high < 0 || low < 0)
+        const int byte = HexByteValue(stored[i], stored[i + 1]);
+        if (byte < 0)
             return stored;
-        bytes += static_cast<char>(high * 16 + low);
+        bytes += static_cast<char>(byte);
     }
     return bytes;
 }

@@ -18,6 +18,9 @@ private slots:
     void trimLeadingBlanks();
     void sameTextAscii_data();
     void sameTextAscii();
+    void hexByteValue_data();
+    void hexByteValue();
+    void hexByteRoundTrip();
     void strToIntOrZero_data();
     void strToIntOrZero();
     void isDottedQuad_data();
@@ -122,6 +125,41 @@ void TestCommon::sameTextAscii()
     QCOMPARE(SameTextAscii(std::string_view(b.constData(), size_t(b.size())),
                            std::string_view(a.constData(), size_t(a.size()))),
              same);
+}
+
+void TestCommon::hexByteValue_data()
+{
+    QTest::addColumn<char>("high");
+    QTest::addColumn<char>("low");
+    QTest::addColumn<int>("value");
+    QTest::newRow("lower case") << 'a' << 'f' << 0xAF;
+    QTest::newRow("upper case") << 'F' << 'E' << 0xFE;
+    QTest::newRow("zero") << '0' << '0' << 0;
+    QTest::newRow("bad high digit") << 'g' << '0' << -1;
+    QTest::newRow("bad low digit") << '0' << 'G' << -1;
+    QTest::newRow("blank") << ' ' << '1' << -1;
+    QTest::newRow("zero byte") << '1' << '\0' << -1;
+}
+
+void TestCommon::hexByteValue()
+{
+    QFETCH(char, high);
+    QFETCH(char, low);
+    QFETCH(int, value);
+    QCOMPARE(HexByteValue(high, low), value);
+}
+
+void TestCommon::hexByteRoundTrip()
+{
+    // Every byte, those above 127 included, comes back as it went out, as two lower-case digits.
+    for (int byte = 0; byte < 256; ++byte) {
+        std::string text = "x";
+        AppendHexByte(text, static_cast<char>(byte));
+        QCOMPARE(text.size(), size_t(3));
+        QCOMPARE(QByteArray::fromStdString(text.substr(1)),
+                 QByteArray::number(byte, 16).rightJustified(2, '0'));
+        QCOMPARE(HexByteValue(text[1], text[2]), byte);
+    }
 }
 
 void TestCommon::strToIntOrZero_data()
