@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the start-up and poll benchmarks on a private Xvfb display with an XEmbed notification
 # area (trayer), as on a desktop. Build first (./scripts/build.sh); BUILD_DIR overrides build/.
-# Arguments name the benchmarks to run (default: bench_startup bench_polls).
+# Arguments name the benchmarks to run, each with its options in the same word
+# (default: bench_startup bench_polls; e.g. "bench_startup --instructions").
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bin=${BUILD_DIR:-$here/build}/bin
@@ -45,6 +46,7 @@ for _ in $(seq 100); do
 done
 
 for bench in "${benches[@]}"; do
+  read -r -a words <<<"$bench"
   echo "== $bench on $DISPLAY with trayer"
-  "$bin/$bench"
+  "$bin/${words[0]}" "${words[@]:1}"
 done

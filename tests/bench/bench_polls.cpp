@@ -157,7 +157,9 @@ int main(int argc, char** argv)
     form.Ui().txtPort->setText(QString::fromLatin1(port));
     form.ConnectToServer();
 
-    const auto formReady = [&] { return form.CommandQueue().empty() && form.LinkState() == "UP"; };
+    const auto formReady = [&] {
+        return form.Conversation().CommandQueue().empty() && form.LinkState() == "UP";
+    };
     const auto formPoll = [&] { form.Timer1Timer(); };
 
     std::printf("the window hidden, polls back to back:\n");
