@@ -42,6 +42,30 @@ QLabel* makeLabel(const char* name, const char* caption, QWidget* parent)
     return label;
 }
 
+// Holds one status panel and fills itself with it. A new text in a bare label asks every layout
+// up to the window to lay out again, and the tab page then repaints whole; in here it goes no
+// further, so that a poll that only moves the time online repaints that panel alone.
+class TPanelHolder final : public QWidget
+{
+public:
+    TPanelHolder(QLabel* panel, QWidget* parent) : QWidget(parent), m_panel(panel)
+    {
+        setObjectName(panel->objectName() + QStringLiteral("Holder"));
+        panel->setParent(this);
+        setSizePolicy(panel->sizePolicy());
+        setMinimumWidth(panel->minimumWidth());
+    }
+    // A panel shows one line: its height does not depend on the text.
+    QSize sizeHint() const override { return m_panel->sizeHint(); }
+    QSize minimumSizeHint() const override { return m_panel->minimumSizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { m_panel->setGeometry(rect()); }
+
+private:
+    QLabel* m_panel;
+};
+
 // A sunken status panel. Its text comes from the server, so it is plain and never widens the
 // window however long it is.
 QLabel* makePanel(const char* name, QWidget* parent)
@@ -55,7 +79,16 @@ QLabel* makePanel(const char* name, QWidget* parent)
         panel->fontMetrics().horizontalAdvance(QStringLiteral("CONNECTED via ")) +
         panel->fontMetrics().averageCharWidth() * 14);
     panel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // Filled, the panel hides what lies behind it, so a new text repaints nothing else.
+    panel->setAutoFillBackground(true);
+    new TPanelHolder(panel, parent);
     return panel;
+}
+
+// What the layouts hold of a status panel.
+QWidget* held(QLabel* panel)
+{
+    return panel->parentWidget();
 }
 
 QToolButton* makeSpeedButton(const char* name, const char* caption, const char* hint,
@@ -153,11 +186,11 @@ void TfrmMainUi::CreateMainPage()
 
     auto* status = new QGridLayout(GroupBox1);
     status->addWidget(Label5, 0, 0);
-    status->addWidget(pnlConnect, 0, 1, 1, 2);
+    status->addWidget(held(pnlConnect), 0, 1, 1, 2);
     status->addWidget(Label6, 1, 0);
-    status->addWidget(pnlTime, 1, 1, 1, 2);
+    status->addWidget(held(pnlTime), 1, 1, 1, 2);
     status->addWidget(Label7, 2, 0);
-    status->addWidget(pnlSpeed, 2, 1);
+    status->addWidget(held(pnlSpeed), 2, 1);
     status->addWidget(Image1, 2, 2, 2, 1, Qt::AlignRight | Qt::AlignBottom);
     status->addWidget(Label11, 3, 0);
     status->addWidget(lblServer, 3, 1);
@@ -180,7 +213,7 @@ void TfrmMainUi::CreateMainPage()
     grid->addWidget(GroupBox1, 1, 0, 1, 3);
     grid->addLayout(buttons, 0, 3, 2, 1);
     grid->addWidget(Label4, 2, 0);
-    grid->addWidget(pnlStat, 2, 1, 1, 2);
+    grid->addWidget(held(pnlStat), 2, 1, 1, 2);
     grid->addWidget(btnRefresh, 2, 3, Qt::AlignLeft);
     grid->setColumnStretch(2, 1);
     grid->setRowStretch(1, 1);

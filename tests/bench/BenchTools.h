@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <sys/resource.h>
 
 // The shortest of `runs` runs of `f`, in seconds.
 template <typename F>
@@ -29,6 +30,15 @@ double BestOf(int runs, F f)
     return best;
 }
 
+// CPU time, user and system, this process has used so far, in seconds.
+inline double CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 // This process's resident memory in KiB, or -1.
 inline long ResidentKiB()
 {
@@ -42,12 +52,15 @@ inline long ResidentKiB()
     return -1;
 }
 
-// Headless, with settings and log in a folder of their own; made before the application.
+// Headless, with settings and log in a folder of their own; made before the application. With
+// `useDisplay`, a display given by DISPLAY or WAYLAND_DISPLAY is used instead of none.
 struct HeadlessFolders
 {
-    HeadlessFolders()
+    explicit HeadlessFolders(bool useDisplay = false)
     {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (!useDisplay || (qEnvironmentVariableIsEmpty("DISPLAY") &&
+                            qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
         qputenv("XDG_STATE_HOME", Folders.filePath(QStringLiteral("state")).toLocal8Bit());
         qputenv("XDG_CONFIG_HOME", Folders.filePath(QStringLiteral("config")).toLocal8Bit());
     }

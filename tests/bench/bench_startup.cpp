@@ -1,6 +1,11 @@
-// Prints Ostrel's start-up time to the first turn of its message loop and its peak memory, next
-// to a minimal Qt Widgets program with a tray icon built in the same tree; medians of 15 runs.
-// Runs headless unless DISPLAY or WAYLAND_DISPLAY is set.
+// Prints Ostrel's start-up next to a yardstick Qt Widgets program of the same kind built in the
+// same tree (a main window with a menu bar and a tab page with a label and a button, a tray icon
+// with a menu): the CPU time until idle, the peak and idle resident memory, and the time to the
+// first turn of the message loop; medians of 15 runs each, taken in turn, and the ratios.
+// `--instructions` adds the instructions each start-up runs, counted by valgrind's callgrind from
+// the process's start to its end: a figure that load on the machine does not move.
+// Runs on the display DISPLAY or WAYLAND_DISPLAY names (scripts/bench-x11.sh gives it Xvfb with
+// an XEmbed tray), offscreen without one.
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
@@ -15,11 +20,13 @@ namespace {
 
 struct Figures
 {
-    double Milliseconds = 0;
+    double FirstTurn = 0; // milliseconds
+    double Cpu = 0;       // milliseconds until idle
     long PeakKiB = 0;
+    long IdleKiB = 0;
 };
 
-Figures run(const QString& program, const QTemporaryDir& folders)
+Figures run(const QString& program, const QStringList& arguments, const QTemporaryDir& folders)
 {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -33,10 +40,11 @@ Figures run(const QString& program, const QTemporaryDir& folders)
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.start(program, {});
+    process.start(program, arguments);
     process.waitForFinished(60000);
     const QList<QByteArray> fields = process.readAllStandardOutput().trimmed().split(' ');
-    return {fields.value(0).toDouble(), fields.value(1).toLong()};
+    return {fields.value(0).toDouble(), fields.value(1).toDouble(), fields.value(2).toLong(),
+            fields.value(3).toLong()};
 }
 
 template <typename T>
@@ -44,6 +52,49 @@ T median(std::vector<T> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+// The instructions callgrind counts for one run of `program`, or 0 without valgrind.
+double instructions(const QString& program, const QStringList& arguments,
+                    const QTemporaryDir& folders)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folders.filePath(QStringLiteral("c")));
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), folders.filePath(QStringLiteral("s")));
+    if (!environment.contains(QStringLiteral("DISPLAY")) &&
+        !environment.contains(QStringLiteral("WAYLAND_DISPLAY")))
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral("valgrind"),
+                  QStringList{QStringLiteral("--tool=callgrind"),
+                              QStringLiteral("--callgrind-out-file=/dev/null"), program} +
+                      arguments);
+    if (!process.waitForFinished(600000))
+        return 0;
+    for (const QByteArray& line : process.readAllStandardError().split('\n')) {
+        const qsizetype at = line.indexOf("Collected :");
+        if (at >= 0)
+            return line.mid(at + 11).trimmed().toDouble();
+    }
+    return 0;
+}
+
+struct Medians
+{
+    std::vector<double> FirstTurn, Cpu, PeakKiB, IdleKiB;
+    void add(const Figures& f)
+    {
+        FirstTurn.push_back(f.FirstTurn);
+        Cpu.push_back(f.Cpu);
+        PeakKiB.push_back(double(f.PeakKiB));
+        IdleKiB.push_back(double(f.IdleKiB));
+    }
+};
+
+void printRow(const char* name, double ostrel, double minimal, const char* unit)
+{
+    std::printf("  %-26s %9.1f %9.1f %8.2f   %s\n", name, ostrel, minimal, ostrel / minimal, unit);
 }
 
 } // namespace
@@ -54,23 +105,29 @@ int main(int argc, char** argv)
     const QString folder = QCoreApplication::applicationDirPath();
     const QString ostrel = folder + QStringLiteral("/startup_ostrel");
     const QString minimal = folder + QStringLiteral("/startup_minimal");
+    // A local server that is never dialled: nothing connects at start.
+    const QStringList ostrelArguments{QStringLiteral("/s"), QStringLiteral("127.0.0.1"),
+                                      QStringLiteral("/p"), QStringLiteral("9")};
     QTemporaryDir folders;
-    std::vector<double> ostrelTimes, minimalTimes;
-    std::vector<long> ostrelPeaks, minimalPeaks;
-    run(ostrel, folders); // the first start creates the settings files
+    Medians o, m;
+    run(ostrel, ostrelArguments, folders); // the first start creates the settings files
     for (int i = 0; i < 15; ++i) {
-        const Figures a = run(ostrel, folders);
-        const Figures b = run(minimal, folders);
-        ostrelTimes.push_back(a.Milliseconds);
-        ostrelPeaks.push_back(a.PeakKiB);
-        minimalTimes.push_back(b.Milliseconds);
-        minimalPeaks.push_back(b.PeakKiB);
+        o.add(run(ostrel, ostrelArguments, folders));
+        m.add(run(minimal, {}, folders));
     }
-    const double ot = median(ostrelTimes), mt = median(minimalTimes);
-    const long op = median(ostrelPeaks), mp = median(minimalPeaks);
-    std::printf("start-up to the first event-loop turn (median of 15):\n");
-    std::printf("  ostrel   %8.1f ms   peak %7ld KiB\n", ot, op);
-    std::printf("  minimal  %8.1f ms   peak %7ld KiB\n", mt, mp);
-    std::printf("  ratio    %8.2f      peak %7.2f\n", ot / mt, double(op) / double(mp));
+    std::printf("start-up, median of 15 runs each:    ostrel   yardstick  ratio\n");
+    printRow("CPU time until idle", median(o.Cpu), median(m.Cpu), "ms (goal: ratio 1.15 or less)");
+    printRow("peak resident memory", median(o.PeakKiB), median(m.PeakKiB),
+             "KiB (goal: ratio 1.2 or less)");
+    printRow("resident memory when idle", median(o.IdleKiB), median(m.IdleKiB), "KiB");
+    printRow("time to the first loop turn", median(o.FirstTurn), median(m.FirstTurn), "ms");
+    if (QCoreApplication::arguments().contains(QStringLiteral("--instructions"))) {
+        const double a = instructions(ostrel, ostrelArguments, folders);
+        const double b = instructions(minimal, {}, folders);
+        if (a > 0 && b > 0)
+            printRow("instructions, whole run", a / 1e6, b / 1e6, "million (callgrind)");
+        else
+            std::printf("  (no instruction counts: valgrind did not run)\n");
+    }
     return 0;
 }

@@ -1,13 +1,8 @@
-// Ostrel's own start-up, ended at the message loop's first turn.
+// Ostrel's own start-up, watched from the message loop's first turn until idle.
 #include "StartupProbe.h"
 #include "app/Ostrel.h"
 
-#include <QCoreApplication>
-
 int main(int argc, char** argv)
 {
-    return RunOstrel(argc, argv, [] {
-        PrintStartupFigures();
-        QCoreApplication::exit(0);
-    });
+    return RunOstrel(argc, argv, &ProbeStartupUntilIdle);
 }

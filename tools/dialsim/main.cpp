@@ -3,6 +3,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QSaveFile>
 
@@ -58,8 +59,13 @@ int main(int argc, char** argv)
     const QCommandLineOption up(QStringLiteral("up"),
                                 QStringLiteral("Start with the link up through this connection."),
                                 QStringLiteral("name"));
-    parser.addOptions(
-        {listen, port, portFile, user, connection, dialSeconds, failDials, failText, speed, up});
+    const QCommandLineOption clockStep(
+        QStringLiteral("clock-step"),
+        QStringLiteral("Each reading of the clock moves it on this many seconds, as if every "
+                       "poll came that much later (for benchmarks; default 0: the real clock)."),
+        QStringLiteral("seconds"), QStringLiteral("0"));
+    parser.addOptions({listen, port, portFile, user, connection, dialSeconds, failDials, failText,
+                       speed, up, clockStep});
     parser.process(app);
 
     DialServerOptions options;
@@ -103,7 +109,18 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    const int step = parser.value(clockStep).toInt(&ok);
+    if (!ok || step < 0 || step > 86400) {
+        std::fprintf(stderr, "dialsim: --clock-step must be from 0 to 86400\n");
+        return 2;
+    }
+
     DialServer server(options);
+    if (step > 0) {
+        server.Clock = [now = QDateTime::currentSecsSinceEpoch(), step]() mutable {
+            return now += step;
+        };
+    }
     QString error;
     if (!server.Start(&error)) {
         std::fprintf(stderr, "dialsim: cannot listen: %s\n", qPrintable(error));

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Runs the start-up and poll benchmarks on a private Xvfb display with an XEmbed notification
+# area (trayer), as on a desktop. Build first (./scripts/build.sh); BUILD_DIR overrides build/.
+# Arguments name the benchmarks to run, each with its options in the same word
+# (default: bench_startup bench_polls; e.g. "bench_startup --instructions").
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+bin=${BUILD_DIR:-$here/build}/bin
+benches=("$@")
+[ ${#benches[@]} -gt 0 ] || benches=(bench_startup bench_polls)
+
+for tool in Xvfb trayer; do
+  command -v "$tool" >/dev/null || { echo "needs $tool (apt-get install xvfb trayer)" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Xvfb picks a free display and writes its number once it accepts clients.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+exec 3>&-
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$(head -n 1 "$work/display")"
+# No session bus: the icon goes to the XEmbed tray, not to a StatusNotifierItem host.
+unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
+export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work"
+chmod 700 "$work"
+
+trayer --edge top --align right --widthtype pixel --width 200 --height 32 >"$work/trayer.log" 2>&1 &
+pids+=($!)
+# The tray is up once its window is.
+for _ in $(seq 100); do
+  if command -v xdotool >/dev/null && xdotool search --class trayer >/dev/null 2>&1; then break; fi
+  sleep 0.1
+done
+
+for bench in "${benches[@]}"; do
+  read -r -a words <<<"$bench"
+  echo "== $bench on $DISPLAY with trayer"
+  "$bin/${words[0]}" "${words[@]:1}"
+done
