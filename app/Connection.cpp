@@ -16,14 +16,10 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include <iterator>
-
 namespace {
 
 // Far more than a panel can show; a longer server line is cut for display only.
 constexpr size_t kMaxPanelText = 1024;
-
-constexpr int kConnectionRefused = 10061;
 
 } // namespace
 
@@ -80,10 +76,8 @@ void TfrmMain::ConnectToServer()
     if (Socket1->Active())
         return;
     WriteLog("Trying to connect to: " + server + " on port " + portText);
-    FConnectSequence = true;
     SetPanelText(ui.pnlStat, "Connecting to " + server);
-    m_conversation.BeginAttempt();
-    FLinkState.clear();
+    m_session.BeginAttempt();
     Socket1->Open();
 }
 
@@ -100,34 +94,6 @@ void TfrmMain::Connect1Click(QObject* sender)
 void TfrmMain::Socket1Read()
 {
     HandleReceived(Socket1->ReceiveText());
-}
-
-void TfrmMain::RunReplyHandler(TReplyHandler handler)
-{
-    using THandler = void (TfrmMain::*)();
-    // In the order of TReplyHandler.
-    static constexpr THandler kHandlers[] = {
-        nullptr,
-        &TfrmMain::GreetingReply,
-        &TfrmMain::UserReply,
-        &TfrmMain::PassReply,
-        &TfrmMain::AuthReply,
-        &TfrmMain::ListReply,
-        &TfrmMain::StatReply,
-        &TfrmMain::DialReply,
-        &TfrmMain::KillReply,
-        &TfrmMain::LockReply,
-        &TfrmMain::LockReply, // unlock
-        &TfrmMain::LockInfoReply,
-        &TfrmMain::TimeReply,
-        &TfrmMain::VersionReply,
-        &TfrmMain::WhoReply,
-        &TfrmMain::ShowOutput,
-        &TfrmMain::CTimeReply,
-    };
-    static_assert(std::size(kHandlers) == size_t(TReplyHandler::CTime) + 1);
-    if (const THandler run = kHandlers[size_t(handler)])
-        (this->*run)();
 }
 
 void TfrmMain::Socket1Connect()
@@ -170,21 +136,12 @@ void TfrmMain::Socket1Disconnect()
 
 void TfrmMain::Socket1Error(int& errorCode)
 {
-    if (errorCode == kConnectionRefused) {
-        errorCode = 0;
-        m_conversation.AttemptFailed();
-        ui.btnConnect->setChecked(false);
-        m_dialogs.ShowError(
-            "Error Trying to Connect to Server! \rMake sure the server is running.");
-        SetPanelText(ui.pnlStat, "ERROR Connecting.");
-        return;
-    }
-    const std::string number = std::to_string(errorCode);
-    m_dialogs.ShowError("Winsock Error Number: " + number);
-    SetPanelText(ui.pnlStat, "WINSOCK ERROR: " + number);
-    ui.Timer1->stop();
-    m_conversation.ClearQueue();
-    errorCode = 0;
+    m_session.SocketError(errorCode);
+}
+
+void TfrmMain::ConnectFailed()
+{
+    ui.btnConnect->setChecked(false);
 }
 
 void TfrmMain::btnOpenClick()

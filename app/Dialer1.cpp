@@ -30,7 +30,7 @@
 TfrmMain::TfrmMain(const TfrmMainContext& context)
     : m_application(context.Application), m_shell(context.Shell), m_dialogs(context.Dialogs),
       m_arguments(context.Arguments), m_conversation(m_link, *this),
-      FLogFile(LogFilePath(), context.LogClock)
+      m_session(m_conversation, *this), FLogFile(LogFilePath(), context.LogClock)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Ostrel"));
@@ -181,8 +181,7 @@ void TfrmMain::FormCreate()
     OpenLog();
     WriteLog("--------------------------");
     WriteLog("Ostrel Started");
-    FDialPending = false;
-    FDisconnectAfterKill = false;
+    m_session.ForgetRequests();
 }
 
 void TfrmMain::Guard(const std::function<void()>& handler)
@@ -200,7 +199,7 @@ void TfrmMain::UpdateCommandStates(bool connected)
     in.Connected = connected;
     in.ConnInfoEnabled = ui.ConnInfo1->isEnabled();
     in.ConnectionCount = ui.cboList->count();
-    in.LinkState = FLinkState;
+    in.LinkState = m_session.FLinkState;
     in.LockDialDown = ui.btnLockDial->isChecked();
     in.LockKillDown = ui.btnLockKill->isChecked();
     const TCommandStates out = ComputeCommandStates(in);

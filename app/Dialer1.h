@@ -5,6 +5,7 @@
 #include "common/Common.h"
 #include "conversation/Conversation.h"
 #include "conversation/Replies.h"
+#include "conversation/Session.h"
 #include "settings/SettingsSession.h"
 
 #include <QMainWindow>
@@ -33,7 +34,7 @@ struct TfrmMainContext
 
 // The main window: the controls of the three pages, the menus, the tray icon, and the glue
 // between them and the conversation, settings and log.
-class TfrmMain final : public QMainWindow, private IConversationView
+class TfrmMain final : public QMainWindow, private IConversationView, private ISessionView
 {
     Q_OBJECT
 public:
@@ -50,7 +51,7 @@ public:
     void SetSecondaryWindows(TSecondaryWindows* windows) { m_windows = windows; }
     void AutoConnectAtStart();
 
-    void UpdateCommandStates(bool connected);
+    void UpdateCommandStates(bool connected) override;
 
     // Page switching.
     void Normal1Click();
@@ -136,15 +137,16 @@ public:
     const TStringList& ReplyLines() const { return m_conversation.ReplyLines(); }
     // The command in flight as sent, or a marker's name; nothing decides by it.
     std::string CurrentCommand() const { return m_conversation.CurrentCommand().Name(); }
-    const std::string& LinkState() const { return FLinkState; }
+    const TLinkSession& Session() const { return m_session; }
+    const std::string& LinkState() const { return m_session.FLinkState; }
     // Bytes held of a line that has not ended yet.
     size_t HeldBytes() const { return m_conversation.HeldBytes(); }
     int DefaultConn() const { return FDefaultConn; }
     void SetDefaultConn(int index) { FDefaultConn = index; }
-    bool DialPending() const { return FDialPending; }
-    bool DisconnectAfterKill() const { return FDisconnectAfterKill; }
-    int DialAttempts() const { return FDialAttempts; }
-    bool ConnectSequence() const { return FConnectSequence; }
+    bool DialPending() const { return m_session.FDialPending; }
+    bool DisconnectAfterKill() const { return m_session.FDisconnectAfterKill; }
+    int DialAttempts() const { return m_session.FDialAttempts; }
+    bool ConnectSequence() const { return m_session.FConnectSequence; }
     const std::string& Password() const { return FPassword; }
 
     // The controls and menus, for the program entry and the tests; the window's own code is
@@ -168,13 +170,30 @@ private:
     void Echo(const std::string& text) override;
     void Log(const std::string& message) override { WriteLog(message); }
     void ShowStatus(const std::string& line) override;
-    void RunReplyHandler(TReplyHandler handler) override;
+    void RunReplyHandler(TReplyHandler handler) override { m_session.RunReplyHandler(handler); }
+    // What the link session reads and shows.
+    TSessionControls Controls() const override;
+    std::optional<std::string> PromptPassword() override;
+    void ShowError(const std::string& text) override;
+    void ShowInformation(const std::string& text) override;
+    void ShowViewer(const TViewerText& shown) override;
+    void ShowStatusPanel(const std::string& text) override { SetPanelText(ui.pnlStat, text); }
+    void AddConnections(const TStringList& names, int selected) override;
+    void ShowLocks(const TLockReport& locks) override;
+    void ShowConnectPanel(const std::string& text) override { SetPanelText(ui.pnlConnect, text); }
+    void ShowLinkUp(const std::string& connection, const std::string& speed) override;
+    void ShowLinkDown() override;
+    void ShowLinkState(const std::string& state) override;
+    void ShowOnlineTime(const std::string& text) override { SetPanelText(ui.pnlTime, text); }
+    void RestoreFromTray() override;
+    void StartPoll() override;
+    void StopPoll() override;
+    void ConnectFailed() override;
+    void Connect() override { ConnectToServer(); }
+    void CloseConnection() override;
     // A status panel's text; a server line far longer than any panel is shown cut.
     void SetPanelText(QLabel* panel, const std::string& text);
     void ShowLinkIcon(const QIcon& icon);
-    // What a reply handler queues.
-    void FollowUp(const std::string& command) { m_conversation.FollowUp(command); }
-    TLoginInputs LoginInputs() const;
     // The window's bounds as the settings hold them: its position and its size.
     void SetBoundsPart(int part, int32_t value);
     int32_t BoundsPart(int part) const;
@@ -190,23 +209,6 @@ private:
 
     // The text of the selected connection; empty when none is selected.
     std::string SelectedConnection() const;
-
-    // Reply handlers.
-    void GreetingReply();
-    void UserReply();
-    void PassReply();
-    void AuthReply();
-    void ListReply();
-    void StatReply();
-    void DialReply();
-    void KillReply();
-    void LockReply();
-    void LockInfoReply();
-    void TimeReply();
-    void VersionReply();
-    void WhoReply();
-    void ShowOutput();
-    void CTimeReply();
 
     // Binds a signal to a handler that runs under the default error report.
     template <typename Sender, typename Signal>
@@ -230,22 +232,17 @@ private:
     } m_link;
     // The reply lines, the command queue and the command in flight live here.
     TConversation m_conversation;
+    // The login, the link's state and the dial requests, with the reply handlers.
+    TLinkSession m_session;
     TSecondaryWindows* m_windows = nullptr;
     bool m_closed = false;
     bool m_closeUnasked = false;
 
     // State, in the order the program has always declared it.
     bool FHaveSettings = false;
-    bool FConnectSequence = false;
-    int32_t FLinkTimeBase = 0;
-    int32_t FLinkSeconds = 0;
     std::string FVersionText;
-    std::string FLinkState;
-    int32_t FDialAttempts = 0;
     TActivityLog FLogFile; // also holds whether the log is open, and whether logging is off
     std::string FPassword;
-    bool FDialPending = false;
-    bool FDisconnectAfterKill = false;
     int32_t FDefaultConn = -1;
     // Holds FSettingsFile, FSavedServer and FSavedPort.
     TSettingsSession m_settings;

@@ -1,15 +1,13 @@
-// The main window's login, connection list and link status: what it does with the replies from
-// the greeting to the steady poll.
+// The main window's login, connection list and link status: what it reads and shows for the
+// link session.
 #include "Dialer1.h"
 #include "common/Text.h"
-#include "conversation/Limits.h"
-#include "conversation/Replies.h"
 #include "platform/ClientSocket.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
 #include "ui/Resources.h"
-#include "ui/SecondaryWindows.h"
 #include "ui/TextBytes.h"
+#include "ui/SecondaryWindows.h"
 #include "ui/TrayIcon.h"
 
 #include <QCheckBox>
@@ -19,145 +17,101 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include <algorithm>
-
-TLoginInputs TfrmMain::LoginInputs() const
+TSessionControls TfrmMain::Controls() const
 {
-    TLoginInputs in;
-    in.ConnectSequence = FConnectSequence;
-    in.UseAuthentication = ui.chkAuth->isChecked();
-    in.User = TextBytes(ui.txtUser);
-    in.Password = FPassword;
-    return in;
+    TSessionControls controls;
+    controls.UseAuthentication = ui.chkAuth->isChecked();
+    controls.SavePassword = ui.chkSavePass->isChecked();
+    controls.AutoDial = ui.chkAutoDial->isChecked();
+    controls.RestoreForDials = ui.chkRestore->isChecked();
+    controls.DisconnectOnKills = ui.chkDisKills->isChecked();
+    controls.User = TextBytes(ui.txtUser);
+    controls.Password = FPassword;
+    controls.VersionText = FVersionText;
+    controls.Selected = SelectedConnection();
+    controls.ConnectionCount = ui.cboList->count();
+    controls.DefaultConn = FDefaultConn;
+    controls.RedialTotal = RedialValue();
+    return controls;
 }
 
-void TfrmMain::GreetingReply()
+std::optional<std::string> TfrmMain::PromptPassword()
 {
-    if (const std::string next = NextLoginCommand(TLoginStep::Greeting, LoginInputs());
-        !next.empty())
-        FollowUp(next);
+    TfrmPasswd& prompt = m_windows->frmPasswd;
+    prompt.Password->clear();
+    if (m_dialogs.ShowModal(prompt) == mrCancel)
+        return std::nullopt;
+    FPassword = FromQ(prompt.Password->text());
+    return FPassword;
 }
 
-void TfrmMain::UserReply()
+void TfrmMain::AddConnections(const TStringList& names, int selected)
 {
-    TLoginInputs in = LoginInputs();
-    if (!ui.chkSavePass->isChecked()) {
-        TfrmPasswd& prompt = m_windows->frmPasswd;
-        prompt.Password->clear();
-        in.PromptCancelled = m_dialogs.ShowModal(prompt) == mrCancel;
-        // A cancelled prompt leaves the password held as it was.
-        if (!in.PromptCancelled)
-            in.Password = FPassword = FromQ(prompt.Password->text());
-    }
-    FollowUp(NextLoginCommand(TLoginStep::User, in));
-}
-
-void TfrmMain::PassReply()
-{
-    FollowUp(NextLoginCommand(TLoginStep::Pass, LoginInputs()));
-}
-
-void TfrmMain::AuthReply()
-{
-    if (LoginRefused(m_conversation.ReplyLines()))
-        m_dialogs.ShowError("Problem Authenticating your username/passwd!");
-    FollowUp(NextLoginCommand(TLoginStep::Auth, LoginInputs()));
-    FConnectSequence = true;
-}
-
-void TfrmMain::ListReply()
-{
-    const size_t room = size_t(kMaxConnections - std::min(ui.cboList->count(), kMaxConnections));
-    for (const std::string& name : ListedConnections(m_conversation.ReplyLines(), room))
+    for (const std::string& name : names)
         AddItemBytes(ui.cboList, name);
-    // A selection made here is not the user's choice: FDefaultConn stays as it is.
-    ui.cboList->setCurrentIndex(ListSelection(FDefaultConn, ui.cboList->count()));
-    UpdateCommandStates(true);
-    if (const std::string next = NextLoginCommand(TLoginStep::List, LoginInputs()); !next.empty())
-        FollowUp(next);
+    ui.cboList->setCurrentIndex(selected);
 }
 
-void TfrmMain::LockInfoReply()
+void TfrmMain::ShowLocks(const TLockReport& locks)
 {
-    // A report only ever sets a lock button down, and it is no click: nothing is sent.
-    if (const std::optional<TLockReport> locks = ParseLockInfo(m_conversation.ReplyLines())) {
-        if (locks->KillLocked)
-            ui.btnLockKill->setChecked(true);
-        if (locks->DialLocked)
-            ui.btnLockDial->setChecked(true);
-        if (ui.btnLockDial->isChecked())
-            ui.btnDial->setEnabled(false);
-        if (ui.btnLockKill->isChecked())
-            ui.btnKill->setEnabled(false);
-    }
-    FollowUp("STAT");
+    if (locks.KillLocked)
+        ui.btnLockKill->setChecked(true);
+    if (locks.DialLocked)
+        ui.btnLockDial->setChecked(true);
+    if (ui.btnLockDial->isChecked())
+        ui.btnDial->setEnabled(false);
+    if (ui.btnLockKill->isChecked())
+        ui.btnKill->setEnabled(false);
 }
 
-void TfrmMain::StatReply()
+void TfrmMain::ShowLinkUp(const std::string& connection, const std::string& speed)
 {
-    TStatInputs in;
-    in.LinkState = FLinkState;
-    in.ConnectSequence = FConnectSequence;
-    in.AutoDial = ui.chkAutoDial->isChecked();
-    in.DialPending = FDialPending;
-    in.DisconnectAfterKill = FDisconnectAfterKill;
-    in.RestoreForDials = ui.chkRestore->isChecked();
-    const TStatDecision stat = DecideStat(m_conversation.ReplyLines(), in);
-    SetPanelText(ui.pnlConnect, stat.ConnectPanel);
-    if (stat.Up) {
-        // The last item of that name, if any, is selected.
-        for (int i = ui.cboList->count() - 1; i >= 0; --i) {
-            if (ItemBytes(ui.cboList, i) == stat.Connection) {
-                ui.cboList->setCurrentIndex(i);
-                break;
-            }
-        }
-        SetPanelText(ui.pnlSpeed, stat.Speed);
-        FollowUp(stat.Next);
-    } else {
-        ui.pnlTime->clear();
-        ui.pnlSpeed->clear();
-        m_conversation.ForgetCurrentCommand();
-        if (!ui.Timer1->isActive())
-            ui.Timer1->start();
-        FDialPending = stat.DialPending;
-        if (stat.Dial) {
-            FDialAttempts = 1;
-            FollowUp(DialCommand(SelectedConnection()));
-        }
-        if (stat.Restore && Tray1)
-            Tray1->RestoreFromTray();
-        if (stat.Disconnect) {
-            ui.Timer1->stop();
-            Socket1->Close();
-            return; // the disconnected state stays as the close left it
+    // The last item of that name, if any, is selected.
+    for (int i = ui.cboList->count() - 1; i >= 0; --i) {
+        if (ItemBytes(ui.cboList, i) == connection) {
+            ui.cboList->setCurrentIndex(i);
+            break;
         }
     }
-    if (stat.IconChanges) {
-        FLinkState = stat.State;
-        ShowLinkIcon(LoadIconResource(stat.State + "ICON"));
-    }
-    UpdateCommandStates(true);
+    SetPanelText(ui.pnlSpeed, speed);
 }
 
-void TfrmMain::TimeReply()
+void TfrmMain::ShowLinkDown()
 {
-    FLinkTimeBase = ReplyNumber(LineZero(m_conversation.ReplyLines()));
-    FollowUp("CTIME");
+    ui.pnlTime->clear();
+    ui.pnlSpeed->clear();
 }
 
-void TfrmMain::CTimeReply()
+void TfrmMain::ShowLinkState(const std::string& state)
 {
-    FLinkSeconds = ReplyNumber(LineZero(m_conversation.ReplyLines()));
-    SetPanelText(ui.pnlTime, OnlineTimeText(FLinkTimeBase, FLinkSeconds));
+    ShowLinkIcon(LoadIconResource(state + "ICON"));
+}
+
+void TfrmMain::RestoreFromTray()
+{
+    if (Tray1)
+        Tray1->RestoreFromTray();
+}
+
+void TfrmMain::StartPoll()
+{
     if (!ui.Timer1->isActive())
         ui.Timer1->start();
 }
 
+void TfrmMain::StopPoll()
+{
+    ui.Timer1->stop();
+}
+
+void TfrmMain::CloseConnection()
+{
+    Socket1->Close();
+}
+
 void TfrmMain::Timer1Timer()
 {
-    FConnectSequence = false;
-    m_conversation.Poll();
+    m_session.Poll();
 }
 
 void TfrmMain::btnRefreshClick()

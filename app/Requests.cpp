@@ -1,8 +1,6 @@
 // The main window's dialing, hang-up and locks, and the server information requests.
 #include "Dialer1.h"
 #include "common/Text.h"
-#include "conversation/Replies.h"
-#include "platform/ClientSocket.h"
 #include "ui/Dialogs.h"
 #include "ui/SecondaryWindows.h"
 #include "ui/TextBytes.h"
@@ -21,14 +19,7 @@ std::string TfrmMain::SelectedConnection() const
 
 void TfrmMain::btnDialClick()
 {
-    if (Socket1->Active()) {
-        FDialAttempts = 1;
-        SendCommand(DialCommand(SelectedConnection()));
-        return;
-    }
-    // The dial is made at the first link-state reply that shows the link down.
-    FDialPending = true;
-    ConnectToServer();
+    m_session.Dial();
 }
 
 void TfrmMain::btnKillClick()
@@ -44,34 +35,6 @@ void TfrmMain::btnLockDialClick()
 void TfrmMain::btnLockKillClick()
 {
     SendCommand(ui.btnLockKill->isChecked() ? "LOCK:KILL" : "UNLOCK:KILL");
-}
-
-void TfrmMain::DialReply()
-{
-    const TDialDecision dial =
-        DecideDial(m_conversation.ReplyLines(), FDialAttempts, RedialValue(), SelectedConnection());
-    FDialAttempts = dial.Attempts;
-    // The boxes wait in loops of their own; the selection for a redial is read before them.
-    for (const std::string& error : dial.Errors)
-        m_dialogs.ShowError(error);
-    if (!dial.Next.empty())
-        FollowUp(dial.Next);
-}
-
-void TfrmMain::KillReply()
-{
-    if (const std::optional<std::string> error = ErrorOfLineZero(m_conversation.ReplyLines()))
-        m_dialogs.ShowError(*error);
-    if (ui.chkDisKills->isChecked())
-        FDisconnectAfterKill = true;
-    FollowUp("STAT");
-}
-
-void TfrmMain::LockReply()
-{
-    if (const std::optional<std::string> error = ErrorOfLineZero(m_conversation.ReplyLines()))
-        m_dialogs.ShowError(*error);
-    FollowUp("LINFO");
 }
 
 void TfrmMain::ShowVersionInfo1Click()
@@ -99,20 +62,18 @@ void TfrmMain::CurrentClients1Click()
     SendCommand("WHO");
 }
 
-void TfrmMain::VersionReply()
+void TfrmMain::ShowError(const std::string& text)
 {
-    m_dialogs.ShowInformation(VersionMessage(FVersionText, m_conversation.ReplyLines()));
+    m_dialogs.ShowError(text);
 }
 
-void TfrmMain::WhoReply()
+void TfrmMain::ShowInformation(const std::string& text)
 {
-    m_dialogs.ShowInformation(ClientsMessage(m_conversation.ReplyLines()));
+    m_dialogs.ShowInformation(text);
 }
 
-void TfrmMain::ShowOutput()
+void TfrmMain::ShowViewer(const TViewerText& shown)
 {
-    const TViewerText shown =
-        OutputViewerText(m_conversation.CurrentCommand().RoutedText(), m_conversation.ReplyLines());
     TfrmMemo& viewer = m_windows->frmMemo;
     viewer.setWindowTitle(ToQ(shown.Caption));
     viewer.Memo1->setPlainText(ToQ(shown.Text));

@@ -187,7 +187,7 @@ void TfrmMain::btnSaveClick()
 void TfrmMain::AutoConnectAtStart()
 {
     if (FHaveSettings && ui.chkAutoConnect->isChecked()) {
-        FConnectSequence = true;
+        m_session.FConnectSequence = true;
         ConnectToServer();
     }
 }

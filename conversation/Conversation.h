@@ -128,6 +128,7 @@ public:
     bool WaitsForQuietTime() const { return m_quiet.isActive(); }
     bool HandlingReply() const { return m_handlingReply; }
     uint64_t Attempts() const { return m_attempts; }
+    bool LinkOpen() const { return m_link.IsOpen(); }
 
 private:
     // Echo, log and status for the lines of one read, then the reply.

@@ -2,6 +2,7 @@
 // what happens while a handler waits in a box.
 #include "conversation/Conversation.h"
 #include "conversation/Limits.h"
+#include "conversation/Session.h"
 
 #include <QEventLoop>
 #include <QTest>
@@ -99,6 +100,100 @@ struct Fixture
     TConversation conversation{link, view};
 };
 
+// The window as the link session sees it: controls set by the test, and every setter recorded
+// in order. It also hands the conversation's finished replies to the session.
+struct SessionView final : IConversationView, ISessionView
+{
+    void Echo(const std::string&) override {}
+    void Log(const std::string&) override {}
+    void ShowStatus(const std::string&) override {}
+    void RunReplyHandler(TReplyHandler handler) override { Session->RunReplyHandler(handler); }
+    TSessionControls Controls() const override { return Values; }
+    std::optional<std::string> PromptPassword() override
+    {
+        Events.push_back("prompt");
+        return PromptAnswer;
+    }
+    void ShowError(const std::string& text) override { Events.push_back("error " + text); }
+    void ShowInformation(const std::string& text) override { Events.push_back("info " + text); }
+    void ShowViewer(const TViewerText& shown) override
+    {
+        Events.push_back("viewer " + shown.Caption);
+    }
+    void ShowStatusPanel(const std::string& text) override { Events.push_back("status " + text); }
+    void AddConnections(const TStringList& names, int selected) override
+    {
+        std::string text = "connections";
+        for (const std::string& name : names)
+            text += " " + name;
+        Events.push_back(text + " select " + std::to_string(selected));
+    }
+    void ShowLocks(const TLockReport& locks) override
+    {
+        Events.push_back(std::string("locks dial ") + (locks.DialLocked ? "1" : "0") + " kill " +
+                         (locks.KillLocked ? "1" : "0"));
+    }
+    void ShowConnectPanel(const std::string& text) override { Events.push_back("panel " + text); }
+    void ShowLinkUp(const std::string& connection, const std::string& speed) override
+    {
+        Events.push_back("up " + connection + " " + speed);
+    }
+    void ShowLinkDown() override { Events.push_back("down"); }
+    void ShowLinkState(const std::string& state) override { Events.push_back("state " + state); }
+    void ShowOnlineTime(const std::string& text) override { Events.push_back("time " + text); }
+    void UpdateCommandStates(bool connected) override
+    {
+        Events.push_back(connected ? "commands connected" : "commands disconnected");
+    }
+    void RestoreFromTray() override { Events.push_back("restore"); }
+    void StartPoll() override { Events.push_back("start poll"); }
+    void StopPoll() override { Events.push_back("stop poll"); }
+    void ConnectFailed() override { Events.push_back("connect failed"); }
+    void Connect() override { Events.push_back("connect"); }
+    void CloseConnection() override
+    {
+        Events.push_back("close");
+        // The socket reports its close at once, as the window's does.
+        Link->Open = false;
+        Conversation->ConnectionClosed();
+    }
+    TLinkSession* Session = nullptr;
+    TConversation* Conversation = nullptr;
+    RecordingLink* Link = nullptr;
+    TSessionControls Values;
+    std::optional<std::string> PromptAnswer;
+    TStringList Events;
+};
+
+struct SessionFixture
+{
+    SessionFixture()
+    {
+        view.Session = &session;
+        view.Conversation = &conversation;
+        view.Link = &link;
+        view.Values.Selected = "Home";
+        conversation.EventGuard = [](const std::function<void()>& event) { event(); };
+        // Greeted outside the connect sequence: nothing follows on its own.
+        conversation.BeginAttempt();
+        conversation.Received("hello\nREADY\n");
+        link.Sent.clear();
+        view.Events.clear();
+    }
+    // Sends the command, answers it, and gives what was sent after the command.
+    TStringList answer(const std::string& command, const QByteArray& reply)
+    {
+        conversation.SendCommand(command);
+        const size_t before = link.Sent.size();
+        conversation.Received(std::string_view(reply.constData(), size_t(reply.size())));
+        return TStringList(link.Sent.begin() + std::ptrdiff_t(before), link.Sent.end());
+    }
+    RecordingLink link;
+    SessionView view;
+    TConversation conversation{link, view};
+    TLinkSession session{conversation, view};
+};
+
 QList<QByteArray> cutInTwoEverywhere(const QByteArray& stream)
 {
     QList<QByteArray> reads;
@@ -132,6 +227,15 @@ private slots:
     void commandsWithoutConnection();
     void pollTrafficIsNotShown();
     void closeForgetsWhatWasRead();
+    void sessionHandlers_data();
+    void sessionHandlers();
+    void statApplied_data();
+    void statApplied();
+    void socketErrors_data();
+    void socketErrors();
+    void dialNowOrLater_data();
+    void dialNowOrLater();
+    void onlineTimeFromTimeAndCTime();
 };
 
 void TestConversation::oneCommandInFlight()
@@ -502,6 +606,206 @@ void TestConversation::closeForgetsWhatWasRead()
     f.conversation.ConnectionClosed();
     QVERIFY(!f.conversation.WaitsForQuietTime());
     QVERIFY(f.view.Runs.empty());
+}
+
+void TestConversation::sessionHandlers_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("savePassword");
+    QTest::addColumn<QByteArray>("promptAnswer"); // "-" cancels
+    QTest::addColumn<TStringList>("sent");
+    QTest::addColumn<TStringList>("events");
+
+    const auto one = [](const char* text) { return TStringList{text}; };
+    QTest::newRow("lock report, then the link state")
+        << QByteArray("LINFO") << QByteArray("1:0\nREADY\n") << true << QByteArray()
+        << one("STAT\r\n") << one("locks dial 1 kill 0");
+    QTest::newRow("no lock report, still the link state")
+        << QByteArray("LINFO") << QByteArray("none\nREADY\n") << true << QByteArray()
+        << one("STAT\r\n") << TStringList{};
+    QTest::newRow("hang-up, then the link state")
+        << QByteArray("KILL") << QByteArray("ok\nREADY\n") << true << QByteArray()
+        << one("STAT\r\n") << TStringList{};
+    QTest::newRow("hang-up refused: box, then the link state")
+        << QByteArray("KILL") << QByteArray("ERROR: locked\nREADY\n") << true << QByteArray()
+        << one("STAT\r\n") << one("error ERROR: locked");
+    QTest::newRow("lock, then the lock report")
+        << QByteArray("LOCK:DIAL") << QByteArray("ok\nREADY\n") << true << QByteArray()
+        << one("LINFO\r\n") << TStringList{};
+    QTest::newRow("unlock refused: box, then the lock report")
+        << QByteArray("UNLOCK:KILL") << QByteArray("ERROR no\nREADY\n") << true << QByteArray()
+        << one("LINFO\r\n") << one("error ERROR no");
+    QTest::newRow("time, then the connection's time")
+        << QByteArray("TIME") << QByteArray("100\r\nREADY\n") << true << QByteArray()
+        << one("CTIME\r\n") << TStringList{};
+    QTest::newRow("user with a saved password: no prompt")
+        << QByteArray("USER:bob") << QByteArray("ok\nREADY\n") << true << QByteArray()
+        << one("PASS:saved\r\n") << TStringList{};
+    QTest::newRow("user without a saved password: the prompt's password")
+        << QByteArray("USER:bob") << QByteArray("ok\nREADY\n") << false << QByteArray("typed")
+        << one("PASS:typed\r\n") << one("prompt");
+    QTest::newRow("user, prompt cancelled: no password sent")
+        << QByteArray("USER:bob") << QByteArray("ok\nREADY\n") << false << QByteArray("-")
+        << one("AUTH\r\n") << one("prompt");
+    QTest::newRow("list outside the connect sequence: shown, nothing follows")
+        << QByteArray("LIST") << QByteArray("Connections:\nOffice\nHome\n2\nREADY\n") << true
+        << QByteArray() << TStringList{}
+        << TStringList{"connections Office Home select 0", "commands connected"};
+    QTest::newRow("refused login: box, then the list")
+        << QByteArray("AUTH") << QByteArray("NOT AUTHORIZED\nREADY\n") << true << QByteArray()
+        << one("LIST\r\n") << one("error Problem Authenticating your username/passwd!");
+}
+
+void TestConversation::sessionHandlers()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, savePassword);
+    QFETCH(QByteArray, promptAnswer);
+    QFETCH(TStringList, sent);
+    QFETCH(TStringList, events);
+    SessionFixture f;
+    f.view.Values.SavePassword = savePassword;
+    f.view.Values.Password = "saved";
+    if (promptAnswer != "-")
+        f.view.PromptAnswer = promptAnswer.toStdString();
+    QCOMPARE(f.answer(command.toStdString(), reply), sent);
+    QCOMPARE(f.view.Events, events);
+}
+
+void TestConversation::statApplied_data()
+{
+    QTest::addColumn<QByteArray>("linkState");
+    QTest::addColumn<bool>("dialPending");
+    QTest::addColumn<bool>("disconnectAfterKill");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<TStringList>("sent");
+    QTest::addColumn<TStringList>("events");
+    QTest::addColumn<int>("attempts");
+
+    QTest::newRow("up, newly: the time follows")
+        << QByteArray("") << false << false << QByteArray("UP:Home:56000\nREADY\n")
+        << TStringList{"TIME\r\n"}
+        << TStringList{"panel CONNECTED via Home", "up Home 56000", "state UP",
+                       "commands connected"}
+        << 0;
+    QTest::newRow("up again: the connection's time follows")
+        << QByteArray("UP") << false << false << QByteArray("UP:Home:56000\nREADY\n")
+        << TStringList{"CTIME\r\n"}
+        << TStringList{"panel CONNECTED via Home", "up Home 56000", "commands connected"} << 0;
+    QTest::newRow("down with a dial standing: dialled and restored")
+        << QByteArray("UP") << true << false << QByteArray("DOWN\nREADY\n")
+        << TStringList{"DIAL:Home\r\n"}
+        << TStringList{"panel NOT CONNECTED!", "down", "start poll", "restore", "state DOWN",
+                       "commands connected"}
+        << 1;
+    QTest::newRow("down after a hang-up that disconnects: closed, state kept")
+        << QByteArray("UP") << false << true << QByteArray("DOWN\nREADY\n") << TStringList{}
+        << TStringList{"panel NOT CONNECTED!", "down", "start poll", "stop poll", "close"} << 0;
+}
+
+void TestConversation::statApplied()
+{
+    QFETCH(QByteArray, linkState);
+    QFETCH(bool, dialPending);
+    QFETCH(bool, disconnectAfterKill);
+    QFETCH(QByteArray, reply);
+    QFETCH(TStringList, sent);
+    QFETCH(TStringList, events);
+    QFETCH(int, attempts);
+    SessionFixture f;
+    f.view.Values.RestoreForDials = true;
+    f.session.FLinkState = linkState.toStdString();
+    f.session.FDialPending = dialPending;
+    f.session.FDisconnectAfterKill = disconnectAfterKill;
+    QCOMPARE(f.answer("STAT", reply), sent);
+    QCOMPARE(f.view.Events, events);
+    QCOMPARE(f.session.FDialAttempts, attempts);
+    // A close keeps the state shown; otherwise it is the reply's.
+    const std::string state = disconnectAfterKill      ? linkState.toStdString()
+                              : reply.startsWith("UP") ? "UP"
+                                                       : "DOWN";
+    QCOMPARE(f.session.FLinkState, state);
+}
+
+void TestConversation::socketErrors_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<TStringList>("events");
+    QTest::addColumn<TStringList>("queue");
+
+    QTest::newRow("refused: the attempt fails, the commands given wait")
+        << 10061
+        << TStringList{"connect failed",
+                       "error Error Trying to Connect to Server! \rMake sure the server is "
+                       "running.",
+                       "status ERROR Connecting."}
+        << TStringList{"WHO"};
+    QTest::newRow("any other: the poll stops and the queue empties")
+        << 10054
+        << TStringList{"error Winsock Error Number: 10054", "status WINSOCK ERROR: 10054",
+                       "stop poll"}
+        << TStringList{};
+}
+
+void TestConversation::socketErrors()
+{
+    QFETCH(int, code);
+    QFETCH(TStringList, events);
+    QFETCH(TStringList, queue);
+    SessionFixture f;
+    f.link.Open = false;
+    f.session.FLinkState = "UP";
+    f.session.BeginAttempt();
+    QVERIFY(f.session.FConnectSequence);
+    QVERIFY(f.session.FLinkState.empty());
+    f.conversation.SendCommand("WHO");
+    int errorCode = code;
+    f.session.SocketError(errorCode);
+    QCOMPARE(errorCode, 0);
+    QCOMPARE(f.view.Events, events);
+    QCOMPARE(f.conversation.QueueTexts(), queue);
+}
+
+void TestConversation::dialNowOrLater_data()
+{
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<TStringList>("sent");
+    QTest::addColumn<TStringList>("events");
+    QTest::addColumn<bool>("pending");
+    QTest::addColumn<int>("attempts");
+
+    QTest::newRow("connected: dialled at once")
+        << true << TStringList{"DIAL:Home\r\n"} << TStringList{} << false << 1;
+    QTest::newRow("not connected: connects, the dial waits for the link state")
+        << false << TStringList{} << TStringList{"connect"} << true << 0;
+}
+
+void TestConversation::dialNowOrLater()
+{
+    QFETCH(bool, connected);
+    QFETCH(TStringList, sent);
+    QFETCH(TStringList, events);
+    QFETCH(bool, pending);
+    QFETCH(int, attempts);
+    SessionFixture f;
+    f.link.Open = connected;
+    f.session.Dial();
+    QCOMPARE(f.link.Sent, sent);
+    QCOMPARE(f.view.Events, events);
+    QCOMPARE(f.session.FDialPending, pending);
+    QCOMPARE(f.session.FDialAttempts, attempts);
+}
+
+void TestConversation::onlineTimeFromTimeAndCTime()
+{
+    SessionFixture f;
+    f.answer("TIME", "100\r\nREADY\n");
+    f.conversation.Received("3761\r\nREADY\n");
+    QCOMPARE(f.session.FLinkTimeBase, 100);
+    QCOMPARE(f.session.FLinkSeconds, 3761);
+    QCOMPARE(f.view.Events, (TStringList{"time " + OnlineTimeText(100, 3761), "start poll"}));
 }
 
 QTEST_GUILESS_MAIN(TestConversation)
