@@ -1,6 +1,8 @@
 // The main window's dialing, hang-up and locks, and the server information requests.
 #include "Dialer1.h"
+#include "common/ShownText.h"
 #include "common/Text.h"
+#include "conversation/Limits.h"
 #include "conversation/Replies.h"
 #include "platform/ClientSocket.h"
 #include "ui/Dialogs.h"
@@ -11,6 +13,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
+
+namespace {
+
+// The output viewer scrolls, but laying out a flood of lines would still stall the window.
+constexpr TShownTextBounds kViewerBounds{kMaxEchoLines, static_cast<qsizetype>(kMaxShownLine)};
+
+} // namespace
 
 std::string TfrmMain::SelectedConnection() const
 {
@@ -114,7 +123,7 @@ void TfrmMain::ShowOutput()
         OutputViewerText(m_conversation.CurrentCommand().RoutedText(), m_conversation.ReplyLines());
     TfrmMemo& viewer = m_windows->frmMemo;
     viewer.setWindowTitle(ToQ(shown.Caption));
-    viewer.Memo1->setPlainText(ToQ(shown.Text));
+    viewer.Memo1->setPlainText(BoundShownText(ToQ(shown.Text), kViewerBounds));
     viewer.Button1->setText(QStringLiteral("Close"));
     viewer.show();
     viewer.raise();

@@ -1,5 +1,6 @@
 #include "common/Common.h"
 #include "common/Errors.h"
+#include "common/ShownText.h"
 
 #include <QTest>
 
@@ -32,6 +33,8 @@ private slots:
     void errorReportText();
     void carriesPassword_data();
     void carriesPassword();
+    void boundShownText_data();
+    void boundShownText();
 };
 
 void TestCommon::splitText_data()
@@ -299,6 +302,43 @@ void TestCommon::carriesPassword()
     QFETCH(QByteArray, command);
     QFETCH(bool, masked);
     QCOMPARE(CarriesPassword(command.toStdString()), masked);
+}
+
+void TestCommon::boundShownText_data()
+{
+    // Bounds of three lines of four characters.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    const QString cut(kCutMark);
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("within") << "abcd\nef\ng"
+                            << "abcd\nef\ng";
+    QTest::newRow("long line cut") << "abcdefgh\nij"
+                                   << "abcd" + cut + "\nij";
+    QTest::newRow("every long line cut") << "abcde\nfghij"
+                                         << "abcd" + cut + "\nfghi" + cut;
+    QTest::newRow("lines past the bound") << "a\nb\nc\nd\ne"
+                                          << "a\nb\nc\n" + cut;
+    QTest::newRow("empty lines count") << "\n\n\n\n"
+                                       << "\n\n\n" + cut;
+    QTest::newRow("line end at the very end") << "a\nb\nc\n"
+                                              << "a\nb\nc";
+    QTest::newRow("both bounds") << "abcdefg\nb\nc\nd"
+                                 << "abcd" + cut + "\nb\nc\n" + cut;
+    // U+1F600 is a surrogate pair; a cut never separates its halves.
+    QTest::newRow("pair kept whole") << QString::fromUtf8("abc\xF0\x9F\x98\x80z") << "abc" + cut;
+    QTest::newRow("pair within") << QString::fromUtf8("ab\xF0\x9F\x98\x80z")
+                                 << QString::fromUtf8("ab\xF0\x9F\x98\x80") + cut;
+    QTest::newRow("carriage return is no line end") << "ab\rcdef"
+                                                    << "ab\rc" + cut;
+}
+
+void TestCommon::boundShownText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(BoundShownText(text, TShownTextBounds{3, 4}), shown);
 }
 
 QTEST_APPLESS_MAIN(TestCommon)

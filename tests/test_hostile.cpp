@@ -2,6 +2,8 @@
 // nobody asked for, connections dropped mid-reply, and a server that never says anything.
 #include "ConversationFixture.h"
 #include "bench/BenchTools.h"
+#include "common/ActivityLog.h"
+#include "common/ShownText.h"
 #include "conversation/Limits.h"
 #include "platform/ClientSocket.h"
 #include "ui/Dialogs.h"
@@ -20,6 +22,109 @@ namespace {
 
 using Fixture = ConversationFixture;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true; // freed memory waits in quarantine: no figure to bound
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// The memory a hostile server may leave behind after it has gone.
+constexpr long kLeftBehindKiB = 8 * 1024;
+
+// Watches one hostile server from before it sends until after it has gone, shows any message
+// box for real and closes it at the next turn of the event loop, and prints what the server did:
+// the event loop's largest delay (the window answers input within 100 ms), the resident memory
+// before, at its peak and after the disconnect, and how far the log grew. Timing is printed,
+// never checked: the machine may be shared.
+class ServerWatch final
+{
+public:
+    ServerWatch(Fixture& f, const char* server)
+        : m_f(f), m_server(server), m_probe(f.stateHome + QStringLiteral("/ostrel/ostrel.log"))
+    {
+        m_f.dialogs.Forward = &m_boxes;
+        m_probe.OnTick = [this] { closeBoxes(); };
+    }
+    ~ServerWatch() { m_f.dialogs.Forward = nullptr; }
+
+    // Call once the server has gone: prints the figures and checks the bounds.
+    void disconnected()
+    {
+        m_f.log(); // the buffered lines too
+        m_probe.Stop();
+        const long after = ResidentKiB();
+        const qint64 logAfter =
+            QFileInfo(m_f.stateHome + QStringLiteral("/ostrel/ostrel.log")).size();
+        const qint64 logPeak = std::max(m_probe.FilePeak, logAfter);
+        qInfo("%s: largest event-loop delay %.0f ms (goal: under 100 ms); resident memory %ld KiB "
+              "before, %ld KiB at the peak, %ld KiB after the disconnect; log %lld bytes before, "
+              "%lld at most, %lld after",
+              m_server, m_probe.LargestDelayMs, m_probe.BeforeKiB, m_probe.PeakKiB, after,
+              static_cast<long long>(m_probe.FileBefore), static_cast<long long>(logPeak),
+              static_cast<long long>(logAfter));
+        if (!kSanitized)
+            QVERIFY2(after - m_probe.BeforeKiB <= kLeftBehindKiB, m_server);
+        for (const QString& text : std::as_const(BoxTexts)) {
+            const QStringList lines = text.split(QLatin1Char('\n'));
+            QVERIFY2(lines.size() <= kBoxBounds.MaxLines + 1, m_server);
+            for (const QString& line : lines)
+                QVERIFY2(line.size() <= kBoxBounds.MaxLineLength + 1, m_server);
+        }
+    }
+
+    // The texts of the boxes shown, as they were laid out.
+    QStringList BoxTexts;
+
+private:
+    void closeBoxes()
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+                BoxTexts << box->text();
+                box->accept();
+            }
+        }
+    }
+
+    Fixture& m_f;
+    const char* m_server;
+    QtDialogs m_boxes;
+    EventLoopProbe m_probe;
+};
+
+// A flood: a head, then `count` times a body (random bytes of its size when `random`), then a
+// tail, handed out a piece at a time.
+struct Flood
+{
+    QByteArray Head;
+    QByteArray Body;
+    int Count = 0;
+    bool Random = false;
+    QByteArray Tail;
+};
+
+std::function<QByteArray()> pieces(const Flood& flood)
+{
+    auto random = std::make_shared<QRandomGenerator>(42);
+    auto at = std::make_shared<int>(flood.Head.isEmpty() ? 0 : -1);
+    return [flood, random, at]() -> QByteArray {
+        const int i = (*at)++;
+        if (i < 0)
+            return flood.Head;
+        if (i < flood.Count) {
+            if (!flood.Random)
+                return flood.Body;
+            QByteArray bytes(flood.Body.size(), Qt::Uninitialized);
+            for (char& c : bytes)
+                c = static_cast<char>(random->bounded(256));
+            return bytes;
+        }
+        return i == flood.Count ? flood.Tail : QByteArray();
+    };
+}
+
 // Every label that shows server text shows it as plain text.
 void verifyPlainLabels(const TfrmMain& form)
 {
@@ -32,10 +137,14 @@ void verifyPlainLabels(const TfrmMain& form)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Flood)
+
 class TestHostile : public QObject
 {
     Q_OBJECT
 private slots:
+    void floodsStayBounded_data();
+    void floodsStayBounded();
     void garbageAndZeroBytes();
     void floodOfFiftyMegabytes();
     void linesSplitAtEveryByte();
@@ -46,6 +155,58 @@ private slots:
     void closedInTheMiddleOfAReply();
     void serverThatNeverAnswers();
 };
+
+void TestHostile::floodsStayBounded_data()
+{
+    // The command that asks for the flood, empty when the server sends it unasked.
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<Flood>("flood");
+    const QByteArray mebibyte(1024 * 1024, 'x');
+    QTest::newRow("dial error line of 1 MiB, every redial")
+        << QByteArray("DIAL:Office") << Flood{"ERROR ", mebibyte, 1, false, "\nREADY\n"};
+    QTest::newRow("who list of 1 MiB")
+        << QByteArray("WHO") << Flood{"ann", ":10.0.0.1", 116508, false, "\nREADY\n"};
+    QTest::newRow("version line of 1 MiB")
+        << QByteArray("VERSION") << Flood{"v", mebibyte, 1, false, "\nREADY\n"};
+    QTest::newRow("history of 1,000 lines of 16 KiB")
+        << QByteArray("HISTORY")
+        << Flood{"History\n", QByteArray(16 * 1024 - 1, 'h') + '\n', 1000, false, "END\nREADY\n"};
+    QTest::newRow("licence of 1 MiB in short lines")
+        << QByteArray("LICENSE") << Flood{"Licence\n", "clause\n", 150000, false, "READY\n"};
+    QTest::newRow("20 MiB of random bytes, unasked")
+        << QByteArray() << Flood{{}, QByteArray(64 * 1024, 0), 320, true, "\nREADY\n"};
+}
+
+void TestHostile::floodsStayBounded()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(Flood, flood);
+    Fixture f;
+    f.form->show(); // laid out as the user sees it, the Debug page hidden
+    QVERIFY(f.login(3));
+    f.script->Replies.clear();
+    ServerWatch watch(f, QTest::currentDataTag());
+    const qsizetype sent = f.server.Commands.size();
+    f.form->pnlStat->clear(); // shows "READY" again once the flood has ended
+    if (command.isEmpty()) {
+        f.server.stream(pieces(flood));
+    } else {
+        f.server.Responder = [&f, flood](const QByteArray&) {
+            f.server.stream(pieces(flood));
+            return QByteArray();
+        };
+        f.form->SendCommand(command.toStdString());
+    }
+    // Every reply ends with "READY"; whatever it asked for more is answered the same way.
+    QTRY_VERIFY_WITH_TIMEOUT((command.isEmpty() || f.server.Commands.size() > sent) &&
+                                 !f.server.streaming() && f.form->CommandQueue().empty() &&
+                                 f.form->pnlStat->text() == QLatin1String("READY"),
+                             240000);
+    QVERIFY(f.windows->frmMemo.Memo1->blockCount() <= kMaxEchoLines + 1);
+    f.server.dropClient();
+    QTRY_VERIFY_WITH_TIMEOUT(!f.form->Socket()->Active(), kWait);
+    watch.disconnected();
+}
 
 void TestHostile::garbageAndZeroBytes()
 {
