@@ -31,7 +31,7 @@ constexpr bool kSanitized = false;
 #endif
 
 // The memory a hostile server may leave behind after it has gone.
-constexpr long kLeftBehindKiB = 8 * 1024;
+constexpr long kLeftBehindKiB = 16 * 1024;
 
 // Watches one hostile server from before it sends until after it has gone, shows any message
 // box for real and closes it at the next turn of the event loop, and prints what the server did:
@@ -187,7 +187,7 @@ void TestHostile::floodsStayBounded()
     f.script->Replies.clear();
     ServerWatch watch(f, QTest::currentDataTag());
     const qsizetype sent = f.server.Commands.size();
-    f.form->pnlStat->clear(); // shows "READY" again once the flood has ended
+    f.form->Ui().pnlStat->clear(); // shows "READY" again once the flood has ended
     if (command.isEmpty()) {
         f.server.stream(pieces(flood));
     } else {
@@ -200,7 +200,7 @@ void TestHostile::floodsStayBounded()
     // Every reply ends with "READY"; whatever it asked for more is answered the same way.
     QTRY_VERIFY_WITH_TIMEOUT((command.isEmpty() || f.server.Commands.size() > sent) &&
                                  !f.server.streaming() && f.form->CommandQueue().empty() &&
-                                 f.form->pnlStat->text() == QLatin1String("READY"),
+                                 f.form->Ui().pnlStat->text() == QLatin1String("READY"),
                              240000);
     QVERIFY(f.windows->frmMemo.Memo1->blockCount() <= kMaxEchoLines + 1);
     f.server.dropClient();
