@@ -1,0 +1,65 @@
+#include "EchoView.h"
+
+#include "common/Text.h"
+
+#include <QEvent>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+TEchoView::TEchoView(QPlainTextEdit& memo, size_t maxLines, size_t maxBytes)
+    : QObject(&memo), m_memo(memo), m_maxBytes(maxBytes), m_waiting(maxLines, maxBytes)
+{
+    m_memo.setMaximumBlockCount(static_cast<int>(maxLines));
+    m_memo.installEventFilter(this);
+}
+
+void TEchoView::Append(const std::string& text)
+{
+    // Through the buffer either way: a flood is cut to the bounds before it is laid out.
+    m_waiting.Append(text);
+    if (m_memo.isVisible())
+        show(m_waiting.Take());
+}
+
+void TEchoView::Clear()
+{
+    m_memo.clear();
+    m_waiting.Clear();
+}
+
+QString TEchoView::Text() const
+{
+    QString text = m_memo.toPlainText();
+    if (!m_waiting.Empty()) {
+        TEchoBuffer copy = m_waiting;
+        if (!m_memo.document()->isEmpty())
+            text += QLatin1Char('\n');
+        text += ToQ(copy.Take());
+    }
+    return text;
+}
+
+bool TEchoView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == &m_memo && event->type() == QEvent::Show && !m_waiting.Empty())
+        show(m_waiting.Take());
+    return QObject::eventFilter(watched, event);
+}
+
+void TEchoView::show(const std::string& text)
+{
+    m_memo.appendPlainText(ToQ(text));
+    // The line bound is the document's own; the byte bound drops the oldest lines at once.
+    QTextDocument& document = *m_memo.document();
+    const auto bound = static_cast<int>(m_maxBytes);
+    if (document.characterCount() <= bound)
+        return;
+    const QTextBlock first = document.findBlock(document.characterCount() - bound);
+    if (!first.isValid() || first.position() == 0)
+        return;
+    QTextCursor cut(&document);
+    cut.setPosition(first.position(), QTextCursor::KeepAnchor);
+    cut.removeSelectedText();
+}
