@@ -14,9 +14,13 @@ namespace {
 
 std::string folder()
 {
+    // In memory when it can be: every save is synced to its disk.
     static const std::string path = [] {
+        char inMemory[] = "/dev/shm/ostrel-fuzz-XXXXXX";
         char pattern[] = "/tmp/ostrel-fuzz-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
+        const char* made = ::mkdtemp(inMemory);
+        if (!made)
+            made = ::mkdtemp(pattern);
         return std::string(made ? made : "/tmp");
     }();
     return path;
