@@ -1,6 +1,7 @@
 // Arbitrary passwords through the scrambling and through both settings stores: the scrambling
 // undoes itself, keeps the length, and a scrambled password that a store can hold comes back as
-// it was saved.
+// it was saved. Neither store holds a NUL byte in a text (a registry text ends at it), and a
+// profile file holds one line, trimmed.
 #include "common/Common.h"
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
@@ -64,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     TRegistry reg(folder());
     reg.SetRootKey(TRegistry::HKEY_CURRENT_USER);
-    if (reg.OpenKey("SOFTWARE\\Tarvel\\Brackwyn", true)) {
+    const bool registryCanHold = scrambled.find('\0') == std::string::npos;
+    if (registryCanHold && reg.OpenKey("SOFTWARE\\Tarvel\\Brackwyn", true)) {
         reg.WriteString("Passwd", scrambled);
         TRegistry again(folder());
         again.SetRootKey(TRegistry::HKEY_CURRENT_USER);
