@@ -5,6 +5,7 @@
 #include "platform/ClientSocket.h"
 #include "platform/Memory.h"
 #include "ui/Dialogs.h"
+#include "ui/EchoView.h"
 #include "ui/TrayIcon.h"
 
 #include <QAction>
@@ -50,7 +51,12 @@ void TfrmMain::ShowLinkIcon(const QIcon& icon)
 
 void TfrmMain::Echo(const std::string& text)
 {
-    ui.Memo1->appendPlainText(ToQ(text));
+    m_echo->Append(text);
+}
+
+QString TfrmMain::EchoText() const
+{
+    return m_echo->Text();
 }
 
 void TfrmMain::ShowStatus(const std::string& line)
@@ -131,9 +137,9 @@ void TfrmMain::RunReplyHandler(TReplyHandler handler)
 
 void TfrmMain::Socket1Connect()
 {
-    ui.Memo1->clear();
+    m_echo->Clear();
     WriteLog("Socket connected to server.");
-    ui.Memo1->appendPlainText(QStringLiteral("Socket Connected to server.."));
+    m_echo->Append("Socket Connected to server..");
     ui.btnConnect->setChecked(true);
     UpdateCommandStates(false);
     ui.Connect1->setEnabled(false);
@@ -148,7 +154,7 @@ void TfrmMain::Socket1Disconnect()
     ui.Timer1->stop();
     ui.lblServer->setText(QStringLiteral(" <DISCONNECTED> "));
     WriteLog("Socket Disconnected from Host.");
-    ui.Memo1->appendPlainText(QStringLiteral("SOCKET DISCONNECTED!"));
+    m_echo->Append("SOCKET DISCONNECTED!");
     SetPanelText(ui.pnlStat, "SOCKET DISCONNECTED");
     for (QLabel* panel : {ui.pnlConnect, ui.pnlTime, ui.pnlSpeed})
         panel->clear();

@@ -19,6 +19,7 @@ class QLabel;
 class TApplication;
 class TTrayIcon;
 class TClientSocket;
+class TEchoView;
 struct TSecondaryWindows;
 
 // What the main window is given by the program entry, so that tests can stand in for each part.
@@ -132,6 +133,8 @@ public:
     TTrayIcon* Tray() const { return Tray1; }
     TClientSocket* Socket() const { return Socket1; }
     const TConversation& Conversation() const { return m_conversation; }
+    // What the Debug page shows, or will show once it is on screen.
+    QString EchoText() const;
     TStringList CommandQueue() const { return m_conversation.QueueTexts(); }
     const TStringList& ReplyLines() const { return m_conversation.ReplyLines(); }
     // The command in flight as sent, or a marker's name; nothing decides by it.
@@ -231,6 +234,8 @@ private:
     // The reply lines, the command queue and the command in flight live here.
     TConversation m_conversation;
     TSecondaryWindows* m_windows = nullptr;
+    // The Debug page's echo; lays out nothing while the page is off screen.
+    TEchoView* m_echo = nullptr;
     bool m_closed = false;
     bool m_closeUnasked = false;
 

@@ -44,6 +44,7 @@ public:
     ServerWatch(Fixture& f, const char* server)
         : m_f(f), m_server(server), m_probe(f.stateHome + QStringLiteral("/ostrel/ostrel.log"))
     {
+        m_f.form->show(); // laid out as the user sees it
         m_f.dialogs.Forward = &m_boxes;
         m_probe.OnTick = [this] { closeBoxes(); };
     }
@@ -161,13 +162,13 @@ void TestHostile::floodsStayBounded_data()
     // The command that asks for the flood, empty when the server sends it unasked.
     QTest::addColumn<QByteArray>("command");
     QTest::addColumn<Flood>("flood");
-    const QByteArray mebibyte(1024 * 1024, 'x');
+    const QByteArray piece(64 * 1024, 'x'); // sixteen to a MiB
     QTest::newRow("dial error line of 1 MiB, every redial")
-        << QByteArray("DIAL:Office") << Flood{"ERROR ", mebibyte, 1, false, "\nREADY\n"};
+        << QByteArray("DIAL:Office") << Flood{"ERROR ", piece, 16, false, "\nREADY\n"};
     QTest::newRow("who list of 1 MiB")
         << QByteArray("WHO") << Flood{"ann", ":10.0.0.1", 116508, false, "\nREADY\n"};
     QTest::newRow("version line of 1 MiB")
-        << QByteArray("VERSION") << Flood{"v", mebibyte, 1, false, "\nREADY\n"};
+        << QByteArray("VERSION") << Flood{"v", piece, 16, false, "\nREADY\n"};
     QTest::newRow("history of 1,000 lines of 16 KiB")
         << QByteArray("HISTORY")
         << Flood{"History\n", QByteArray(16 * 1024 - 1, 'h') + '\n', 1000, false, "END\nREADY\n"};
@@ -181,8 +182,7 @@ void TestHostile::floodsStayBounded()
 {
     QFETCH(QByteArray, command);
     QFETCH(Flood, flood);
-    Fixture f;
-    f.form->show(); // laid out as the user sees it, the Debug page hidden
+    Fixture f; // the Debug page hidden
     QVERIFY(f.login(3));
     f.script->Replies.clear();
     ServerWatch watch(f, QTest::currentDataTag());
@@ -211,6 +211,7 @@ void TestHostile::floodsStayBounded()
 void TestHostile::garbageAndZeroBytes()
 {
     Fixture f;
+    ServerWatch watch(f, "garbage and zero bytes");
     QByteArray garbage;
     QRandomGenerator random(42);
     for (int i = 0; i < 200000; ++i)
@@ -225,21 +226,23 @@ void TestHostile::garbageAndZeroBytes()
     QVERIFY(f.form->Ui().cboList->count() > 0); // whatever the list said, taken as text
     f.server.dropClient();
     QTRY_VERIFY_WITH_TIMEOUT(!f.form->Socket()->Active(), kWait);
+    watch.disconnected();
 }
 
 void TestHostile::floodOfFiftyMegabytes()
 {
-    Fixture f({"/debug"});
+    Fixture f({"/debug"}); // the Debug page on screen
     QVERIFY(f.login(3));
-    const long before = ResidentKiB();
-    f.server.Responder = [](const QByteArray&) {
-        QByteArray line(499, 'x');
-        line += '\n';
-        QByteArray flood = "History\n";
-        flood.reserve(50 * 1024 * 1024 + 64);
-        while (flood.size() < 50 * 1024 * 1024)
-            flood += line;
-        return flood + "END\nREADY\n";
+    ServerWatch watch(f, "flood of 50 MB");
+    // 50 MB of 500-byte lines, sent as fast as the program takes them.
+    QByteArray lines;
+    for (int i = 0; i < 128; ++i)
+        lines += QByteArray(499, 'x') + '\n';
+    const Flood flood{"History\n", lines, int(50 * 1024 * 1024 / lines.size()) + 1, false,
+                      "END\nREADY\n"};
+    f.server.Responder = [&f, flood](const QByteArray&) {
+        f.server.stream(pieces(flood));
+        return QByteArray();
     };
     // The window keeps its event loop turning while the flood comes in.
     bool turnedDuringFlood = false;
@@ -254,21 +257,21 @@ void TestHostile::floodOfFiftyMegabytes()
     ticker.stop();
     QVERIFY(turnedDuringFlood);
     QVERIFY(f.windows->frmMemo.isVisible());
+    QVERIFY(f.form->Ui().Memo1->isVisible());
     QVERIFY(f.form->Ui().Memo1->blockCount() <= kMaxEchoLines + 1);
+    QVERIFY(f.form->Ui().Memo1->document()->characterCount() <= qsizetype(kMaxEchoBytes) + 1);
     size_t kept = 0;
     for (const std::string& line : f.form->ReplyLines())
         kept += line.size() + 1;
     QVERIFY(kept <= kMaxReplyBytes + kMaxUnfinishedLine);
     QCOMPARE(f.form->ReplyLines().back(), std::string("READY"));
-    const long during = ResidentKiB();
 
     // When the connection closes, what it brought goes.
     f.server.dropClient();
     QTRY_VERIFY_WITH_TIMEOUT(!f.form->Socket()->Active(), kWait);
     QVERIFY(f.form->ReplyLines().empty());
     QCOMPARE(f.form->HeldBytes(), size_t{0});
-    qInfo("resident memory: %ld KiB before, %ld KiB after the flood, %ld KiB after the close",
-          before, during, ResidentKiB());
+    watch.disconnected();
 }
 
 void TestHostile::linesSplitAtEveryByte()
@@ -290,9 +293,12 @@ void TestHostile::replyThatNeverEnds()
 {
     Fixture f;
     QVERIFY(f.login(3));
-    f.server.Responder = [](const QByteArray&) {
-        // 20 MB of one line that never ends, then more lines, and never "READY".
-        return QByteArray(20 * 1024 * 1024, 'y') + "\nmore\n";
+    ServerWatch watch(f, "reply that never ends");
+    // 20 MB of one line that never ends, then more lines, and never "READY".
+    const Flood flood{{}, QByteArray(64 * 1024, 'y'), 320, false, "\nmore\n"};
+    f.server.Responder = [&f, flood](const QByteArray&) {
+        f.server.stream(pieces(flood));
+        return QByteArray();
     };
     f.form->SendCommand("VERSION");
     QTRY_VERIFY_WITH_TIMEOUT(!f.form->ReplyLines().empty() && f.form->ReplyLines().back() == "more",
@@ -304,6 +310,7 @@ void TestHostile::replyThatNeverEnds()
     QCOMPARE(f.form->CommandQueue().size(), size_t{1});
     f.form->Ui().btnConnect->click();
     QVERIFY(!f.form->Socket()->Active());
+    watch.disconnected();
     QVERIFY(f.form->ReplyLines().empty());
 }
 
@@ -311,6 +318,7 @@ void TestHostile::repliesNobodyAskedFor()
 {
     Fixture f;
     QVERIFY(f.login(3));
+    ServerWatch watch(f, "replies nobody asked for");
     f.server.Responder = [](const QByteArray&) { return QByteArray(); };
     QByteArray burst;
     for (int i = 0; i < 20000; ++i)
@@ -320,13 +328,13 @@ void TestHostile::repliesNobodyAskedFor()
     f.form->SendCommand("HISTORY");
     // A read whose last line is "READY" ends the reply in flight, whatever came before it in
     // the same read; the next command then waits for a reply of its own.
-    QTRY_VERIFY_WITH_TIMEOUT(
-        f.form->Ui().Memo1->toPlainText().contains(QStringLiteral("unasked 19999")), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(f.form->EchoText().contains(QStringLiteral("unasked 19999")), kWait);
     QTRY_COMPARE_WITH_TIMEOUT(f.form->CommandQueue().size(), size_t{1}, kWait);
     QVERIFY(f.server.Commands.size() >= 4);
     QVERIFY(f.form->Socket()->Active());
     f.form->Ui().btnConnect->click();
     QVERIFY(!f.form->Socket()->Active());
+    watch.disconnected();
 }
 
 void TestHostile::markupIsNeverRendered()
@@ -351,7 +359,7 @@ void TestHostile::markupIsNeverRendered()
              "CONNECTED via " + QString::fromLatin1(markup).section(':', 0, 0));
     QCOMPARE(f.form->Ui().pnlSpeed->text().isEmpty(), false);
     QCOMPARE(f.form->Ui().cboList->itemText(0), QString::fromLatin1(markup));
-    QVERIFY(f.form->Ui().Memo1->toPlainText().contains(QString::fromLatin1(markup)));
+    QVERIFY(f.form->EchoText().contains(QString::fromLatin1(markup)));
     QVERIFY(f.windows->frmMemo.Memo1->toPlainText().contains(QString::fromLatin1(markup)));
     for (const QLabel* label : f.windows->frmAbout.findChildren<QLabel*>()) {
         if (label != f.windows->frmAbout.Image1)
@@ -387,11 +395,13 @@ void TestHostile::closedInTheMiddleOfAReply()
 {
     Fixture f;
     QVERIFY(f.login(3));
+    ServerWatch watch(f, "closed in the middle of a reply");
     f.server.Responder = [](const QByteArray&) { return QByteArray("Licence\nfirst li"); };
     f.form->ShowLicense1Click();
     QTRY_VERIFY_WITH_TIMEOUT(f.form->HeldBytes() > 0, kWait);
     f.server.dropClient();
     QTRY_VERIFY_WITH_TIMEOUT(!f.form->Socket()->Active(), kWait);
+    watch.disconnected();
     QCOMPARE(f.form->HeldBytes(), size_t{0});
     QCOMPARE(f.form->Ui().pnlStat->text(), QStringLiteral("SOCKET DISCONNECTED"));
     // The next connection starts clean.
@@ -404,6 +414,7 @@ void TestHostile::closedInTheMiddleOfAReply()
 void TestHostile::serverThatNeverAnswers()
 {
     Fixture f;
+    ServerWatch watch(f, "server that never answers");
     f.server.Greeting.clear();
     f.form->Ui().btnConnect->click();
     QTRY_VERIFY_WITH_TIMEOUT(f.form->Socket()->Active(), kWait);
@@ -412,6 +423,7 @@ void TestHostile::serverThatNeverAnswers()
     QVERIFY(f.server.Commands.isEmpty());
     f.form->Ui().DisConnect1->trigger();
     QVERIFY(!f.form->Socket()->Active());
+    watch.disconnected();
     QVERIFY(!f.form->Ui().btnConnect->isChecked());
 }
 

@@ -56,8 +56,11 @@ void TEchoView::show(const std::string& text)
     const auto bound = static_cast<int>(m_maxBytes);
     if (document.characterCount() <= bound)
         return;
-    const QTextBlock first = document.findBlock(document.characterCount() - bound);
-    if (!first.isValid() || first.position() == 0)
+    // The first block kept is the one after the block where the bound falls.
+    QTextBlock first = document.findBlock(document.characterCount() - bound).next();
+    if (!first.isValid())
+        first = document.lastBlock();
+    if (first.position() == 0)
         return;
     QTextCursor cut(&document);
     cut.setPosition(first.position(), QTextCursor::KeepAnchor);
