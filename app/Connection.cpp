@@ -20,8 +20,9 @@
 
 namespace {
 
-// Far more than a panel can show; a longer server line is cut for display only.
-constexpr size_t kMaxPanelText = 1024;
+// More than a panel can show; a longer server line is cut for display only, so that no read
+// lays out a long line of text no one can see.
+constexpr size_t kMaxPanelText = 256;
 
 constexpr int kConnectionRefused = 10061;
 

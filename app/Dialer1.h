@@ -3,6 +3,7 @@
 #include "MainWindowUi.h"
 #include "common/ActivityLog.h"
 #include "common/Common.h"
+#include "common/LocalClock.h"
 #include "conversation/Conversation.h"
 #include "conversation/Replies.h"
 #include "settings/SettingsSession.h"
@@ -29,7 +30,7 @@ struct TfrmMainContext
     INotifyShell& Shell;
     IDialogs& Dialogs;
     QStringList Arguments; // without the program's own path
-    TActivityLog::Clock LogClock = &QDateTime::currentDateTime;
+    TActivityLog::Clock LogClock = &LocalTimeToTheSecond;
 };
 
 // The main window: the controls of the three pages, the menus, the tray icon, and the glue

@@ -9,7 +9,7 @@ QString BoundShownText(const QString& text, TShownTextBounds bounds)
     qsizetype lines = 0;
     qsizetype start = 0;
     while (start <= text.size()) {
-        if (lines == bounds.MaxLines) {
+        if (lines == bounds.MaxLines || shown.size() >= bounds.MaxLength) {
             // A line end at the very end leaves nothing out.
             if (start < text.size())
                 shown += QLatin1Char('\n') + kCutMark;

@@ -341,7 +341,7 @@ void TestCommon::boundShownText()
 {
     QFETCH(QString, text);
     QFETCH(QString, shown);
-    QCOMPARE(BoundShownText(text, TShownTextBounds{3, 4}), shown);
+    QCOMPARE(BoundShownText(text, TShownTextBounds{3, 4, 8}), shown);
 }
 
 void TestCommon::echoBuffer_data()

@@ -41,8 +41,10 @@ constexpr long kLeftBehindKiB = 16 * 1024;
 class ServerWatch final
 {
 public:
-    ServerWatch(Fixture& f, const char* server)
-        : m_f(f), m_server(server), m_probe(f.stateHome + QStringLiteral("/ostrel/ostrel.log"))
+    // `leftBehindKiB`: the memory the server may leave behind.
+    ServerWatch(Fixture& f, const char* server, long leftBehindKiB = kLeftBehindKiB)
+        : m_f(f), m_server(server), m_leftBehindKiB(leftBehindKiB),
+          m_probe(f.stateHome + QStringLiteral("/ostrel/ostrel.log"))
     {
         m_f.form->show(); // laid out as the user sees it
         m_f.dialogs.Forward = &m_boxes;
@@ -66,7 +68,7 @@ public:
               static_cast<long long>(m_probe.FileBefore), static_cast<long long>(logPeak),
               static_cast<long long>(logAfter));
         if (!kSanitized)
-            QVERIFY2(after - m_probe.BeforeKiB <= kLeftBehindKiB, m_server);
+            QVERIFY2(after - m_probe.BeforeKiB <= m_leftBehindKiB, m_server);
         for (const QString& text : std::as_const(BoxTexts)) {
             const QStringList lines = text.split(QLatin1Char('\n'));
             QVERIFY2(lines.size() <= kBoxBounds.MaxLines + 1, m_server);
@@ -91,6 +93,7 @@ private:
 
     Fixture& m_f;
     const char* m_server;
+    long m_leftBehindKiB;
     QtDialogs m_boxes;
     EventLoopProbe m_probe;
 };
@@ -108,19 +111,23 @@ struct Flood
 
 std::function<QByteArray()> pieces(const Flood& flood)
 {
-    auto random = std::make_shared<QRandomGenerator>(42);
+    // Random pieces are cut from one block, so that the server spends little time on them.
+    QByteArray pool;
+    if (flood.Random) {
+        QRandomGenerator random(42);
+        pool.resize(flood.Body.size() * 2);
+        for (char& c : pool)
+            c = static_cast<char>(random.bounded(256));
+    }
     auto at = std::make_shared<int>(flood.Head.isEmpty() ? 0 : -1);
-    return [flood, random, at]() -> QByteArray {
+    return [flood, pool, at]() -> QByteArray {
         const int i = (*at)++;
         if (i < 0)
             return flood.Head;
         if (i < flood.Count) {
             if (!flood.Random)
                 return flood.Body;
-            QByteArray bytes(flood.Body.size(), Qt::Uninitialized);
-            for (char& c : bytes)
-                c = static_cast<char>(random->bounded(256));
-            return bytes;
+            return pool.mid((i * 7919) % flood.Body.size(), flood.Body.size());
         }
         return i == flood.Count ? flood.Tail : QByteArray();
     };
@@ -233,7 +240,8 @@ void TestHostile::floodOfFiftyMegabytes()
 {
     Fixture f({"/debug"}); // the Debug page on screen
     QVERIFY(f.login(3));
-    ServerWatch watch(f, "flood of 50 MB");
+    // The output viewer and the Debug page stay on screen with what they show laid out.
+    ServerWatch watch(f, "flood of 50 MB", 2 * kLeftBehindKiB);
     // 50 MB of 500-byte lines, sent as fast as the program takes them.
     QByteArray lines;
     for (int i = 0; i < 128; ++i)

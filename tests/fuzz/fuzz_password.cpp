@@ -1,10 +1,9 @@
-// Arbitrary passwords through the scrambling and through both settings stores: the scrambling
-// undoes itself, keeps the length, and a scrambled password that a store can hold comes back as
-// it was saved. Neither store holds a NUL byte in a text (a registry text ends at it), and a
-// profile file holds one line, trimmed.
+// Arbitrary passwords through the scrambling and through a save and a load of both settings
+// stores: the scrambling undoes itself and keeps the length, and a saved password comes back
+// exactly, whatever bytes its scrambled form holds.
 #include "common/Common.h"
 #include "platform/IniFile.h"
-#include "platform/Registry.h"
+#include "settings/Settings.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -27,19 +26,20 @@ std::string folder()
     return path;
 }
 
-// What a profile file keeps of a value: one line, read through a buffer, blanks and control
-// characters around it and one pair of surrounding quotes dropped.
-bool iniCanHold(const std::string& value)
+// Saves and loads the password; what the load gives.
+std::string throughStore(ISettingsStore& saving, ISettingsStore& loading,
+                         const std::string& password)
 {
-    if (value.size() >= TIniFile::kReadBuffer ||
-        value.find_first_of("\r\n", 0) != std::string::npos ||
-        value.find('\0') != std::string::npos)
-        return false;
-    if (value.empty())
-        return true;
-    const auto front = static_cast<unsigned char>(value.front());
-    const auto back = static_cast<unsigned char>(value.back());
-    return front > 32 && back > 32 && front != '"' && front != '\'' && back != '"' && back != '\'';
+    TSettings settings;
+    settings.Server = "gw";
+    settings.SavePass = true;
+    settings.Password = password;
+    saving.Save(settings);
+    TSettings loaded;
+    const TLoadResult result = loading.Load(loaded);
+    if (!result.Complete() || !result.PasswordRead)
+        std::abort();
+    return loaded.Password;
 }
 
 } // namespace
@@ -63,23 +63,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (back != password)
         std::abort();
 
-    TRegistry reg(folder());
-    reg.SetRootKey(TRegistry::HKEY_CURRENT_USER);
-    const bool registryCanHold = scrambled.find('\0') == std::string::npos;
-    if (registryCanHold && reg.OpenKey("SOFTWARE\\Tarvel\\Brackwyn", true)) {
-        reg.WriteString("Passwd", scrambled);
-        TRegistry again(folder());
-        again.SetRootKey(TRegistry::HKEY_CURRENT_USER);
-        if (!again.OpenKey("SOFTWARE\\Tarvel\\Brackwyn", false) ||
-            again.ReadString("Passwd") != scrambled)
-            std::abort();
-    }
+    ::unlink((folder() + "/user.reg").c_str());
+    ::unlink((folder() + "/machine.reg").c_str());
+    if (throughStore(*MakeRegistryStore(folder()), *MakeRegistryStore(folder()), password) !=
+        password)
+        std::abort();
 
+    // A profile line holds what its reader's buffer takes; the stored form of a password that
+    // a line cannot hold as it is takes two digits a byte.
     const std::string path = folder() + "/password.ini";
     ::unlink(path.c_str());
-    TIniFile ini(path);
-    ini.WriteString("USER", "Passwd", scrambled);
-    if (iniCanHold(scrambled) && TIniFile(path).ReadString("USER", "Passwd", "") != scrambled)
+    if (IniPasswordForm(scrambled).size() < TIniFile::kReadBuffer &&
+        throughStore(*MakeIniStore(path), *MakeIniStore(path), password) != password)
         std::abort();
     return 0;
 }
