@@ -120,7 +120,8 @@ public:
     }
     void Log(const std::string& message) override
     {
-        if (message.rfind("CMD: ", 0) == 0 && startsWithPass(message.substr(5)))
+        if (message.rfind("CMD: ", 0) == 0 && startsWithPass(message.substr(5)) &&
+            message != "CMD: PASSWORD (not logged)")
             fail();
     }
     void ShowStatus(const std::string&) override {}

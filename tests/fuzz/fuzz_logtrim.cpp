@@ -1,6 +1,6 @@
 // An activity log of arbitrary content and size, opened (and trimmed) and written to: opening
-// keeps a tail of the old content that starts at a line, and what is written afterwards follows
-// it whole.
+// keeps a tail of the old content that starts at the line the trim rule names, and a line that
+// takes the log past its limit trims it again.
 #include "common/ActivityLog.h"
 
 #include <QDateTime>
@@ -67,7 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const QDateTime moment(QDate(2026, 12, 17), QTime(1, 2, 3));
     TActivityLog log(path, [] { return moment; });
     log.Open();
-    log.Flush();
     const std::string kept = readFile(path);
     // A tail of the old log from the start of a line, its last line ended if it was not.
     std::string tail = kept;
@@ -105,5 +104,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     if (after.size() > kept.size() + 4 * written + lines * 64 && after.size() > 2 * limit)
         std::abort();
+    // A line that takes the log past its limit trims it, when there is a line end to trim at.
+    if (lines > 0 && after.size() / unit > static_cast<size_t>(TActivityLog::kLimitUnits)) {
+        const size_t boundary = (after.size() / unit / 2 - 1) * unit;
+        if (after.rfind('\n', boundary - 1) != std::string::npos)
+            std::abort();
+    }
     return 0;
 }
