@@ -6,6 +6,7 @@
 #include "platform/Memory.h"
 #include "ui/Dialogs.h"
 #include "ui/TextBytes.h"
+#include "ui/EchoView.h"
 #include "ui/TrayIcon.h"
 
 #include <QAction>
@@ -18,8 +19,9 @@
 
 namespace {
 
-// Far more than a panel can show; a longer server line is cut for display only.
-constexpr size_t kMaxPanelText = 1024;
+// More than a panel can show; a longer server line is cut for display only, so that no read
+// lays out a long line of text no one can see.
+constexpr size_t kMaxPanelText = 256;
 
 } // namespace
 
@@ -47,7 +49,12 @@ void TfrmMain::ShowLinkIcon(const QIcon& icon)
 
 void TfrmMain::Echo(const std::string& text)
 {
-    ui.Memo1->appendPlainText(ToQ(text));
+    m_echo->Append(text);
+}
+
+QString TfrmMain::EchoText() const
+{
+    return m_echo->Text();
 }
 
 void TfrmMain::ShowStatus(const std::string& line)
@@ -98,9 +105,9 @@ void TfrmMain::Socket1Read()
 
 void TfrmMain::Socket1Connect()
 {
-    ui.Memo1->clear();
+    m_echo->Clear();
     WriteLog("Socket connected to server.");
-    ui.Memo1->appendPlainText(QStringLiteral("Socket Connected to server.."));
+    m_echo->Append("Socket Connected to server..");
     ui.btnConnect->setChecked(true);
     UpdateCommandStates(false);
     ui.Connect1->setEnabled(false);
@@ -115,7 +122,7 @@ void TfrmMain::Socket1Disconnect()
     ui.Timer1->stop();
     ui.lblServer->setText(QStringLiteral(" <DISCONNECTED> "));
     WriteLog("Socket Disconnected from Host.");
-    ui.Memo1->appendPlainText(QStringLiteral("SOCKET DISCONNECTED!"));
+    m_echo->Append("SOCKET DISCONNECTED!");
     SetPanelText(ui.pnlStat, "SOCKET DISCONNECTED");
     for (QLabel* panel : {ui.pnlConnect, ui.pnlTime, ui.pnlSpeed})
         panel->clear();

@@ -4,11 +4,13 @@
 #include "common/Paths.h"
 #include "common/Text.h"
 #include "conversation/CommandStates.h"
+#include "conversation/Limits.h"
 #include "platform/ClientSocket.h"
 #include "settings/CommandLine.h"
 #include "ui/Application.h"
 #include "ui/Desktop.h"
 #include "ui/Dialogs.h"
+#include "ui/EchoView.h"
 #include "ui/NotifyShell.h"
 #include "ui/TextBytes.h"
 #include "ui/TrayIcon.h"
@@ -51,6 +53,7 @@ TfrmMain::TfrmMain(const TfrmMainContext& context)
     // Enter on the Debug page presses Send, as a dialog's default button; children that take
     // Enter themselves never pass it here.
     ui.shtRaw->installEventFilter(this);
+    m_echo = new TEchoView(*ui.Memo1, kMaxEchoLines, kMaxEchoBytes);
 
     Socket1 = new TClientSocket(this);
     Socket1->setObjectName(QStringLiteral("Socket1"));

@@ -3,6 +3,7 @@
 #include "MainWindowUi.h"
 #include "common/ActivityLog.h"
 #include "common/Common.h"
+#include "common/LocalClock.h"
 #include "conversation/Conversation.h"
 #include "conversation/Replies.h"
 #include "conversation/Session.h"
@@ -20,6 +21,7 @@ class QLabel;
 class TApplication;
 class TTrayIcon;
 class TClientSocket;
+class TEchoView;
 struct TSecondaryWindows;
 
 // What the main window is given by the program entry, so that tests can stand in for each part.
@@ -29,7 +31,7 @@ struct TfrmMainContext
     INotifyShell& Shell;
     IDialogs& Dialogs;
     QStringList Arguments; // without the program's own path
-    TActivityLog::Clock LogClock = &QDateTime::currentDateTime;
+    TActivityLog::Clock LogClock = &LocalTimeToTheSecond;
 };
 
 // The main window: the controls of the three pages, the menus, the tray icon, and the glue
@@ -133,6 +135,8 @@ public:
     TTrayIcon* Tray() const { return Tray1; }
     TClientSocket* Socket() const { return Socket1; }
     const TConversation& Conversation() const { return m_conversation; }
+    // What the Debug page shows, or will show once it is on screen.
+    QString EchoText() const;
     TStringList CommandQueue() const { return m_conversation.QueueTexts(); }
     const TStringList& ReplyLines() const { return m_conversation.ReplyLines(); }
     // The command in flight as sent, or a marker's name; nothing decides by it.
@@ -235,6 +239,8 @@ private:
     // The login, the link's state and the dial requests, with the reply handlers.
     TLinkSession m_session;
     TSecondaryWindows* m_windows = nullptr;
+    // The Debug page's echo; lays out nothing while the page is off screen.
+    TEchoView* m_echo = nullptr;
     bool m_closed = false;
     bool m_closeUnasked = false;
 

@@ -17,6 +17,8 @@ inline constexpr size_t kMaxReplyBytes = 4 * 1024 * 1024;
 // Lines kept on the Debug page, and the length of a line shown there or in the output viewer.
 inline constexpr int kMaxEchoLines = 10000;
 inline constexpr size_t kMaxShownLine = 16 * 1024;
+// Text kept on the Debug page: a few times what a screen of long lines holds.
+inline constexpr size_t kMaxEchoBytes = 1024 * 1024;
 
 // Connection names taken from one list.
 inline constexpr int kMaxConnections = 10000;

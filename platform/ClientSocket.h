@@ -8,8 +8,9 @@
 class QTcpSocket;
 
 // What the socket takes from the network per read: a flood is handled a piece at a time, with
-// the event loop turning in between, and TCP holds back the rest.
-inline constexpr qint64 kReadBufferSize = 1024 * 1024;
+// the event loop turning in between, and TCP holds back the rest. A piece of short lines is
+// handled well within the time the window may take to answer input.
+inline constexpr qint64 kReadBufferSize = 64 * 1024;
 
 // A non-blocking client socket with events, over QTcpSocket.
 //

@@ -45,6 +45,18 @@ public:
         m_client->write(bytes);
         m_client->flush();
     }
+    // Sends what `next` gives, a piece whenever the last one has mostly gone out, until it gives
+    // nothing: a flood of any size without holding it whole.
+    void stream(std::function<QByteArray()> next)
+    {
+        if (!m_client)
+            return;
+        m_next = std::move(next);
+        QObject::connect(m_client.data(), &QTcpSocket::bytesWritten, this, &ScriptedServer::feed,
+                         Qt::UniqueConnection);
+        feed();
+    }
+    bool streaming() const { return bool(m_next); }
     void dropClient()
     {
         if (m_client)
@@ -57,6 +69,18 @@ public:
     int Connections = 0;
 
 private:
+    void feed()
+    {
+        while (m_next && m_client && m_client->bytesToWrite() < 256 * 1024) {
+            const QByteArray piece = m_next();
+            if (piece.isEmpty())
+                m_next = nullptr;
+            else
+                m_client->write(piece);
+        }
+    }
+
+    std::function<QByteArray()> m_next;
     QTcpServer m_server;
     QPointer<QTcpSocket> m_client;
     QByteArray m_pending;

@@ -47,19 +47,26 @@ public:
 };
 
 // Records the boxes and answers every dialog at once, or, with AnswerWhen set, keeps each
-// box open with the event loop turning, as a modal box does, until AnswerWhen holds.
+// box open with the event loop turning, as a modal box does, until AnswerWhen holds; or hands
+// the boxes on to `Forward`.
 class RecordingDialogs final : public IDialogs
 {
 public:
     void ShowError(const std::string& text) override
     {
         Errors.push_back(text);
-        stayOpen();
+        if (Forward)
+            Forward->ShowError(text);
+        else
+            stayOpen();
     }
     void ShowInformation(const std::string& text) override
     {
         Informations.push_back(text);
-        stayOpen();
+        if (Forward)
+            Forward->ShowInformation(text);
+        else
+            stayOpen();
     }
     int ShowModal(QDialog& dialog) override
     {
@@ -76,6 +83,7 @@ public:
     std::function<int(QDialog&)> OnModal;
     std::function<bool()> AnswerWhen;
     bool BoxOpen = false;
+    IDialogs* Forward = nullptr;
 
 private:
     void stayOpen()

@@ -1,5 +1,7 @@
 #include "common/Common.h"
+#include "common/EchoBuffer.h"
 #include "common/Errors.h"
+#include "common/ShownText.h"
 
 #include <QTest>
 
@@ -35,6 +37,10 @@ private slots:
     void errorReportText();
     void carriesPassword_data();
     void carriesPassword();
+    void boundShownText_data();
+    void boundShownText();
+    void echoBuffer_data();
+    void echoBuffer();
 };
 
 void TestCommon::splitText_data()
@@ -337,6 +343,79 @@ void TestCommon::carriesPassword()
     QFETCH(QByteArray, command);
     QFETCH(bool, masked);
     QCOMPARE(CarriesPassword(command.toStdString()), masked);
+}
+
+void TestCommon::boundShownText_data()
+{
+    // Bounds of three lines of four characters.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    const QString cut(kCutMark);
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("within") << "abcd\nef\ng"
+                            << "abcd\nef\ng";
+    QTest::newRow("long line cut") << "abcdefgh\nij"
+                                   << "abcd" + cut + "\nij";
+    QTest::newRow("every long line cut") << "abcde\nfghij"
+                                         << "abcd" + cut + "\nfghi" + cut;
+    QTest::newRow("lines past the bound") << "a\nb\nc\nd\ne"
+                                          << "a\nb\nc\n" + cut;
+    QTest::newRow("empty lines count") << "\n\n\n\n"
+                                       << "\n\n\n" + cut;
+    QTest::newRow("line end at the very end") << "a\nb\nc\n"
+                                              << "a\nb\nc";
+    QTest::newRow("both bounds") << "abcdefg\nb\nc\nd"
+                                 << "abcd" + cut + "\nb\nc\n" + cut;
+    // U+1F600 is a surrogate pair; a cut never separates its halves.
+    QTest::newRow("pair kept whole") << QString::fromUtf8("abc\xF0\x9F\x98\x80z") << "abc" + cut;
+    QTest::newRow("pair within") << QString::fromUtf8("ab\xF0\x9F\x98\x80z")
+                                 << QString::fromUtf8("ab\xF0\x9F\x98\x80") + cut;
+    QTest::newRow("carriage return is no line end") << "ab\rcdef"
+                                                    << "ab\rc" + cut;
+}
+
+void TestCommon::boundShownText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(BoundShownText(text, TShownTextBounds{3, 4, 8}), shown);
+}
+
+void TestCommon::echoBuffer_data()
+{
+    // A buffer of three lines and eight bytes, given texts in turn.
+    QTest::addColumn<QStringList>("appended");
+    QTest::addColumn<QString>("held");
+    QTest::addColumn<int>("bytes");
+    QTest::newRow("nothing") << QStringList{} << "" << 0;
+    QTest::newRow("one line") << QStringList{"ab"} << "ab" << 2;
+    QTest::newRow("empty line counts") << QStringList{""} << "" << 0;
+    QTest::newRow("lines of several texts") << QStringList{"a\nb", "c"} << "a\nb\nc" << 3;
+    QTest::newRow("oldest lines give way") << QStringList{"a\nb", "c\nd"} << "b\nc\nd" << 3;
+    QTest::newRow("one text past the line bound") << QStringList{"a\nb\nc\nd\ne"} << "c\nd\ne" << 3;
+    QTest::newRow("trailing line end is an empty line") << QStringList{"a\nb\n"} << "a\nb\n" << 2;
+    QTest::newRow("bytes bound drops old lines")
+        << QStringList{"abcd", "efgh", "ij"} << "efgh\nij" << 6;
+    QTest::newRow("long line keeps its start") << QStringList{"a", "0123456789"} << "01234567" << 8;
+    QTest::newRow("long line within a text") << QStringList{"x\n0123456789\nyz"} << "yz" << 2;
+    QTest::newRow("flood of short lines")
+        << QStringList{QString("ab\n").repeated(1000) + "end"} << "ab\nab\nend" << 7;
+}
+
+void TestCommon::echoBuffer()
+{
+    QFETCH(QStringList, appended);
+    QFETCH(QString, held);
+    QFETCH(int, bytes);
+    TEchoBuffer buffer(3, 8);
+    for (const QString& text : appended)
+        buffer.Append(text.toStdString());
+    QCOMPARE(buffer.Bytes(), size_t(bytes));
+    QCOMPARE(buffer.Empty(), appended.isEmpty());
+    QCOMPARE(QString::fromStdString(buffer.Take()), held);
+    QVERIFY(buffer.Empty());
+    QCOMPARE(buffer.Bytes(), size_t{0});
 }
 
 QTEST_APPLESS_MAIN(TestCommon)

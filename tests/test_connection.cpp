@@ -48,7 +48,7 @@ struct Fixture : MainWindowFixture
         return done;
     }
 
-    QStringList memo() const { return form->Ui().Memo1->toPlainText().split('\n'); }
+    QStringList memo() const { return form->EchoText().split('\n'); }
 
     ScriptedServer server;
 };
@@ -133,13 +133,13 @@ void TestConnection::pollTrafficIsNeitherEchoedNorLogged()
     Fixture f;
     f.server.Responder = replyTo;
     QVERIFY(f.connectAndGreet());
-    const QString memo = f.form->Ui().Memo1->toPlainText();
+    const QString memo = f.form->EchoText();
     const QByteArray log = f.log();
     f.form->SendCommand("STAT");
     f.form->SendCommand("CTIME");
     QTRY_VERIFY_WITH_TIMEOUT(f.form->CommandQueue().empty(), kWait);
     QCOMPARE(f.server.Commands, (QList<QByteArray>{"STAT", "CTIME"}));
-    QCOMPARE(f.form->Ui().Memo1->toPlainText(), memo);
+    QCOMPARE(f.form->EchoText(), memo);
     QCOMPARE(f.log(), log);
     QCOMPARE(f.form->Ui().pnlStat->text(), QStringLiteral("READY"));
 
@@ -177,8 +177,7 @@ void TestConnection::passwordNeverShown()
     QVERIFY(f.memo().contains(QStringLiteral("SENDING PASSWORD...")));
     QVERIFY(f.log().contains(" - CMD: PASSWORD (not logged)\r\n"));
     // The server's echo of it is the server's business; ours never holds it.
-    QVERIFY(
-        !f.form->Ui().Memo1->toPlainText().contains(QStringLiteral("SENDING COMMAND: ") + command));
+    QVERIFY(!f.form->EchoText().contains(QStringLiteral("SENDING COMMAND: ") + command));
     QVERIFY(!f.log().contains("CMD: " + command.toLatin1()));
 }
 

@@ -2,6 +2,8 @@
 // nobody asked for, connections dropped mid-reply, and a server that never says anything.
 #include "ConversationFixture.h"
 #include "bench/BenchTools.h"
+#include "common/ActivityLog.h"
+#include "common/ShownText.h"
 #include "conversation/Limits.h"
 #include "platform/ClientSocket.h"
 #include "ui/Dialogs.h"
@@ -20,6 +22,117 @@ namespace {
 
 using Fixture = ConversationFixture;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true; // freed memory waits in quarantine: no figure to bound
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// The memory a hostile server may leave behind after it has gone.
+constexpr long kLeftBehindKiB = 16 * 1024;
+
+// Watches one hostile server from before it sends until after it has gone, shows any message
+// box for real and closes it at the next turn of the event loop, and prints what the server did:
+// the event loop's largest delay (the window answers input within 100 ms), the resident memory
+// before, at its peak and after the disconnect, and how far the log grew. Timing is printed,
+// never checked: the machine may be shared.
+class ServerWatch final
+{
+public:
+    // `leftBehindKiB`: the memory the server may leave behind.
+    ServerWatch(Fixture& f, const char* server, long leftBehindKiB = kLeftBehindKiB)
+        : m_f(f), m_server(server), m_leftBehindKiB(leftBehindKiB),
+          m_probe(f.stateHome + QStringLiteral("/ostrel/ostrel.log"))
+    {
+        m_f.form->show(); // laid out as the user sees it
+        m_f.dialogs.Forward = &m_boxes;
+        m_probe.OnTick = [this] { closeBoxes(); };
+    }
+    ~ServerWatch() { m_f.dialogs.Forward = nullptr; }
+
+    // Call once the server has gone: prints the figures and checks the bounds.
+    void disconnected()
+    {
+        m_f.log(); // the buffered lines too
+        m_probe.Stop();
+        const long after = ResidentKiB();
+        const qint64 logAfter =
+            QFileInfo(m_f.stateHome + QStringLiteral("/ostrel/ostrel.log")).size();
+        const qint64 logPeak = std::max(m_probe.FilePeak, logAfter);
+        qInfo("%s: largest event-loop delay %.0f ms (goal: under 100 ms); resident memory %ld KiB "
+              "before, %ld KiB at the peak, %ld KiB after the disconnect; log %lld bytes before, "
+              "%lld at most, %lld after",
+              m_server, m_probe.LargestDelayMs, m_probe.BeforeKiB, m_probe.PeakKiB, after,
+              static_cast<long long>(m_probe.FileBefore), static_cast<long long>(logPeak),
+              static_cast<long long>(logAfter));
+        if (!kSanitized)
+            QVERIFY2(after - m_probe.BeforeKiB <= m_leftBehindKiB, m_server);
+        for (const QString& text : std::as_const(BoxTexts)) {
+            const QStringList lines = text.split(QLatin1Char('\n'));
+            QVERIFY2(lines.size() <= kBoxBounds.MaxLines + 1, m_server);
+            for (const QString& line : lines)
+                QVERIFY2(line.size() <= kBoxBounds.MaxLineLength + 1, m_server);
+        }
+    }
+
+    // The texts of the boxes shown, as they were laid out.
+    QStringList BoxTexts;
+
+private:
+    void closeBoxes()
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+                BoxTexts << box->text();
+                box->accept();
+            }
+        }
+    }
+
+    Fixture& m_f;
+    const char* m_server;
+    long m_leftBehindKiB;
+    QtDialogs m_boxes;
+    EventLoopProbe m_probe;
+};
+
+// A flood: a head, then `count` times a body (random bytes of its size when `random`), then a
+// tail, handed out a piece at a time.
+struct Flood
+{
+    QByteArray Head;
+    QByteArray Body;
+    int Count = 0;
+    bool Random = false;
+    QByteArray Tail;
+};
+
+std::function<QByteArray()> pieces(const Flood& flood)
+{
+    // Random pieces are cut from one block, so that the server spends little time on them.
+    QByteArray pool;
+    if (flood.Random) {
+        QRandomGenerator random(42);
+        pool.resize(flood.Body.size() * 2);
+        for (char& c : pool)
+            c = static_cast<char>(random.bounded(256));
+    }
+    auto at = std::make_shared<int>(flood.Head.isEmpty() ? 0 : -1);
+    return [flood, pool, at]() -> QByteArray {
+        const int i = (*at)++;
+        if (i < 0)
+            return flood.Head;
+        if (i < flood.Count) {
+            if (!flood.Random)
+                return flood.Body;
+            return pool.mid((i * 7919) % flood.Body.size(), flood.Body.size());
+        }
+        return i == flood.Count ? flood.Tail : QByteArray();
+    };
+}
+
 // Every label that shows server text shows it as plain text.
 void verifyPlainLabels(const TfrmMain& form)
 {
@@ -32,10 +145,14 @@ void verifyPlainLabels(const TfrmMain& form)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Flood)
+
 class TestHostile : public QObject
 {
     Q_OBJECT
 private slots:
+    void floodsStayBounded_data();
+    void floodsStayBounded();
     void garbageAndZeroBytes();
     void floodOfFiftyMegabytes();
     void linesSplitAtEveryByte();
@@ -47,9 +164,61 @@ private slots:
     void serverThatNeverAnswers();
 };
 
+void TestHostile::floodsStayBounded_data()
+{
+    // The command that asks for the flood, empty when the server sends it unasked.
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<Flood>("flood");
+    const QByteArray piece(64 * 1024, 'x'); // sixteen to a MiB
+    QTest::newRow("dial error line of 1 MiB, every redial")
+        << QByteArray("DIAL:Office") << Flood{"ERROR ", piece, 16, false, "\nREADY\n"};
+    QTest::newRow("who list of 1 MiB")
+        << QByteArray("WHO") << Flood{"ann", ":10.0.0.1", 116508, false, "\nREADY\n"};
+    QTest::newRow("version line of 1 MiB")
+        << QByteArray("VERSION") << Flood{"v", piece, 16, false, "\nREADY\n"};
+    QTest::newRow("history of 1,000 lines of 16 KiB")
+        << QByteArray("HISTORY")
+        << Flood{"History\n", QByteArray(16 * 1024 - 1, 'h') + '\n', 1000, false, "END\nREADY\n"};
+    QTest::newRow("licence of 1 MiB in short lines")
+        << QByteArray("LICENSE") << Flood{"Licence\n", "clause\n", 150000, false, "READY\n"};
+    QTest::newRow("20 MiB of random bytes, unasked")
+        << QByteArray() << Flood{{}, QByteArray(64 * 1024, 0), 320, true, "\nREADY\n"};
+}
+
+void TestHostile::floodsStayBounded()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(Flood, flood);
+    Fixture f; // the Debug page hidden
+    QVERIFY(f.login(3));
+    f.script->Replies.clear();
+    ServerWatch watch(f, QTest::currentDataTag());
+    const qsizetype sent = f.server.Commands.size();
+    f.form->Ui().pnlStat->clear(); // shows "READY" again once the flood has ended
+    if (command.isEmpty()) {
+        f.server.stream(pieces(flood));
+    } else {
+        f.server.Responder = [&f, flood](const QByteArray&) {
+            f.server.stream(pieces(flood));
+            return QByteArray();
+        };
+        f.form->SendCommand(command.toStdString());
+    }
+    // Every reply ends with "READY"; whatever it asked for more is answered the same way.
+    QTRY_VERIFY_WITH_TIMEOUT((command.isEmpty() || f.server.Commands.size() > sent) &&
+                                 !f.server.streaming() && f.form->CommandQueue().empty() &&
+                                 f.form->Ui().pnlStat->text() == QLatin1String("READY"),
+                             240000);
+    QVERIFY(f.windows->frmMemo.Memo1->blockCount() <= kMaxEchoLines + 1);
+    f.server.dropClient();
+    QTRY_VERIFY_WITH_TIMEOUT(!f.form->Socket()->Active(), kWait);
+    watch.disconnected();
+}
+
 void TestHostile::garbageAndZeroBytes()
 {
     Fixture f;
+    ServerWatch watch(f, "garbage and zero bytes");
     QByteArray garbage;
     QRandomGenerator random(42);
     for (int i = 0; i < 200000; ++i)
@@ -64,21 +233,24 @@ void TestHostile::garbageAndZeroBytes()
     QVERIFY(f.form->Ui().cboList->count() > 0); // whatever the list said, taken as text
     f.server.dropClient();
     QTRY_VERIFY_WITH_TIMEOUT(!f.form->Socket()->Active(), kWait);
+    watch.disconnected();
 }
 
 void TestHostile::floodOfFiftyMegabytes()
 {
-    Fixture f({"/debug"});
+    Fixture f({"/debug"}); // the Debug page on screen
     QVERIFY(f.login(3));
-    const long before = ResidentKiB();
-    f.server.Responder = [](const QByteArray&) {
-        QByteArray line(499, 'x');
-        line += '\n';
-        QByteArray flood = "History\n";
-        flood.reserve(50 * 1024 * 1024 + 64);
-        while (flood.size() < 50 * 1024 * 1024)
-            flood += line;
-        return flood + "END\nREADY\n";
+    // The output viewer and the Debug page stay on screen with what they show laid out.
+    ServerWatch watch(f, "flood of 50 MB", 2 * kLeftBehindKiB);
+    // 50 MB of 500-byte lines, sent as fast as the program takes them.
+    QByteArray lines;
+    for (int i = 0; i < 128; ++i)
+        lines += QByteArray(499, 'x') + '\n';
+    const Flood flood{"History\n", lines, int(50 * 1024 * 1024 / lines.size()) + 1, false,
+                      "END\nREADY\n"};
+    f.server.Responder = [&f, flood](const QByteArray&) {
+        f.server.stream(pieces(flood));
+        return QByteArray();
     };
     // The window keeps its event loop turning while the flood comes in.
     bool turnedDuringFlood = false;
@@ -93,21 +265,21 @@ void TestHostile::floodOfFiftyMegabytes()
     ticker.stop();
     QVERIFY(turnedDuringFlood);
     QVERIFY(f.windows->frmMemo.isVisible());
+    QVERIFY(f.form->Ui().Memo1->isVisible());
     QVERIFY(f.form->Ui().Memo1->blockCount() <= kMaxEchoLines + 1);
+    QVERIFY(f.form->Ui().Memo1->document()->characterCount() <= qsizetype(kMaxEchoBytes) + 1);
     size_t kept = 0;
     for (const std::string& line : f.form->ReplyLines())
         kept += line.size() + 1;
     QVERIFY(kept <= kMaxReplyBytes + kMaxUnfinishedLine);
     QCOMPARE(f.form->ReplyLines().back(), std::string("READY"));
-    const long during = ResidentKiB();
 
     // When the connection closes, what it brought goes.
     f.server.dropClient();
     QTRY_VERIFY_WITH_TIMEOUT(!f.form->Socket()->Active(), kWait);
     QVERIFY(f.form->ReplyLines().empty());
     QCOMPARE(f.form->HeldBytes(), size_t{0});
-    qInfo("resident memory: %ld KiB before, %ld KiB after the flood, %ld KiB after the close",
-          before, during, ResidentKiB());
+    watch.disconnected();
 }
 
 void TestHostile::linesSplitAtEveryByte()
@@ -129,9 +301,12 @@ void TestHostile::replyThatNeverEnds()
 {
     Fixture f;
     QVERIFY(f.login(3));
-    f.server.Responder = [](const QByteArray&) {
-        // 20 MB of one line that never ends, then more lines, and never "READY".
-        return QByteArray(20 * 1024 * 1024, 'y') + "\nmore\n";
+    ServerWatch watch(f, "reply that never ends");
+    // 20 MB of one line that never ends, then more lines, and never "READY".
+    const Flood flood{{}, QByteArray(64 * 1024, 'y'), 320, false, "\nmore\n"};
+    f.server.Responder = [&f, flood](const QByteArray&) {
+        f.server.stream(pieces(flood));
+        return QByteArray();
     };
     f.form->SendCommand("VERSION");
     QTRY_VERIFY_WITH_TIMEOUT(!f.form->ReplyLines().empty() && f.form->ReplyLines().back() == "more",
@@ -143,6 +318,7 @@ void TestHostile::replyThatNeverEnds()
     QCOMPARE(f.form->CommandQueue().size(), size_t{1});
     f.form->Ui().btnConnect->click();
     QVERIFY(!f.form->Socket()->Active());
+    watch.disconnected();
     QVERIFY(f.form->ReplyLines().empty());
 }
 
@@ -150,6 +326,7 @@ void TestHostile::repliesNobodyAskedFor()
 {
     Fixture f;
     QVERIFY(f.login(3));
+    ServerWatch watch(f, "replies nobody asked for");
     f.server.Responder = [](const QByteArray&) { return QByteArray(); };
     QByteArray burst;
     for (int i = 0; i < 20000; ++i)
@@ -159,13 +336,13 @@ void TestHostile::repliesNobodyAskedFor()
     f.form->SendCommand("HISTORY");
     // A read whose last line is "READY" ends the reply in flight, whatever came before it in
     // the same read; the next command then waits for a reply of its own.
-    QTRY_VERIFY_WITH_TIMEOUT(
-        f.form->Ui().Memo1->toPlainText().contains(QStringLiteral("unasked 19999")), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(f.form->EchoText().contains(QStringLiteral("unasked 19999")), kWait);
     QTRY_COMPARE_WITH_TIMEOUT(f.form->CommandQueue().size(), size_t{1}, kWait);
     QVERIFY(f.server.Commands.size() >= 4);
     QVERIFY(f.form->Socket()->Active());
     f.form->Ui().btnConnect->click();
     QVERIFY(!f.form->Socket()->Active());
+    watch.disconnected();
 }
 
 void TestHostile::markupIsNeverRendered()
@@ -190,7 +367,7 @@ void TestHostile::markupIsNeverRendered()
              "CONNECTED via " + QString::fromLatin1(markup).section(':', 0, 0));
     QCOMPARE(f.form->Ui().pnlSpeed->text().isEmpty(), false);
     QCOMPARE(f.form->Ui().cboList->itemText(0), QString::fromLatin1(markup));
-    QVERIFY(f.form->Ui().Memo1->toPlainText().contains(QString::fromLatin1(markup)));
+    QVERIFY(f.form->EchoText().contains(QString::fromLatin1(markup)));
     QVERIFY(f.windows->frmMemo.Memo1->toPlainText().contains(QString::fromLatin1(markup)));
     for (const QLabel* label : f.windows->frmAbout.findChildren<QLabel*>()) {
         if (label != f.windows->frmAbout.Image1)
@@ -226,11 +403,13 @@ void TestHostile::closedInTheMiddleOfAReply()
 {
     Fixture f;
     QVERIFY(f.login(3));
+    ServerWatch watch(f, "closed in the middle of a reply");
     f.server.Responder = [](const QByteArray&) { return QByteArray("Licence\nfirst li"); };
     f.form->ShowLicense1Click();
     QTRY_VERIFY_WITH_TIMEOUT(f.form->HeldBytes() > 0, kWait);
     f.server.dropClient();
     QTRY_VERIFY_WITH_TIMEOUT(!f.form->Socket()->Active(), kWait);
+    watch.disconnected();
     QCOMPARE(f.form->HeldBytes(), size_t{0});
     QCOMPARE(f.form->Ui().pnlStat->text(), QStringLiteral("SOCKET DISCONNECTED"));
     // The next connection starts clean.
@@ -243,6 +422,7 @@ void TestHostile::closedInTheMiddleOfAReply()
 void TestHostile::serverThatNeverAnswers()
 {
     Fixture f;
+    ServerWatch watch(f, "server that never answers");
     f.server.Greeting.clear();
     f.form->Ui().btnConnect->click();
     QTRY_VERIFY_WITH_TIMEOUT(f.form->Socket()->Active(), kWait);
@@ -251,6 +431,7 @@ void TestHostile::serverThatNeverAnswers()
     QVERIFY(f.server.Commands.isEmpty());
     f.form->Ui().DisConnect1->trigger();
     QVERIFY(!f.form->Socket()->Active());
+    watch.disconnected();
     QVERIFY(!f.form->Ui().btnConnect->isChecked());
 }
 

@@ -1,5 +1,6 @@
 #include "Dialogs.h"
 
+#include "common/ShownText.h"
 #include "common/Text.h"
 
 #include <QApplication>
@@ -13,7 +14,9 @@ void showBox(QMessageBox::Icon icon, const std::string& text)
     // A CR in a text is a line break in the box.
     QString body = ToQ(text);
     body.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QChar('\r'), QChar('\n'));
-    QMessageBox box(icon, QApplication::applicationDisplayName(), body, QMessageBox::Ok);
+    // A server's text can be megabytes; the box lays out no more than fits the screen.
+    QMessageBox box(icon, QApplication::applicationDisplayName(), BoundShownText(body, kBoxBounds),
+                    QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }

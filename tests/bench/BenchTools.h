@@ -10,11 +10,14 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
 #include <sys/resource.h>
+#include <functional>
 
 // The shortest of `runs` runs of `f`, in seconds.
 template <typename F>
@@ -51,6 +54,85 @@ inline long ResidentKiB()
     }
     return -1;
 }
+
+// This process's largest resident memory since the last ResetPeakResidentKiB, in KiB, or -1.
+inline long PeakResidentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+// Starts a new peak at the present resident memory (Linux's clear_refs).
+inline void ResetPeakResidentKiB()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+// What a stretch of work does to the program: how late the event loop comes back (a timer asks
+// every 10 ms; the largest lateness is as long as the window could not answer input), the
+// resident memory at its peak, and how far a file (the log) grows at most.
+class EventLoopProbe final
+{
+public:
+    explicit EventLoopProbe(QString watchedFile = {}) : m_file(std::move(watchedFile))
+    {
+        ResetPeakResidentKiB();
+        BeforeKiB = ResidentKiB();
+        FileBefore = fileSize();
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
+        m_last = std::chrono::steady_clock::now();
+        m_timer.start(kInterval);
+    }
+    EventLoopProbe(const EventLoopProbe&) = delete;
+    EventLoopProbe& operator=(const EventLoopProbe&) = delete;
+
+    // Ends the watch; the figures stay.
+    void Stop()
+    {
+        if (!m_timer.isActive())
+            return;
+        tick();
+        m_timer.stop();
+        PeakKiB = std::max(PeakKiB, PeakResidentKiB());
+    }
+
+    // Called on every tick, inside whatever event loop runs (a modal box's too).
+    std::function<void()> OnTick;
+
+    static constexpr int kInterval = 10;
+    long BeforeKiB = 0;
+    long PeakKiB = 0;
+    qint64 FileBefore = 0;
+    qint64 FilePeak = 0;
+    double LargestDelayMs = 0;
+
+private:
+    qint64 fileSize() const { return m_file.isEmpty() ? 0 : QFileInfo(m_file).size(); }
+
+    void tick()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        const std::chrono::duration<double, std::milli> since = now - m_last;
+        m_last = now;
+        LargestDelayMs = std::max(LargestDelayMs, since.count() - kInterval);
+        FilePeak = std::max(FilePeak, fileSize());
+        if (OnTick)
+            OnTick();
+    }
+
+    QString m_file;
+    QTimer m_timer;
+    std::chrono::steady_clock::time_point m_last;
+};
 
 // Headless, with settings and log in a folder of their own; made before the application. With
 // `useDisplay`, a display given by DISPLAY or WAYLAND_DISPLAY is used instead of none.

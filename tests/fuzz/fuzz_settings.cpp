@@ -1,7 +1,11 @@
-// Feeds arbitrary bytes as a .reg root file or a profile (INI) file: loading, reading and
-// writing never crash or hang, and a value written reads back.
+// Arbitrary bytes as the settings files: a .reg root file or both, or a profile (INI) file.
+// Every load completes or says why it ended (a value of the wrong type, say) and never throws;
+// what it loaded, saved, loads back the same; a load that found the per-user values in the
+// machine key asks for a save, and after that save they are in the user key alone.
+#include "common/Common.h"
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
+#include "settings/Settings.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -14,8 +18,11 @@ namespace {
 std::string folder()
 {
     static const std::string path = [] {
+        char inMemory[] = "/dev/shm/ostrel-fuzz-XXXXXX";
         char pattern[] = "/tmp/ostrel-fuzz-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
+        const char* made = ::mkdtemp(inMemory);
+        if (!made)
+            made = ::mkdtemp(pattern);
         return std::string(made ? made : "/tmp");
     }();
     return path;
@@ -29,50 +36,95 @@ void writeFile(const std::string& path, const uint8_t* data, size_t size)
     }
 }
 
+// A text that a profile line gives back as it was written.
+bool iniKeeps(const std::string& text)
+{
+    if (text.size() >= TIniFile::kReadBuffer ||
+        text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
+        return false;
+    if (text.empty())
+        return true;
+    auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    auto quote = [](char c) { return c == '"' || c == '\''; };
+    return !blank(text.front()) && !blank(text.back()) && !quote(text.front()) &&
+           !quote(text.back());
+}
+
+// What a load of a save of `saved` gives.
+TSettings expectedBack(const TSettings& saved, const TLoadResult& result)
+{
+    TSettings expected = saved;
+    expected.Port = std::to_string(StrToIntOrZero(saved.Port)); // stored as a number
+    if (!result.PasswordRead)
+        expected.Password = TSettings().Password;
+    return expected;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    const bool registry = data[0] & 1;
+    const uint8_t mode = data[0];
     ++data;
     --size;
+    const std::string machine = folder() + "/machine.reg";
+    const std::string user = folder() + "/user.reg";
+    const std::string ini = folder() + "/fuzz.ini";
+    ::unlink(machine.c_str());
+    ::unlink(user.c_str());
+    ::unlink(ini.c_str());
+
+    const bool registry = mode & 1;
     if (registry) {
-        const std::string path = folder() + "/user.reg";
-        writeFile(path, data, size);
-        TRegistry reg(folder());
-        reg.SetRootKey(TRegistry::HKEY_CURRENT_USER);
-        if (reg.OpenKey("SOFTWARE\\Tarvel\\Brackwyn", true)) {
-            for (const char* name : {"Server", "Port", "AutoDial", "Passwd", ""}) {
-                try {
-                    (void)reg.ReadString(name);
-                } catch (const std::exception&) {
-                }
-                try {
-                    (void)reg.ReadInteger(name);
-                } catch (const std::exception&) {
-                }
-            }
-            reg.WriteString("Server", "gw\"\\\n\r");
-            reg.WriteInteger("Port", -1);
-            TRegistry again(folder());
-            again.SetRootKey(TRegistry::HKEY_CURRENT_USER);
-            if (!again.OpenKey("SOFTWARE\\Tarvel\\Brackwyn", false) ||
-                again.ReadString("Server") != "gw\"\\\n\r" || again.ReadInteger("Port") != -1)
-                std::abort();
-        }
+        // The machine file, then the user file, cut where the second byte says.
+        const size_t cut = size == 0 ? 0 : std::min<size_t>(size, size_t{data[0]} * 16);
+        writeFile(machine, data, cut);
+        if (mode & 2)
+            writeFile(user, data + cut, size - cut);
     } else {
-        const std::string path = folder() + "/fuzz.ini";
-        writeFile(path, data, size);
-        TIniFile ini(path);
-        for (const char* section : {"MAIN", "USER", ""}) {
-            (void)ini.ReadString(section, "Server", "");
-            (void)ini.ReadInteger(section, "Port", 224);
-            (void)ini.ReadBool(section, "AutoDial", false);
+        writeFile(ini, data, size);
+    }
+    auto store = [&] { return registry ? MakeRegistryStore(folder()) : MakeIniStore(ini); };
+
+    TSettings loaded;
+    const TLoadResult first = store()->Load(loaded);
+    if (!first.Complete() && first.Failure.empty())
+        std::abort();
+    if (!registry && !first.Complete())
+        std::abort(); // no profile read can fail
+    try {
+        store()->Save(loaded);
+    } catch (const std::exception&) {
+        return 0; // a file that cannot be replaced; reported to the user as such
+    }
+
+    TSettings again;
+    const TLoadResult second = store()->Load(again);
+    if (!second.Complete() || second.SaveNow)
+        std::abort();
+    TSettings expected = expectedBack(loaded, second);
+    if (!registry) {
+        // What a profile line cannot hold as it is comes back as its reader makes it.
+        for (std::string TSettings::*field : {&TSettings::Server, &TSettings::Username}) {
+            if (!iniKeeps(loaded.*field))
+                expected.*field = again.*field;
         }
-        ini.WriteString("USER", "Username", "ann");
-        if (ini.ReadString("USER", "Username", "") != "ann")
+        if (again.Server.empty()) {
+            expected.Left = again.Left;
+            expected.Top = again.Top;
+            expected.Width = again.Width;
+            expected.Height = again.Height;
+        }
+    }
+    if (!(again == expected))
+        std::abort();
+    if (registry) {
+        // The per-user values live in the user key now.
+        TRegistry check(folder());
+        check.SetRootKey(TRegistry::HKEY_LOCAL_MACHINE);
+        if (check.OpenKey("SOFTWARE\\Tarvel\\Brackwyn", false) && check.ValueExists("Username"))
             std::abort();
     }
     return 0;
