@@ -160,9 +160,11 @@ private:
         }
         case 1: { // a flood: a piece repeated, in reads of 64 KiB
             const std::string_view piece = m_in.Bytes(1 + m_in.Byte() % 64);
+            // Past the reply bound, within a budget per input so that every run ends soon.
             const size_t total = std::min<size_t>(size_t{m_in.Byte()} << 15, 6u << 20);
-            if (!m_open || piece.empty())
+            if (!m_open || piece.empty() || m_flooded + total > kFloodBudget)
                 break;
+            m_flooded += total;
             std::string read;
             while (read.size() < 64 * 1024)
                 read += piece;
@@ -360,6 +362,8 @@ private:
     bool m_awaiting = false;
     bool m_resending = false;
     std::string m_inFlight;
+    size_t m_flooded = 0;
+    static constexpr size_t kFloodBudget = 12u << 20;
 };
 
 } // namespace

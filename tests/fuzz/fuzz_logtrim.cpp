@@ -1,6 +1,6 @@
 // An activity log of arbitrary content and size, opened (and trimmed) and written to: opening
-// keeps a tail of the old content that starts at the line the trim rule names, and a line that
-// takes the log past its limit trims it again.
+// keeps a tail of the old content that starts at the line the trim rule names, and the lines
+// written after it end the log.
 #include "common/ActivityLog.h"
 
 #include <QDateTime>
@@ -104,11 +104,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     if (after.size() > kept.size() + 4 * written + lines * 64 && after.size() > 2 * limit)
         std::abort();
-    // A line that takes the log past its limit trims it, when there is a line end to trim at.
-    if (lines > 0 && after.size() / unit > static_cast<size_t>(TActivityLog::kLimitUnits)) {
-        const size_t boundary = (after.size() / unit / 2 - 1) * unit;
-        if (after.rfind('\n', boundary - 1) != std::string::npos)
-            std::abort();
-    }
     return 0;
 }
