@@ -69,6 +69,8 @@ public:
               static_cast<long long>(logAfter));
         if (!kSanitized)
             QVERIFY2(after - m_probe.BeforeKiB <= m_leftBehindKiB, m_server);
+        // The log trims itself while open: never far past its limit, whatever was echoed.
+        QVERIFY2(logPeak <= 2 * TActivityLog::kLimitUnits * TActivityLog::kUnit, m_server);
         for (const QString& text : std::as_const(BoxTexts)) {
             const QStringList lines = text.split(QLatin1Char('\n'));
             QVERIFY2(lines.size() <= kBoxBounds.MaxLines + 1, m_server);
@@ -328,15 +330,16 @@ void TestHostile::repliesNobodyAskedFor()
     QVERIFY(f.login(3));
     ServerWatch watch(f, "replies nobody asked for");
     f.server.Responder = [](const QByteArray&) { return QByteArray(); };
+    // Within one read of the socket (64 KiB).
     QByteArray burst;
-    for (int i = 0; i < 20000; ++i)
+    for (int i = 0; i < 3000; ++i)
         burst += "unasked " + QByteArray::number(i) + "\nREADY\n";
     f.server.send(burst);
     f.form->SendCommand("WHO");
     f.form->SendCommand("HISTORY");
     // A read whose last line is "READY" ends the reply in flight, whatever came before it in
     // the same read; the next command then waits for a reply of its own.
-    QTRY_VERIFY_WITH_TIMEOUT(f.form->EchoText().contains(QStringLiteral("unasked 19999")), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(f.form->EchoText().contains(QStringLiteral("unasked 2999")), kWait);
     QTRY_COMPARE_WITH_TIMEOUT(f.form->CommandQueue().size(), size_t{1}, kWait);
     QVERIFY(f.server.Commands.size() >= 4);
     QVERIFY(f.form->Socket()->Active());
