@@ -30,6 +30,7 @@ public:
     bool IsTrayAvailable() const override { return TrayAvailable; }
     QPoint CursorPos() const override { return Cursor; }
     Qt::KeyboardModifiers KeyboardModifiers() const override { return Modifiers; }
+    void ExportMenu(QMenu* menu) override { ExportedMenu = menu; }
 
     // Sends a mouse message through the icon's callback, as the notification area would.
     void Mouse(uint32_t mouseMessage)
@@ -44,6 +45,7 @@ public:
     bool TrayAvailable = true;
     QPoint Cursor{10, 20};
     Qt::KeyboardModifiers Modifiers = Qt::NoModifier;
+    QMenu* ExportedMenu = nullptr;
 };
 
 // Records the boxes and answers every dialog at once, or, with AnswerWhen set, keeps each
