@@ -8,6 +8,7 @@
 #include "settings/CommandLine.h"
 #include "ui/Application.h"
 #include "ui/Desktop.h"
+#include "ui/DesktopNotifier.h"
 #include "ui/Dialogs.h"
 #include "ui/NotifyShell.h"
 #include "ui/TrayIcon.h"
@@ -28,7 +29,7 @@
 
 TfrmMain::TfrmMain(const TfrmMainContext& context)
     : m_application(context.Application), m_shell(context.Shell), m_dialogs(context.Dialogs),
-      m_arguments(context.Arguments), m_conversation(m_link, *this),
+      m_notifier(context.Notifier), m_arguments(context.Arguments), m_conversation(m_link, *this),
       FLogFile(LogFilePath(), context.LogClock)
 {
     setObjectName(QStringLiteral("frmMain"));
@@ -284,6 +285,12 @@ void TfrmMain::Tray1Restore()
     m_application.RestoreTaskbarWindow();
     raise();
     activateWindow();
+}
+
+void TfrmMain::Notice(const std::string& text)
+{
+    if (m_notifier && Tray1 && !m_application.IsTaskbarWindowVisible())
+        m_notifier->Notify(ToQ(text));
 }
 
 int TfrmMain::RedialValue() const

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+class IDesktopNotifier;
 class IDialogs;
 class INotifyShell;
 class QLabel;
@@ -29,6 +30,7 @@ struct TfrmMainContext
     IDialogs& Dialogs;
     QStringList Arguments; // without the program's own path
     TActivityLog::Clock LogClock = &QDateTime::currentDateTime;
+    IDesktopNotifier* Notifier = nullptr; // none: no desktop notifications
 };
 
 // The main window: the controls of the three pages, the menus, the tray icon, and the glue
@@ -175,6 +177,8 @@ private:
     // What a reply handler queues.
     void FollowUp(const std::string& command) { m_conversation.FollowUp(command); }
     TLoginInputs LoginInputs() const;
+    // A desktop notification, only while the window is hidden in the notification area.
+    void Notice(const std::string& text);
     // The window's bounds as the settings hold them: its position and its size.
     void SetBoundsPart(int part, int32_t value);
     int32_t BoundsPart(int part) const;
@@ -216,6 +220,7 @@ private:
     TApplication& m_application;
     INotifyShell& m_shell;
     IDialogs& m_dialogs;
+    IDesktopNotifier* m_notifier = nullptr;
     QStringList m_arguments;
     std::string m_commandLineServer;
     std::string m_commandLinePort;

@@ -133,6 +133,8 @@ void TfrmMain::StatReply()
         }
     }
     if (stat.IconChanges) {
+        if (!FLinkState.empty())
+            Notice(stat.Up ? "Link up via " + stat.Connection : "Link down");
         FLinkState = stat.State;
         ShowLinkIcon(LoadIconResource(stat.State + "ICON"));
     }

@@ -7,6 +7,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
 #include "ui/Application.h"
+#include "ui/DBusNotifier.h"
 #include "ui/Dialogs.h"
 #include "ui/QtNotifyShell.h"
 #include "ui/Resources.h"
@@ -96,6 +97,8 @@ int RunOstrel(int argc, char** argv, const std::function<void()>& atFirstTurn)
 
     QtNotifyShell shell;
     QtDialogs dialogs;
+    DBusNotifier notifier(QDBusConnection::sessionBus(), QStringLiteral("Ostrel"),
+                          application.Icon);
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
 
@@ -119,8 +122,9 @@ int RunOstrel(int argc, char** argv, const std::function<void()>& atFirstTurn)
                      Qt::QueuedConnection);
 
     try {
-        frmMain =
-            std::make_unique<TfrmMain>(TfrmMainContext{application, shell, dialogs, arguments});
+        TfrmMainContext context{application, shell, dialogs, arguments};
+        context.Notifier = &notifier;
+        frmMain = std::make_unique<TfrmMain>(context);
     } catch (const EOutOfResources& failure) {
         QMessageBox box(QMessageBox::Critical, QStringLiteral("Ostrel"),
                         ToQ(ErrorReportText(failure.what())), QMessageBox::Ok);

@@ -50,6 +50,8 @@ void TfrmMain::DialReply()
     const TDialDecision dial =
         DecideDial(m_conversation.ReplyLines(), FDialAttempts, RedialValue(), SelectedConnection());
     FDialAttempts = dial.Attempts;
+    if (!dial.Succeeded && dial.Next.empty())
+        Notice(dial.Errors.empty() ? "Dial failed" : "Dial failed: " + dial.Errors.back());
     // The boxes wait in loops of their own; the selection for a redial is read before them.
     for (const std::string& error : dial.Errors)
         m_dialogs.ShowError(error);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/DesktopNotifier.h"
 #include "ui/Dialogs.h"
 #include "ui/NotifyShell.h"
 
@@ -88,4 +89,12 @@ private:
         (void)QTest::qWaitFor(AnswerWhen, 10000);
         BoxOpen = false;
     }
+};
+
+// Records the desktop notifications.
+class RecordingNotifier final : public IDesktopNotifier
+{
+public:
+    void Notify(const QString& body) override { Bodies << body; }
+    QStringList Bodies;
 };
