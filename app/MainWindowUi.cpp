@@ -2,9 +2,11 @@
 
 #include "conversation/Limits.h"
 #include "ui/Resources.h"
+#include "ui/SpeedButton.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -61,7 +63,7 @@ QLabel* makePanel(const char* name, QWidget* parent)
 QToolButton* makeSpeedButton(const char* name, const char* caption, const char* hint,
                              const char* glyph, bool toggle, QWidget* parent)
 {
-    auto* button = named(new QToolButton(parent), name);
+    auto* button = named(new TSpeedButton(parent), name);
     button->setText(QLatin1String(caption));
     button->setToolTip(QLatin1String(hint));
     if (glyph) {
@@ -135,6 +137,9 @@ void TfrmMainUi::CreateMainPage()
     btnLockDial =
         makeSpeedButton("btnLockDial", "Lock Dials", "Lock for Dials", "lock", true, shtMain);
     btnLockKill = makeSpeedButton("btnLockKill", "Lock Kills", "Lock Kills", "lock", true, shtMain);
+    // The lock glyphs show open while up and shut while down.
+    for (QToolButton* lock : {btnLockDial, btnLockKill})
+        lock->setIcon(TwoStateGlyph(LoadIconResource("unlock"), LoadIconResource("lock")));
 
     GroupBox1 = named(new QGroupBox(QStringLiteral("Current Status"), shtMain), "GroupBox1");
     Label5 = makeLabel("Label5", "Status:", GroupBox1);
@@ -270,6 +275,7 @@ void TfrmMainUi::CreateDebugPage()
     btnSend = named(new QPushButton(QStringLiteral("Send"), shtRaw), "btnSend");
     btnSend->setDefault(true);
     Memo1 = named(new QPlainTextEdit(shtRaw), "Memo1");
+    Memo1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     Memo1->setReadOnly(true);
     Memo1->setUndoRedoEnabled(false); // an echo has nothing to undo
     Memo1->setMaximumBlockCount(kMaxEchoLines);

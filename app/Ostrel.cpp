@@ -71,7 +71,7 @@ int RunOstrel(int argc, char** argv, const std::function<void()>& atFirstTurn)
 
     QApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ostrel"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Ostrel"));
+    // No display name: the window system would add it to every window title.
     QApplication::setDesktopFileName(QStringLiteral("ostrel"));
     // Hidden in the notification area, the program has no window open; it ends with its main
     // window, not with the last window shown.
@@ -96,7 +96,7 @@ int RunOstrel(int argc, char** argv, const std::function<void()>& atFirstTurn)
     QApplication::setWindowIcon(application.Icon);
 
     QtNotifyShell shell;
-    QtDialogs dialogs;
+    QtDialogs dialogs(QStringLiteral("Ostrel"));
     DBusNotifier notifier(QDBusConnection::sessionBus(), QStringLiteral("Ostrel"),
                           application.Icon);
     QStringList arguments = QApplication::arguments();
@@ -133,6 +133,7 @@ int RunOstrel(int argc, char** argv, const std::function<void()>& atFirstTurn)
         return 1;
     }
     application.SetMainForm(frmMain.get());
+    dialogs.SetOwner(frmMain.get());
     QObject::connect(frmMain.get(), &TfrmMain::Closed, &qtApp, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     if (ending) {
@@ -145,6 +146,7 @@ int RunOstrel(int argc, char** argv, const std::function<void()>& atFirstTurn)
 
     TSecondaryWindows windows(ToQ(application.Title), application.Icon);
     frmMain->SetSecondaryWindows(&windows);
+    application.AddFollower(&windows.frmMemo);
 
     if (frmMain->Ui().chkMin->isChecked())
         application.Minimize();

@@ -205,7 +205,7 @@ void TestHostile::markupIsNeverRendered()
 
 void TestHostile::boxesShowPlainText()
 {
-    QtDialogs dialogs;
+    QtDialogs dialogs(QStringLiteral("Ostrel"));
     Qt::TextFormat format = Qt::AutoText;
     QString text;
     QTimer::singleShot(0, [&] {
