@@ -146,6 +146,7 @@ void TfrmMain::Socket1Connect()
 void TfrmMain::Socket1Disconnect()
 {
     ui.Timer1->stop();
+    ShowDialing(false);
     ui.lblServer->setText(QStringLiteral(" <DISCONNECTED> "));
     WriteLog("Socket Disconnected from Host.");
     ui.Memo1->appendPlainText(QStringLiteral("SOCKET DISCONNECTED!"));

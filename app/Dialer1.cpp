@@ -11,6 +11,7 @@
 #include "ui/DesktopNotifier.h"
 #include "ui/Dialogs.h"
 #include "ui/NotifyShell.h"
+#include "ui/StatusPanel.h"
 #include "ui/TrayIcon.h"
 
 #include <QAction>
@@ -26,6 +27,8 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
 
 TfrmMain::TfrmMain(const TfrmMainContext& context)
     : m_application(context.Application), m_shell(context.Shell), m_dialogs(context.Dialogs),
@@ -291,6 +294,22 @@ void TfrmMain::Notice(const std::string& text)
 {
     if (m_notifier && Tray1 && !m_application.IsTaskbarWindowVisible())
         m_notifier->Notify(ToQ(text));
+}
+
+void TfrmMain::ShowDialing(bool dialing)
+{
+    if (!dialing) {
+        ui.DialBusy->ClearBusy();
+        return;
+    }
+    const std::string connection = SelectedConnection();
+    // A dial is made once even when fewer attempts are set.
+    const int total = std::max(RedialValue(), FDialAttempts);
+    ui.DialBusy->ShowBusy(
+        QStringLiteral("Dialing%1, attempt %2 of %3")
+            .arg(connection.empty() ? QString() : QLatin1Char(' ') + ToQ(connection))
+            .arg(FDialAttempts)
+            .arg(total));
 }
 
 int TfrmMain::RedialValue() const

@@ -179,6 +179,8 @@ private:
     TLoginInputs LoginInputs() const;
     // A desktop notification, only while the window is hidden in the notification area.
     void Notice(const std::string& text);
+    // The busy indicator while a dial waits for its reply: the connection and the attempt.
+    void ShowDialing(bool dialing);
     // The window's bounds as the settings hold them: its position and its size.
     void SetBoundsPart(int part, int32_t value);
     int32_t BoundsPart(int part) const;

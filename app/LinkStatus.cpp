@@ -123,6 +123,7 @@ void TfrmMain::StatReply()
         if (stat.Dial) {
             FDialAttempts = 1;
             FollowUp(DialCommand(SelectedConnection()));
+            ShowDialing(true);
         }
         if (stat.Restore && Tray1)
             Tray1->RestoreFromTray();

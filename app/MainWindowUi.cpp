@@ -3,6 +3,7 @@
 #include "conversation/Limits.h"
 #include "ui/Resources.h"
 #include "ui/SpeedButton.h"
+#include "ui/StatusPanel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -48,15 +49,12 @@ QLabel* makeLabel(const char* name, const char* caption, QWidget* parent)
 // window however long it is.
 QLabel* makePanel(const char* name, QWidget* parent)
 {
-    auto* panel = named(new QLabel(parent), name);
-    panel->setTextFormat(Qt::PlainText);
+    auto* panel = named(new TStatusPanel(parent), name);
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    // Room for a link state with a connection name of some length.
+    // Room for a link state with a short connection name; longer texts end in "…".
     panel->setMinimumWidth(
         panel->fontMetrics().horizontalAdvance(QStringLiteral("CONNECTED via ")) +
-        panel->fontMetrics().averageCharWidth() * 14);
-    panel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        panel->fontMetrics().averageCharWidth() * 6);
     return panel;
 }
 
@@ -163,9 +161,12 @@ void TfrmMainUi::CreateMainPage()
     status->addWidget(pnlTime, 1, 1, 1, 2);
     status->addWidget(Label7, 2, 0);
     status->addWidget(pnlSpeed, 2, 1);
-    status->addWidget(Image1, 2, 2, 2, 1, Qt::AlignRight | Qt::AlignBottom);
+    status->addWidget(Image1, 2, 2, 3, 1, Qt::AlignRight | Qt::AlignVCenter);
     status->addWidget(Label11, 3, 0);
     status->addWidget(lblServer, 3, 1);
+    // Beside the lamp while a dial waits for its reply.
+    DialBusy = named(new TBusyIndicator(GroupBox1), "DialBusy");
+    status->addWidget(DialBusy, 4, 0, 1, 2);
     status->setColumnStretch(1, 1);
 
     Label4 = makeLabel("Label4", "Server:", shtMain);
@@ -187,8 +188,9 @@ void TfrmMainUi::CreateMainPage()
     grid->addWidget(Label4, 2, 0);
     grid->addWidget(pnlStat, 2, 1, 1, 2);
     grid->addWidget(btnRefresh, 2, 3, Qt::AlignLeft);
+    // More width goes to the list and the panels; more height to nothing on this page.
     grid->setColumnStretch(2, 1);
-    grid->setRowStretch(1, 1);
+    grid->setRowStretch(3, 1);
 }
 
 void TfrmMainUi::CreateConfigPage()
@@ -263,7 +265,8 @@ void TfrmMainUi::CreateConfigPage()
     page->addLayout(right, 1, 1);
     page->addWidget(Bevel1, 2, 0, 1, 2);
     page->addLayout(save, 3, 0, 1, 2);
-    page->setRowStretch(1, 1);
+    // More height goes below the settings, not between them.
+    page->setRowStretch(4, 1);
 }
 
 void TfrmMainUi::CreateDebugPage()

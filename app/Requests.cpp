@@ -23,6 +23,7 @@ void TfrmMain::btnDialClick()
     if (Socket1->Active()) {
         FDialAttempts = 1;
         SendCommand(DialCommand(SelectedConnection()));
+        ShowDialing(true);
         return;
     }
     // The dial is made at the first link-state reply that shows the link down.
@@ -50,6 +51,7 @@ void TfrmMain::DialReply()
     const TDialDecision dial =
         DecideDial(m_conversation.ReplyLines(), FDialAttempts, RedialValue(), SelectedConnection());
     FDialAttempts = dial.Attempts;
+    ShowDialing(!dial.Succeeded && !dial.Next.empty());
     if (!dial.Succeeded && dial.Next.empty())
         Notice(dial.Errors.empty() ? "Dial failed" : "Dial failed: " + dial.Errors.back());
     // The boxes wait in loops of their own; the selection for a redial is read before them.
