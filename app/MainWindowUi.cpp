@@ -161,12 +161,12 @@ void TfrmMainUi::CreateMainPage()
     status->addWidget(pnlTime, 1, 1, 1, 2);
     status->addWidget(Label7, 2, 0);
     status->addWidget(pnlSpeed, 2, 1);
-    status->addWidget(Image1, 2, 2, 3, 1, Qt::AlignRight | Qt::AlignVCenter);
+    status->addWidget(Image1, 2, 2, 2, 1, Qt::AlignRight | Qt::AlignVCenter);
     status->addWidget(Label11, 3, 0);
     status->addWidget(lblServer, 3, 1);
-    // Beside the lamp while a dial waits for its reply.
+    // Under the lamp, the group's whole width, while a dial waits for its reply.
     DialBusy = named(new TBusyIndicator(GroupBox1), "DialBusy");
-    status->addWidget(DialBusy, 4, 0, 1, 2);
+    status->addWidget(DialBusy, 4, 0, 1, 3);
     status->setColumnStretch(1, 1);
 
     Label4 = makeLabel("Label4", "Server:", shtMain);
