@@ -5,8 +5,8 @@
 #include "platform/ClientSocket.h"
 #include "platform/Memory.h"
 #include "ui/Dialogs.h"
-#include "ui/TextBytes.h"
 #include "ui/EchoView.h"
+#include "ui/TextBytes.h"
 #include "ui/TrayIcon.h"
 
 #include <QAction>
@@ -120,6 +120,7 @@ void TfrmMain::Socket1Connect()
 void TfrmMain::Socket1Disconnect()
 {
     ui.Timer1->stop();
+    ShowDialing(false);
     ui.lblServer->setText(QStringLiteral(" <DISCONNECTED> "));
     WriteLog("Socket Disconnected from Host.");
     m_echo->Append("SOCKET DISCONNECTED!");

@@ -9,9 +9,11 @@
 #include "settings/CommandLine.h"
 #include "ui/Application.h"
 #include "ui/Desktop.h"
+#include "ui/DesktopNotifier.h"
 #include "ui/Dialogs.h"
 #include "ui/EchoView.h"
 #include "ui/NotifyShell.h"
+#include "ui/StatusPanel.h"
 #include "ui/TextBytes.h"
 #include "ui/TrayIcon.h"
 
@@ -29,9 +31,11 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+
 TfrmMain::TfrmMain(const TfrmMainContext& context)
     : m_application(context.Application), m_shell(context.Shell), m_dialogs(context.Dialogs),
-      m_arguments(context.Arguments), m_conversation(m_link, *this),
+      m_notifier(context.Notifier), m_arguments(context.Arguments), m_conversation(m_link, *this),
       m_session(m_conversation, *this), FLogFile(LogFilePath(), context.LogClock)
 {
     setObjectName(QStringLiteral("frmMain"));
@@ -287,6 +291,28 @@ void TfrmMain::Tray1Restore()
     m_application.RestoreTaskbarWindow();
     raise();
     activateWindow();
+}
+
+void TfrmMain::Notice(const std::string& text)
+{
+    if (m_notifier && Tray1 && !m_application.IsTaskbarWindowVisible())
+        m_notifier->Notify(ToQ(text));
+}
+
+void TfrmMain::ShowDialing(bool dialing)
+{
+    if (!dialing) {
+        ui.DialBusy->ClearBusy();
+        return;
+    }
+    const std::string connection = SelectedConnection();
+    // A dial is made once even when fewer attempts are set.
+    const int total = std::max(RedialValue(), m_session.FDialAttempts);
+    ui.DialBusy->ShowBusy(
+        QStringLiteral("Dialing%1, attempt %2 of %3")
+            .arg(connection.empty() ? QString() : QLatin1Char(' ') + ToQ(connection))
+            .arg(m_session.FDialAttempts)
+            .arg(total));
 }
 
 int TfrmMain::RedialValue() const

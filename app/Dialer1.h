@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+class IDesktopNotifier;
 class IDialogs;
 class INotifyShell;
 class QLabel;
@@ -32,6 +33,7 @@ struct TfrmMainContext
     IDialogs& Dialogs;
     QStringList Arguments; // without the program's own path
     TActivityLog::Clock LogClock = &LocalTimeToTheSecond;
+    IDesktopNotifier* Notifier = nullptr; // none: no desktop notifications
 };
 
 // The main window: the controls of the three pages, the menus, the tray icon, and the glue
@@ -195,6 +197,10 @@ private:
     void ConnectFailed() override;
     void Connect() override { ConnectToServer(); }
     void CloseConnection() override;
+    // A desktop notification, only while the window is hidden in the notification area.
+    void Notice(const std::string& text) override;
+    // The busy indicator while a dial waits for its reply: the connection and the attempt.
+    void ShowDialing(bool dialing) override;
     // A status panel's text; a server line far longer than any panel is shown cut.
     void SetPanelText(QLabel* panel, const std::string& text);
     void ShowLinkIcon(const QIcon& icon);
@@ -222,6 +228,7 @@ private:
     TApplication& m_application;
     INotifyShell& m_shell;
     IDialogs& m_dialogs;
+    IDesktopNotifier* m_notifier = nullptr;
     QStringList m_arguments;
     std::string m_commandLineServer;
     std::string m_commandLinePort;

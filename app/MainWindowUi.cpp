@@ -2,9 +2,12 @@
 
 #include "conversation/Limits.h"
 #include "ui/Resources.h"
+#include "ui/SpeedButton.h"
+#include "ui/StatusPanel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -70,14 +73,12 @@ private:
 // window however long it is.
 QLabel* makePanel(const char* name, QWidget* parent)
 {
-    auto* panel = named(new QLabel(parent), name);
-    panel->setTextFormat(Qt::PlainText);
+    auto* panel = named(new TStatusPanel(parent), name);
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    // Room for a link state with a connection name of some length.
+    // Room for a link state with a short connection name; longer texts end in "…".
     panel->setMinimumWidth(
         panel->fontMetrics().horizontalAdvance(QStringLiteral("CONNECTED via ")) +
-        panel->fontMetrics().averageCharWidth() * 14);
+        panel->fontMetrics().averageCharWidth() * 6);
     panel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // Filled, the panel hides what lies behind it, so a new text repaints nothing else.
     panel->setAutoFillBackground(true);
@@ -94,7 +95,7 @@ QWidget* held(QLabel* panel)
 QToolButton* makeSpeedButton(const char* name, const char* caption, const char* hint,
                              const char* glyph, bool toggle, QWidget* parent)
 {
-    auto* button = named(new QToolButton(parent), name);
+    auto* button = named(new TSpeedButton(parent), name);
     button->setText(QLatin1String(caption));
     button->setToolTip(QLatin1String(hint));
     if (glyph) {
@@ -168,6 +169,9 @@ void TfrmMainUi::CreateMainPage()
     btnLockDial =
         makeSpeedButton("btnLockDial", "Lock Dials", "Lock for Dials", "lock", true, shtMain);
     btnLockKill = makeSpeedButton("btnLockKill", "Lock Kills", "Lock Kills", "lock", true, shtMain);
+    // The lock glyphs show open while up and shut while down.
+    for (QToolButton* lock : {btnLockDial, btnLockKill})
+        lock->setIcon(TwoStateGlyph(LoadIconResource("unlock"), LoadIconResource("lock")));
 
     GroupBox1 = named(new QGroupBox(QStringLiteral("Current Status"), shtMain), "GroupBox1");
     Label5 = makeLabel("Label5", "Status:", GroupBox1);
@@ -191,9 +195,12 @@ void TfrmMainUi::CreateMainPage()
     status->addWidget(held(pnlTime), 1, 1, 1, 2);
     status->addWidget(Label7, 2, 0);
     status->addWidget(held(pnlSpeed), 2, 1);
-    status->addWidget(Image1, 2, 2, 2, 1, Qt::AlignRight | Qt::AlignBottom);
+    status->addWidget(Image1, 2, 2, 2, 1, Qt::AlignRight | Qt::AlignVCenter);
     status->addWidget(Label11, 3, 0);
     status->addWidget(lblServer, 3, 1);
+    // Under the lamp, the group's whole width, while a dial waits for its reply.
+    DialBusy = named(new TBusyIndicator(GroupBox1), "DialBusy");
+    status->addWidget(DialBusy, 4, 0, 1, 3);
     status->setColumnStretch(1, 1);
 
     Label4 = makeLabel("Label4", "Server:", shtMain);
@@ -215,8 +222,9 @@ void TfrmMainUi::CreateMainPage()
     grid->addWidget(Label4, 2, 0);
     grid->addWidget(held(pnlStat), 2, 1, 1, 2);
     grid->addWidget(btnRefresh, 2, 3, Qt::AlignLeft);
+    // More width goes to the list and the panels; more height to nothing on this page.
     grid->setColumnStretch(2, 1);
-    grid->setRowStretch(1, 1);
+    grid->setRowStretch(3, 1);
 }
 
 void TfrmMainUi::CreateConfigPage()
@@ -291,7 +299,8 @@ void TfrmMainUi::CreateConfigPage()
     page->addLayout(right, 1, 1);
     page->addWidget(Bevel1, 2, 0, 1, 2);
     page->addLayout(save, 3, 0, 1, 2);
-    page->setRowStretch(1, 1);
+    // More height goes below the settings, not between them.
+    page->setRowStretch(4, 1);
 }
 
 void TfrmMainUi::CreateDebugPage()
@@ -303,6 +312,7 @@ void TfrmMainUi::CreateDebugPage()
     btnSend = named(new QPushButton(QStringLiteral("Send"), shtRaw), "btnSend");
     btnSend->setDefault(true);
     Memo1 = named(new QPlainTextEdit(shtRaw), "Memo1");
+    Memo1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     Memo1->setReadOnly(true);
     Memo1->setUndoRedoEnabled(false); // an echo has nothing to undo
     Memo1->setMaximumBlockCount(kMaxEchoLines);

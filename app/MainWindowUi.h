@@ -16,6 +16,7 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 class QWidget;
+class TBusyIndicator;
 
 // The main window's controls, menus and poll timer, built apart from what they do. Each keeps
 // its name as its objectName, so that tests and accessibility tools can find it either way.
@@ -43,6 +44,7 @@ struct TfrmMainUi
     QLabel* Image1 = nullptr;
     QLabel* Label11 = nullptr;
     QLabel* lblServer = nullptr;
+    TBusyIndicator* DialBusy = nullptr; // shown while a dial waits for its reply
     QLabel* Label4 = nullptr;
     QLabel* pnlStat = nullptr;
     QToolButton* btnRefresh = nullptr;

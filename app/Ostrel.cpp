@@ -7,6 +7,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
 #include "ui/Application.h"
+#include "ui/DBusNotifier.h"
 #include "ui/Dialogs.h"
 #include "ui/QtNotifyShell.h"
 #include "ui/Resources.h"
@@ -70,7 +71,7 @@ int RunOstrel(int argc, char** argv, const std::function<void()>& atFirstTurn)
 
     QApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ostrel"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Ostrel"));
+    // No display name: the window system would add it to every window title.
     QApplication::setDesktopFileName(QStringLiteral("ostrel"));
     // Hidden in the notification area, the program has no window open; it ends with its main
     // window, not with the last window shown.
@@ -95,7 +96,9 @@ int RunOstrel(int argc, char** argv, const std::function<void()>& atFirstTurn)
     QApplication::setWindowIcon(application.Icon);
 
     QtNotifyShell shell;
-    QtDialogs dialogs;
+    QtDialogs dialogs(QStringLiteral("Ostrel"));
+    DBusNotifier notifier(QDBusConnection::sessionBus(), QStringLiteral("Ostrel"),
+                          application.Icon);
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
 
@@ -119,8 +122,9 @@ int RunOstrel(int argc, char** argv, const std::function<void()>& atFirstTurn)
                      Qt::QueuedConnection);
 
     try {
-        frmMain =
-            std::make_unique<TfrmMain>(TfrmMainContext{application, shell, dialogs, arguments});
+        TfrmMainContext context{application, shell, dialogs, arguments};
+        context.Notifier = &notifier;
+        frmMain = std::make_unique<TfrmMain>(context);
     } catch (const EOutOfResources& failure) {
         QMessageBox box(QMessageBox::Critical, QStringLiteral("Ostrel"),
                         ToQ(ErrorReportText(failure.what())), QMessageBox::Ok);
@@ -129,6 +133,7 @@ int RunOstrel(int argc, char** argv, const std::function<void()>& atFirstTurn)
         return 1;
     }
     application.SetMainForm(frmMain.get());
+    dialogs.SetOwner(frmMain.get());
     QObject::connect(frmMain.get(), &TfrmMain::Closed, &qtApp, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     if (ending) {
@@ -141,6 +146,7 @@ int RunOstrel(int argc, char** argv, const std::function<void()>& atFirstTurn)
 
     TSecondaryWindows windows(ToQ(application.Title), application.Icon);
     frmMain->SetSecondaryWindows(&windows);
+    application.AddFollower(&windows.frmMemo);
 
     if (frmMain->Ui().chkMin->isChecked())
         application.Minimize();

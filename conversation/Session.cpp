@@ -76,6 +76,7 @@ void TLinkSession::Dial()
     if (m_conversation.LinkOpen()) {
         FDialAttempts = 1;
         m_conversation.SendCommand(DialCommand(m_view.Controls().Selected));
+        m_view.ShowDialing(true);
         return;
     }
     FDialPending = true;
@@ -178,6 +179,7 @@ void TLinkSession::StatReply()
         if (stat.Dial) {
             FDialAttempts = 1;
             FollowUp(DialCommand(controls.Selected));
+            m_view.ShowDialing(true);
         }
         if (stat.Restore)
             m_view.RestoreFromTray();
@@ -188,6 +190,9 @@ void TLinkSession::StatReply()
         }
     }
     if (stat.IconChanges) {
+        // The first report of a connection is no change.
+        if (!FLinkState.empty())
+            m_view.Notice(stat.Up ? "Link up via " + stat.Connection : "Link down");
         FLinkState = stat.State;
         m_view.ShowLinkState(stat.State);
     }
@@ -213,6 +218,9 @@ void TLinkSession::DialReply()
     const TDialDecision dial =
         DecideDial(Reply(), FDialAttempts, controls.RedialTotal, controls.Selected);
     FDialAttempts = dial.Attempts;
+    m_view.ShowDialing(!dial.Succeeded && !dial.Next.empty());
+    if (!dial.Succeeded && dial.Next.empty())
+        m_view.Notice(dial.Errors.empty() ? "Dial failed" : "Dial failed: " + dial.Errors.back());
     // The boxes wait in loops of their own; the selection for a redial is read before them.
     for (const std::string& error : dial.Errors)
         m_view.ShowError(error);

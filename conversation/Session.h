@@ -58,6 +58,10 @@ public:
     // Starts a connection attempt to the server and port in the boxes.
     virtual void Connect() = 0;
     virtual void CloseConnection() = 0;
+    // A dial waits for its reply (true) or no longer does.
+    virtual void ShowDialing(bool dialing) = 0;
+    // Something the user would want to know while not looking: a link change, a dial given up.
+    virtual void Notice(const std::string& text) = 0;
 };
 
 // The state of one session with the dial server beyond the command queue: the login, the

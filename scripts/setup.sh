@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   clang libclang-rt-14-dev
   fonts-dejavu-core
+  xvfb xdotool lxqt-panel dbus-x11
 )
 
 missing=()

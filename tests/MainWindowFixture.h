@@ -23,7 +23,9 @@ struct MainWindowFixture
         }
         stateHome = qEnvironmentVariable("XDG_STATE_HOME");
         application.Title = "Ostrel";
-        form = std::make_unique<TfrmMain>(TfrmMainContext{application, shell, dialogs, arguments});
+        TfrmMainContext context{application, shell, dialogs, arguments};
+        context.Notifier = &notifier;
+        form = std::make_unique<TfrmMain>(context);
         application.SetMainForm(form.get());
         windows = std::make_unique<TSecondaryWindows>(QStringLiteral("Ostrel"), QIcon());
         form->SetSecondaryWindows(windows.get());
@@ -46,6 +48,7 @@ struct MainWindowFixture
     TApplication application;
     RecordingShell shell;
     RecordingDialogs dialogs;
+    RecordingNotifier notifier;
     std::unique_ptr<TfrmMain> form;
     std::unique_ptr<TSecondaryWindows> windows;
 };

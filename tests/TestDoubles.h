@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/DesktopNotifier.h"
 #include "ui/Dialogs.h"
 #include "ui/NotifyShell.h"
 
@@ -30,6 +31,7 @@ public:
     bool IsTrayAvailable() const override { return TrayAvailable; }
     QPoint CursorPos() const override { return Cursor; }
     Qt::KeyboardModifiers KeyboardModifiers() const override { return Modifiers; }
+    void ExportMenu(QMenu* menu) override { ExportedMenu = menu; }
 
     // Sends a mouse message through the icon's callback, as the notification area would.
     void Mouse(uint32_t mouseMessage)
@@ -44,6 +46,7 @@ public:
     bool TrayAvailable = true;
     QPoint Cursor{10, 20};
     Qt::KeyboardModifiers Modifiers = Qt::NoModifier;
+    QMenu* ExportedMenu = nullptr;
 };
 
 // Records the boxes and answers every dialog at once, or, with AnswerWhen set, keeps each
@@ -94,4 +97,12 @@ private:
         (void)QTest::qWaitFor(AnswerWhen, 10000);
         BoxOpen = false;
     }
+};
+
+// Records the desktop notifications.
+class RecordingNotifier final : public IDesktopNotifier
+{
+public:
+    void Notify(const QString& body) override { Bodies << body; }
+    QStringList Bodies;
 };

@@ -96,7 +96,7 @@ private:
     Fixture& m_f;
     const char* m_server;
     long m_leftBehindKiB;
-    QtDialogs m_boxes;
+    QtDialogs m_boxes{QStringLiteral("Ostrel")};
     EventLoopProbe m_probe;
 };
 
@@ -385,7 +385,7 @@ void TestHostile::markupIsNeverRendered()
 
 void TestHostile::boxesShowPlainText()
 {
-    QtDialogs dialogs;
+    QtDialogs dialogs(QStringLiteral("Ostrel"));
     Qt::TextFormat format = Qt::AutoText;
     QString text;
     QTimer::singleShot(0, [&] {

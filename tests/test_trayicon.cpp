@@ -61,6 +61,7 @@ private slots:
     void mouseMessages_data();
     void mouseMessages();
     void popupOnlyWhileHidden();
+    void menuExportedToTheShell();
     void sessionEnd();
     void minimiseAndRestore();
     void destructionRemovesIconAndHooks();
@@ -181,6 +182,19 @@ void TestTrayIcon::popupOnlyWhileHidden()
     f.shell.Mouse(WM_RBUTTONDOWN);
     QVERIFY(menu.isVisible());
     menu.hide();
+}
+
+void TestTrayIcon::menuExportedToTheShell()
+{
+    // Trays that open an item's menu themselves get the pop-up menu from the shell; a destroyed
+    // component leaves them none.
+    Fixture f;
+    QMenu menu;
+    f.tray->SetPopupMenu(&menu);
+    QCOMPARE(f.shell.ExportedMenu, &menu);
+    QCOMPARE(f.tray->PopupMenu(), &menu);
+    f.tray.reset();
+    QCOMPARE(f.shell.ExportedMenu, nullptr);
 }
 
 void TestTrayIcon::sessionEnd()

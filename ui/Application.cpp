@@ -23,8 +23,15 @@ bool TApplication::IsTaskbarWindowVisible() const
 
 void TApplication::HideTaskbarWindow()
 {
-    if (m_mainForm)
-        m_mainForm->hide();
+    if (!m_mainForm)
+        return;
+    m_mainForm->hide();
+    for (Follower& follower : m_followers) {
+        if (follower.Window && follower.Window->isVisible()) {
+            follower.Window->hide();
+            follower.HiddenWithMain = true;
+        }
+    }
 }
 
 void TApplication::MinimizeToTaskbar()
@@ -39,4 +46,9 @@ void TApplication::RestoreTaskbarWindow()
         return;
     m_mainForm->setWindowState(m_mainForm->windowState() & ~Qt::WindowMinimized);
     m_mainForm->show();
+    for (Follower& follower : m_followers) {
+        if (follower.Window && follower.HiddenWithMain)
+            follower.Window->show();
+        follower.HiddenWithMain = false;
+    }
 }

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // The application object: title, icon, the main window that carries the taskbar entry, and the
 // minimise and restore events that the tray component takes over.
@@ -22,6 +23,8 @@ public:
     std::function<void()> OnRestore;
 
     void SetMainForm(QWidget* form) { m_mainForm = form; }
+    // A secondary window that hides with the main window and comes back with it.
+    void AddFollower(QWidget* window) { m_followers.push_back({window, false}); }
     QWidget* MainForm() const { return m_mainForm; }
 
     // The user or the start-up minimised the program.
@@ -39,5 +42,11 @@ public:
     void RestoreTaskbarWindow();
 
 private:
+    struct Follower
+    {
+        QPointer<QWidget> Window;
+        bool HiddenWithMain = false;
+    };
     QPointer<QWidget> m_mainForm;
+    std::vector<Follower> m_followers;
 };

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
 #include <string>
 
 class QDialog;
@@ -24,11 +28,26 @@ public:
     virtual int ShowModal(QDialog& dialog) = 0;
 };
 
-// Modal Qt boxes titled with the application's title, their texts always plain.
+// Modal Qt boxes titled with the application's title, their texts always plain. They belong to
+// the owner window: they open over it and stay above it, and they are shown even while it is
+// hidden in the notification area.
 class QtDialogs final : public IDialogs
 {
 public:
+    explicit QtDialogs(QString title) : m_title(std::move(title)) {}
+    void SetOwner(QWidget* owner) { m_owner = owner; }
+
     void ShowError(const std::string& text) override;
     void ShowInformation(const std::string& text) override;
     int ShowModal(QDialog& dialog) override;
+
+    // Makes a window of the program transient for the owner and, while the owner is shown,
+    // places it over the owner.
+    static void PlaceOver(QWidget& window, QWidget* owner);
+
+private:
+    void showBox(int icon, const std::string& text);
+
+    QString m_title;
+    QPointer<QWidget> m_owner;
 };

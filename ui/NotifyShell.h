@@ -3,6 +3,8 @@
 #include <QIcon>
 #include <QPoint>
 
+class QMenu;
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -79,4 +81,8 @@ public:
     virtual bool IsTrayAvailable() const = 0;
     virtual QPoint CursorPos() const = 0;
     virtual Qt::KeyboardModifiers KeyboardModifiers() const = 0;
+    // The icon's pop-up menu, for trays that open an item's menu themselves and never report
+    // the context request (StatusNotifierItem hosts). Elsewhere the menu stays the program's
+    // own, opened on the right-button message.
+    virtual void ExportMenu(QMenu* menu) { (void)menu; }
 };

@@ -3,18 +3,29 @@
 #include <QCursor>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QDBusVariant>
 #include <QGuiApplication>
 #include <QSessionManager>
 #include <QTextDocument>
 
 namespace {
 
-// Trays that speak StatusNotifierItem report no double-click; their primary activation is the
-// user's request to restore.
+// A StatusNotifierItem host is on the session bus, so Qt puts the icon there rather than into
+// an XEmbed tray.
 bool statusNotifierHostPresent()
 {
+    const QString watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
     auto* bus = QDBusConnection::sessionBus().interface();
-    return bus && bus->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher"));
+    if (!bus || !bus->isServiceRegistered(watcher))
+        return false;
+    QDBusInterface properties(watcher, QStringLiteral("/StatusNotifierWatcher"),
+                              QStringLiteral("org.freedesktop.DBus.Properties"),
+                              QDBusConnection::sessionBus());
+    const QDBusReply<QDBusVariant> registered = properties.call(
+        QStringLiteral("Get"), watcher, QStringLiteral("IsStatusNotifierHostRegistered"));
+    return registered.isValid() && registered.value().variant().toBool();
 }
 
 } // namespace
@@ -43,7 +54,12 @@ bool QtNotifyShell::Shell_NotifyIcon(NotifyIconMessage message, const TNotifyIco
     case NotifyIconMessage::NIM_ADD:
         if (m_icon)
             return false;
+        m_statusNotifier = statusNotifierHostPresent();
         m_icon = std::make_unique<QSystemTrayIcon>();
+        // An XEmbed tray reports the context request, and the program opens the menu itself
+        // only while it is hidden; Qt would open a menu set here on every right click.
+        if (m_statusNotifier && m_menu)
+            m_icon->setContextMenu(m_menu);
         connect(m_icon.get(), &QSystemTrayIcon::activated, this, &QtNotifyShell::activated);
         [[fallthrough]];
     case NotifyIconMessage::NIM_MODIFY:
@@ -74,6 +90,13 @@ bool QtNotifyShell::IsTrayAvailable() const
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
+void QtNotifyShell::ExportMenu(QMenu* menu)
+{
+    m_menu = menu;
+    if (m_icon && m_statusNotifier)
+        m_icon->setContextMenu(menu);
+}
+
 QPoint QtNotifyShell::CursorPos() const
 {
     return QCursor::pos();
@@ -90,7 +113,7 @@ void QtNotifyShell::activated(QSystemTrayIcon::ActivationReason reason)
     case QSystemTrayIcon::Trigger:
         deliver(WM_LBUTTONDOWN);
         deliver(WM_LBUTTONUP);
-        if (statusNotifierHostPresent())
+        if (m_statusNotifier)
             deliver(WM_LBUTTONDBLCLK);
         break;
     case QSystemTrayIcon::DoubleClick:

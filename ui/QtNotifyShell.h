@@ -2,7 +2,9 @@
 
 #include "NotifyShell.h"
 
+#include <QMenu>
 #include <QObject>
+#include <QPointer>
 #include <QSystemTrayIcon>
 
 #include <memory>
@@ -23,6 +25,7 @@ public:
     bool IsTrayAvailable() const override;
     QPoint CursorPos() const override;
     Qt::KeyboardModifiers KeyboardModifiers() const override;
+    void ExportMenu(QMenu* menu) override;
 
 private:
     void activated(QSystemTrayIcon::ActivationReason reason);
@@ -32,6 +35,10 @@ private:
     std::unique_ptr<QSystemTrayIcon> m_icon;
     TMessageWindow* m_window = nullptr;
     uint32_t m_callbackMessage = 0;
+    QPointer<QMenu> m_menu;
+    // The icon is a StatusNotifierItem: its host opens the exported menu and sends a primary
+    // activation, never a double-click. Decided when the icon is added, as Qt decides it then.
+    bool m_statusNotifier = false;
 };
 
 // A tip as a tool tip shows it: text that a label would take for markup is escaped and wrapped,

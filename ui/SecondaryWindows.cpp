@@ -4,7 +4,9 @@
 
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -42,6 +44,15 @@ TfrmMemo::TfrmMemo()
 void TfrmMemo::Button1Click()
 {
     hide();
+}
+
+void TfrmMemo::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        hide();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TfrmMemo::closeEvent(QCloseEvent* event)
@@ -88,7 +99,9 @@ TfrmAbout::TfrmAbout(const QString& applicationTitle, const QIcon& applicationIc
     setObjectName(QStringLiteral("frmAbout"));
     // FormCreate: the caption from the title, the icon, and empty texts until the menu fills them.
     setWindowTitle(QStringLiteral("About ") + applicationTitle);
-    auto* top = new QWidget(this);
+    GroupBox1 = new QGroupBox(this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    auto* top = GroupBox1;
     Image1 = new QLabel(top);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setPixmap(applicationIcon.pixmap(32, 32));
@@ -129,21 +142,21 @@ TfrmAbout::TfrmAbout(const QString& applicationTitle, const QIcon& applicationIc
     }
     for (QPushButton* go : {btnWeb, btnMail}) {
         go->setFixedWidth(33);
+        // Enter stays with OK after a link was opened.
+        go->setAutoDefault(false);
         connect(go, &QPushButton::clicked, this, [this, go] { btnWebClick(go); });
     }
     lblTitle->clear();
     lblVersion->clear();
     lblCopyright->clear();
 
-    auto* texts = new QVBoxLayout;
-    texts->addWidget(lblTitle);
-    texts->addWidget(lblVersion);
-    texts->addWidget(lblCopyright);
-    texts->addStretch();
+    // The icon at the left, the texts beside it, OK at the right below the title.
     auto* header = new QGridLayout(top);
-    header->addWidget(Image1, 0, 0, Qt::AlignTop);
-    header->addLayout(texts, 0, 1);
-    header->addWidget(Button1, 0, 2, Qt::AlignBottom);
+    header->addWidget(Image1, 0, 0, 3, 1, Qt::AlignTop);
+    header->addWidget(lblTitle, 0, 1);
+    header->addWidget(lblVersion, 1, 1);
+    header->addWidget(lblCopyright, 2, 1, Qt::AlignBottom);
+    header->addWidget(Button1, 1, 2, 2, 1, Qt::AlignRight | Qt::AlignVCenter);
     header->setColumnStretch(1, 1);
     auto* links = new QGridLayout;
     links->addWidget(btnWeb, 0, 0);
@@ -154,8 +167,15 @@ TfrmAbout::TfrmAbout(const QString& applicationTitle, const QIcon& applicationIc
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(top);
     layout->addLayout(links);
-    layout->addStretch();
-    resize(337, 207);
+    resize(QSize(337, 0).expandedTo(sizeHint()));
+}
+
+void TfrmAbout::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Each opening starts on OK, whatever had the focus when the box last closed.
+    Button1->setDefault(true);
+    Button1->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmAbout::btnWebClick(QObject* sender)

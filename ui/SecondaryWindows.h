@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QWidget>
 
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -23,6 +24,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // The password prompt: OK or Enter give 1; Cancel, Escape or the title-bar close give 2.
@@ -45,6 +47,7 @@ class TfrmAbout final : public QDialog
 public:
     TfrmAbout(const QString& applicationTitle, const QIcon& applicationIcon);
 
+    QGroupBox* GroupBox1 = nullptr;
     QLabel* Image1 = nullptr;
     QLabel* lblTitle = nullptr;
     QLabel* lblVersion = nullptr;
@@ -59,6 +62,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 };
 
 // The three windows created once after the main window, in this order.

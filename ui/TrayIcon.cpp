@@ -30,7 +30,14 @@ TTrayIcon::~TTrayIcon()
     m_application.OnMinimize = nullptr;
     m_application.OnRestore = nullptr;
     RemoveNotifyIcon();
+    m_shell.ExportMenu(nullptr);
     m_window->WndProc = nullptr;
+}
+
+void TTrayIcon::SetPopupMenu(QMenu* menu)
+{
+    m_popupMenu = menu;
+    m_shell.ExportMenu(menu);
 }
 
 void TTrayIcon::ApplyHint(const std::string& value)

@@ -52,7 +52,7 @@ public:
     const QIcon& Icon() const { return m_icon; }
     void SetIcon(const QIcon& value) { ApplyIcon(value); }
     QMenu* PopupMenu() const { return m_popupMenu; }
-    void SetPopupMenu(QMenu* menu) { m_popupMenu = menu; }
+    void SetPopupMenu(QMenu* menu);
 
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;

@@ -1,0 +1,260 @@
+// How the program's windows behave on a desktop: boxes and dialogs belong to the main window,
+// the output viewer follows it into the notification area and back, the About box starts on OK,
+// toggle buttons look down while checked, and the Debug page's echo is in a fixed-width font.
+#include "MainWindowFixture.h"
+#include "ui/Dialogs.h"
+#include "ui/Resources.h"
+#include "ui/SpeedButton.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Runs `inspect` on the modal window once it is open, then closes it.
+void whileModal(const std::function<void(QWidget&)>& inspect)
+{
+    QTimer::singleShot(0, [inspect] {
+        QWidget* modal = QApplication::activeModalWidget();
+        QVERIFY(modal);
+        inspect(*modal);
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+    });
+}
+
+QImage render(QWidget& widget)
+{
+    return widget.grab().toImage();
+}
+
+} // namespace
+
+class TestWindows : public QObject
+{
+    Q_OBJECT
+private slots:
+    void boxesBelongToTheMainWindow_data();
+    void boxesBelongToTheMainWindow();
+    void viewerFollowsTheMainWindow_data();
+    void viewerFollowsTheMainWindow();
+    void escapeClosesTheViewer();
+    void aboutBoxLayout();
+    void aboutBoxStartsOnOk();
+    void togglesLookDown_data();
+    void togglesLookDown();
+    void lockGlyphShowsTheState();
+    void echoIsFixedWidth();
+};
+
+void TestWindows::boxesBelongToTheMainWindow_data()
+{
+    QTest::addColumn<QString>("owner");
+    QTest::addColumn<bool>("modalDialog");
+    for (const char* owner : {"shown", "hidden in the tray", "never shown"}) {
+        QTest::newRow(qPrintable(QStringLiteral("box, owner %1").arg(QLatin1String(owner))))
+            << QString::fromLatin1(owner) << false;
+        QTest::newRow(qPrintable(QStringLiteral("prompt, owner %1").arg(QLatin1String(owner))))
+            << QString::fromLatin1(owner) << true;
+    }
+}
+
+void TestWindows::boxesBelongToTheMainWindow()
+{
+    QFETCH(QString, owner);
+    QFETCH(bool, modalDialog);
+    QWidget main;
+    main.setWindowTitle(QStringLiteral("Ostrel"));
+    main.setGeometry(400, 300, 500, 300);
+    if (owner != QLatin1String("never shown")) {
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+    }
+    if (owner == QLatin1String("hidden in the tray"))
+        main.hide();
+    QtDialogs dialogs(QStringLiteral("Ostrel"));
+    dialogs.SetOwner(&main);
+    TfrmPasswd prompt;
+
+    bool inspected = false;
+    whileModal([&](QWidget& modal) {
+        inspected = true;
+        QVERIFY(modal.isVisible());
+        QVERIFY(modal.windowHandle());
+        QCOMPARE(modal.windowHandle()->transientParent(), main.windowHandle());
+        QCOMPARE(modal.windowTitle(),
+                 modalDialog ? QStringLiteral("Password Dialog") : QStringLiteral("Ostrel"));
+        if (main.isVisible()) {
+            const QPoint offset = modal.frameGeometry().center() - main.frameGeometry().center();
+            QVERIFY2(offset.manhattanLength() <= 2, "the box opens over the main window");
+        }
+    });
+    if (modalDialog)
+        QCOMPARE(dialogs.ShowModal(prompt), int{mrCancel});
+    else
+        dialogs.ShowInformation("READY");
+    QVERIFY(inspected);
+}
+
+void TestWindows::viewerFollowsTheMainWindow_data()
+{
+    QTest::addColumn<bool>("viewerOpen");
+    QTest::newRow("open viewer hides and comes back") << true;
+    QTest::newRow("closed viewer stays closed") << false;
+}
+
+void TestWindows::viewerFollowsTheMainWindow()
+{
+    QFETCH(bool, viewerOpen);
+    QWidget main;
+    TfrmMemo viewer;
+    TApplication application;
+    application.SetMainForm(&main);
+    application.AddFollower(&viewer);
+    main.show();
+    if (viewerOpen)
+        viewer.show();
+    application.HideTaskbarWindow();
+    QVERIFY(!main.isVisible());
+    QVERIFY(!viewer.isVisible());
+    application.RestoreTaskbarWindow();
+    QVERIFY(main.isVisible());
+    QCOMPARE(viewer.isVisible(), viewerOpen);
+    // Closed while the main window is hidden, it stays closed.
+    application.HideTaskbarWindow();
+    viewer.Button1Click();
+    application.RestoreTaskbarWindow();
+    QCOMPARE(viewer.isVisible(), viewerOpen);
+    application.HideTaskbarWindow();
+    viewer.hide();
+}
+
+void TestWindows::escapeClosesTheViewer()
+{
+    TfrmMemo viewer;
+    viewer.Memo1->setPlainText(QStringLiteral("line"));
+    viewer.show();
+    QTest::keyClick(viewer.Memo1, Qt::Key_Escape);
+    QVERIFY(!viewer.isVisible());
+    QCOMPARE(viewer.Memo1->toPlainText(), QStringLiteral("line"));
+}
+
+void TestWindows::aboutBoxLayout()
+{
+    TfrmAbout about(QStringLiteral("Ostrel"), QIcon());
+    about.lblTitle->setText(QStringLiteral("Ostrel"));
+    about.lblVersion->setText(QStringLiteral("Version: 1.0.0.56"));
+    about.lblCopyright->setText(QStringLiteral("Written by the Ostrel developers"));
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    QCOMPARE(about.windowTitle(), QStringLiteral("About Ostrel"));
+    QVERIFY(about.GroupBox1);
+    QVERIFY(about.GroupBox1->title().isEmpty());
+    for (QWidget* inside : std::initializer_list<QWidget*>{
+             about.Image1, about.lblTitle, about.lblVersion, about.lblCopyright, about.Button1})
+        QCOMPARE(inside->parentWidget(), static_cast<QWidget*>(about.GroupBox1));
+    // The group runs along the top, OK at its right beside the texts, the links below it.
+    const QRect ok = about.Button1->geometry();
+    QVERIFY(ok.left() > about.lblVersion->geometry().left());
+    QVERIFY(ok.right() >= about.GroupBox1->contentsRect().right() - 20);
+    QVERIFY(about.GroupBox1->geometry().bottom() < about.btnWeb->geometry().top());
+    QVERIFY(about.btnWeb->geometry().bottom() < about.btnMail->geometry().top());
+    // No empty band below the links.
+    QVERIFY(about.height() - about.btnMail->geometry().bottom() < 3 * about.btnMail->height());
+    about.hide();
+}
+
+void TestWindows::aboutBoxStartsOnOk()
+{
+    TfrmAbout about(QStringLiteral("Ostrel"), QIcon());
+    about.lblWeb->setText(QStringLiteral("about:blank"));
+    for (int opening = 0; opening < 2; ++opening) {
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        QCOMPARE(about.focusWidget(), static_cast<QWidget*>(about.Button1));
+        QVERIFY(about.Button1->isDefault());
+        about.btnMail->setFocus();
+        about.hide();
+    }
+    QVERIFY(!about.btnWeb->autoDefault());
+    QVERIFY(!about.btnMail->autoDefault());
+}
+
+void TestWindows::togglesLookDown_data()
+{
+    QTest::addColumn<QString>("style");
+    for (const QString& key : QStyleFactory::keys())
+        QTest::newRow(qPrintable(key)) << key;
+}
+
+void TestWindows::togglesLookDown()
+{
+    QFETCH(QString, style);
+    std::unique_ptr<QStyle> theStyle(QStyleFactory::create(style));
+    QVERIFY(theStyle);
+    TSpeedButton button;
+    button.setStyle(theStyle.get());
+    button.setText(QStringLiteral("Connect"));
+    button.setCheckable(true);
+    button.setAutoRaise(false);
+    button.resize(87, 24);
+    const QImage up = render(button);
+    button.setDown(true);
+    const QImage pressed = render(button);
+    button.setDown(false);
+    button.setChecked(true);
+    const QImage checked = render(button);
+    QVERIFY(checked != up);
+    // A checked button is drawn as the button is drawn while held pressed, far from its look
+    // when up.
+    auto differing = [](const QImage& a, const QImage& b) {
+        int count = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x)
+                count += a.pixel(x, y) != b.pixel(x, y);
+        }
+        return count;
+    };
+    QCOMPARE(checked.size(), pressed.size());
+    QVERIFY2(differing(checked, pressed) < differing(up, pressed) / 2,
+             "a checked button looks like a pressed one");
+}
+
+void TestWindows::lockGlyphShowsTheState()
+{
+    MainWindowFixture f;
+    for (QToolButton* lock : {f.form->Ui().btnLockDial, f.form->Ui().btnLockKill}) {
+        const QIcon glyph = lock->icon();
+        const QImage open = glyph.pixmap(16, 16, QIcon::Normal, QIcon::Off).toImage();
+        const QImage shut = glyph.pixmap(16, 16, QIcon::Normal, QIcon::On).toImage();
+        QVERIFY(!open.isNull());
+        QVERIFY(!shut.isNull());
+        QVERIFY(open != shut);
+        QCOMPARE(shut, LoadIconResource("lock").pixmap(16, 16).toImage());
+    }
+}
+
+void TestWindows::echoIsFixedWidth()
+{
+    MainWindowFixture f;
+    QCOMPARE(f.form->Ui().Memo1->font().family(),
+             QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+}
+
+QTEST_MAIN(TestWindows)
+#include "test_windows.moc"

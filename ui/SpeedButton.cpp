@@ -1,0 +1,35 @@
+#include "SpeedButton.h"
+
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
+
+void TSpeedButton::paintEvent(QPaintEvent*)
+{
+    QStylePainter painter(this);
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    if (isChecked()) {
+        // Drawn exactly as while held pressed (some styles hatch a checked button instead),
+        // with the glyph's checked face.
+        const QIcon glyph = option.icon;
+        QIcon face;
+        for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active})
+            face.addPixmap(glyph.pixmap(option.iconSize, devicePixelRatioF(), mode, QIcon::On),
+                           mode, QIcon::Off);
+        option.icon = face;
+        option.state |= QStyle::State_Sunken;
+        option.activeSubControls |= QStyle::SC_ToolButton;
+        option.state &= ~(QStyle::State_Raised | QStyle::State_On);
+    }
+    painter.drawComplexControl(QStyle::CC_ToolButton, option);
+}
+
+QIcon TwoStateGlyph(const QIcon& off, const QIcon& on)
+{
+    QIcon glyph;
+    for (const QSize& size : off.availableSizes())
+        glyph.addPixmap(off.pixmap(size), QIcon::Normal, QIcon::Off);
+    for (const QSize& size : on.availableSizes())
+        glyph.addPixmap(on.pixmap(size), QIcon::Normal, QIcon::On);
+    return glyph;
+}
