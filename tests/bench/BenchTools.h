@@ -2,6 +2,7 @@
 
 // What the benchmarks share: timing, the process's memory, headless folders, and stand-ins for
 // the notification area and the boxes that do nothing.
+#include "ProcStatus.h"
 #include "app/Dialer1.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
@@ -16,8 +17,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <sys/resource.h>
 #include <functional>
+#include <sys/resource.h>
 
 // The shortest of `runs` runs of `f`, in seconds.
 template <typename F>
@@ -45,27 +46,13 @@ inline double CpuSeconds()
 // This process's resident memory in KiB, or -1.
 inline long ResidentKiB()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
+    return ProcStatusKiB("VmRSS:");
 }
 
 // This process's largest resident memory since the last ResetPeakResidentKiB, in KiB, or -1.
 inline long PeakResidentKiB()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
+    return ProcStatusKiB("VmHWM:");
 }
 
 // Starts a new peak at the present resident memory (Linux's clear_refs).

@@ -6,6 +6,8 @@
 // CLOCK_MONOTONIC in OSTREL_BENCH_T0) to the first turn in milliseconds, the CPU time used
 // until idle in milliseconds, the peak resident memory and the resident memory when idle in
 // KiB.
+#include "ProcStatus.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QTimer>
@@ -27,14 +29,7 @@ inline double cpuMilliseconds()
 
 inline long residentKiB()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
+    return ProcStatusKiB("VmRSS:");
 }
 
 // Sampled this often; idle once this many samples in a row added almost no CPU time.
