@@ -47,16 +47,6 @@ void TfrmMain::ShowLinkIcon(const QIcon& icon)
         Tray1->SetIcon(icon);
 }
 
-void TfrmMain::Echo(const std::string& text)
-{
-    m_echo->Append(text);
-}
-
-QString TfrmMain::EchoText() const
-{
-    return m_echo->Text();
-}
-
 void TfrmMain::ShowStatus(const std::string& line)
 {
     SetPanelText(ui.pnlStat, line);
@@ -98,11 +88,6 @@ void TfrmMain::Connect1Click(QObject* sender)
         Socket1->Close();
 }
 
-void TfrmMain::Socket1Read()
-{
-    HandleReceived(Socket1->ReceiveText());
-}
-
 void TfrmMain::Socket1Connect()
 {
     m_echo->Clear();
@@ -140,29 +125,4 @@ void TfrmMain::Socket1Disconnect()
         delete Tray1;
         Tray1 = nullptr;
     }
-}
-
-void TfrmMain::Socket1Error(int& errorCode)
-{
-    m_session.SocketError(errorCode);
-}
-
-void TfrmMain::ConnectFailed()
-{
-    ui.btnConnect->setChecked(false);
-}
-
-void TfrmMain::btnOpenClick()
-{
-    ConnectToServer();
-}
-
-void TfrmMain::btnSendClick()
-{
-    SendCommand(FromQ(ui.Edit1->text()));
-}
-
-void TfrmMain::btnCloseClick()
-{
-    Socket1->Close();
 }

@@ -146,36 +146,17 @@ void TfrmMain::BindHandlers()
 void TfrmMain::FormCreate()
 {
     m_conversation.Reset();
-    m_commandLineServer.clear();
-    m_commandLinePort.clear();
     FLogFile.SetNoLog(false);
-    const int debugTab = ui.PageControl1->indexOf(ui.shtRaw);
-    ui.PageControl1->setTabVisible(debugTab, false);
-    ui.Debug1->setVisible(false);
-    m_settings.FSettingsFile = kUseRegistry;
-
     std::vector<std::string> parameters;
     for (const QString& argument : m_arguments)
         parameters.push_back(FromQ(argument));
-    const TCommandLine commandLine = ParseCommandLine(parameters);
-    if (commandLine.Debug) {
-        ui.PageControl1->setTabVisible(debugTab, true);
-        ui.Debug1->setVisible(true);
-    }
-    m_settings.FSettingsFile = commandLine.SettingsFile;
-    m_commandLineServer = commandLine.Server;
-    m_commandLinePort = commandLine.Port;
+    const TCommandLine commandLine = m_settings.ReadCommandLine(parameters);
+    ui.PageControl1->setTabVisible(ui.PageControl1->indexOf(ui.shtRaw), commandLine.Debug);
+    ui.Debug1->setVisible(commandLine.Debug);
     FLogFile.SetNoLog(commandLine.NoLog);
-
-    if (ui.PageControl1->isTabVisible(debugTab))
-        Debug1Click();
-    else
-        Normal1Click();
+    ShowPage(commandLine.Debug ? ui.shtRaw : ui.shtMain);
     try {
-        if (m_settings.FSettingsFile == kUseRegistry)
-            LoadRegistrySettings();
-        else
-            LoadIniSettings(m_settings.FSettingsFile);
+        LoadSettings();
     } catch (const std::exception&) {
         // The rest of the start-up is skipped, but a server or port from the command line is
         // still the one used.
@@ -189,6 +170,12 @@ void TfrmMain::FormCreate()
     WriteLog("--------------------------");
     WriteLog("Ostrel Started");
     m_session.ForgetRequests();
+}
+
+void TfrmMain::ShowPage(QWidget* page)
+{
+    ui.PageControl1->setCurrentWidget(page);
+    PageControl1Change();
 }
 
 void TfrmMain::Guard(const std::function<void()>& handler)
@@ -228,64 +215,6 @@ void TfrmMain::UpdateCommandStates(bool connected)
     ui.Disconnect2->setEnabled(ui.DisConnect1->isEnabled());
 }
 
-void TfrmMain::Normal1Click()
-{
-    ui.PageControl1->setCurrentWidget(ui.shtMain);
-    PageControl1Change();
-}
-
-void TfrmMain::Configure1Click()
-{
-    ui.PageControl1->setCurrentWidget(ui.shtConfig);
-    PageControl1Change();
-}
-
-void TfrmMain::Debug1Click()
-{
-    ui.PageControl1->setCurrentWidget(ui.shtRaw);
-    PageControl1Change();
-}
-
-void TfrmMain::chkAuthClick()
-{
-    ui.grpAuth->setEnabled(ui.chkAuth->isChecked());
-}
-
-void TfrmMain::chkSavePassClick()
-{
-    ui.txtPasswd->setEnabled(ui.chkSavePass->isChecked());
-}
-
-void TfrmMain::txtPasswdChange()
-{
-    FPassword = TextBytes(ui.txtPasswd);
-}
-
-void TfrmMain::cboListChange()
-{
-    FDefaultConn = ui.cboList->currentIndex();
-}
-
-void TfrmMain::Exit1Click()
-{
-    close();
-}
-
-void TfrmMain::Exit2Click()
-{
-    close();
-}
-
-void TfrmMain::Tray1DblClick()
-{
-    Tray1->RestoreFromTray();
-}
-
-void TfrmMain::Restore1Click()
-{
-    Tray1->RestoreFromTray();
-}
-
 void TfrmMain::Tray1Restore()
 {
     m_application.RestoreTaskbarWindow();
@@ -313,11 +242,6 @@ void TfrmMain::ShowDialing(bool dialing)
             .arg(connection.empty() ? QString() : QLatin1Char(' ') + ToQ(connection))
             .arg(m_session.FDialAttempts)
             .arg(total));
-}
-
-int TfrmMain::RedialValue() const
-{
-    return StrToIntOrZero(FromQ(ui.spnRedial->cleanText()));
 }
 
 void TfrmMain::changeEvent(QEvent* event)
@@ -351,22 +275,3 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 }
 
 // Handlers of the conversation, the settings and the log.
-void TfrmMain::CurrentLogFile1Click()
-{
-    OpenWithDefaultApplication(ToQ(FLogFile.Path()));
-}
-
-void TfrmMain::OpenLog()
-{
-    FLogFile.Open();
-}
-
-void TfrmMain::WriteLog(const std::string& message)
-{
-    FLogFile.Write(message);
-}
-
-void TfrmMain::CloseLog()
-{
-    FLogFile.Close();
-}

@@ -2,27 +2,33 @@
 
 #include "MainWindowUi.h"
 #include "common/ActivityLog.h"
-#include "common/Common.h"
 #include "common/LocalClock.h"
-#include "conversation/Conversation.h"
-#include "conversation/Replies.h"
+#include "common/Text.h"
 #include "conversation/Session.h"
+#include "platform/ClientSocket.h"
 #include "settings/SettingsSession.h"
+#include "ui/Desktop.h"
+#include "ui/Dialogs.h"
+#include "ui/EchoView.h"
+#include "ui/TextBytes.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QMainWindow>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
 
 #include <functional>
 #include <memory>
 #include <string>
 
 class IDesktopNotifier;
-class IDialogs;
 class INotifyShell;
-class QLabel;
 class TApplication;
 class TTrayIcon;
-class TClientSocket;
-class TEchoView;
 struct TSecondaryWindows;
 
 // What the main window is given by the program entry, so that tests can stand in for each part.
@@ -58,23 +64,23 @@ public:
     void UpdateCommandStates(bool connected) override;
 
     // Page switching.
-    void Normal1Click();
-    void Configure1Click();
-    void Debug1Click();
+    void Normal1Click() { ShowPage(ui.shtMain); }
+    void Configure1Click() { ShowPage(ui.shtConfig); }
+    void Debug1Click() { ShowPage(ui.shtRaw); }
     void PageControl1Change() {}
 
     // The Config page and the connection list.
-    void chkAuthClick();
-    void chkSavePassClick();
-    void txtPasswdChange();
-    void cboListChange();
+    void chkAuthClick() { ui.grpAuth->setEnabled(ui.chkAuth->isChecked()); }
+    void chkSavePassClick() { ui.txtPasswd->setEnabled(ui.chkSavePass->isChecked()); }
+    void txtPasswdChange() { FPassword = TextBytes(ui.txtPasswd); }
+    void cboListChange() { FDefaultConn = ui.cboList->currentIndex(); }
 
-    void Exit1Click();
-    void Exit2Click();
+    void Exit1Click() { close(); }
+    void Exit2Click() { close(); }
 
     // Tray.
-    void Tray1DblClick();
-    void Restore1Click();
+    void Tray1DblClick() { RestoreFromTray(); }
+    void Restore1Click() { RestoreFromTray(); }
     void Tray1Restore();
 
     // The connection and the command queue.
@@ -83,39 +89,35 @@ public:
     // of the queue.
     void SendCommand(const std::string& command = {}) { m_conversation.SendCommand(command); }
     void Socket1Connect();
-    void Socket1Read();
+    void Socket1Read() { HandleReceived(Socket1->ReceiveText()); }
     // The read handling for the bytes of one read: cut into lines, echoed, logged, handled.
     void HandleReceived(std::string_view bytes) { m_conversation.Received(bytes); }
     void Socket1Disconnect();
-    void Socket1Error(int& errorCode);
+    void Socket1Error(int& errorCode) { m_session.SocketError(errorCode); }
     void Connect1Click(QObject* sender);
     // The poll tick.
-    void Timer1Timer();
-    void btnDialClick();
-    void btnKillClick();
-    void btnLockDialClick();
-    void btnLockKillClick();
-    void btnRefreshClick();
-    void btnSaveClick();
-    void btnOpenClick();
-    void btnSendClick();
-    void btnCloseClick();
-    void ConnInfo1Click();
-    void ShowVersionInfo1Click();
-    void ShowLicense1Click();
-    void ShowHistoryInfo1Click();
-    void CurrentClients1Click();
-    void CurrentLogFile1Click();
+    void Timer1Timer() { m_session.Poll(); }
+    void btnDialClick() { m_session.Dial(); }
+    void btnKillClick() { SendCommand("KILL"); }
+    void btnLockDialClick() { SendCommand(LockCommand("DIAL", ui.btnLockDial->isChecked())); }
+    void btnLockKillClick() { SendCommand(LockCommand("KILL", ui.btnLockKill->isChecked())); }
+    void btnRefreshClick() { SendCommand("STAT"); }
+    // The texts that the command line put in the boxes are never stored: the loaded ones are.
+    void btnSaveClick() { m_settings.SaveSettings(SettingsFromControls()); }
+    void btnOpenClick() { ConnectToServer(); }
+    void btnSendClick() { SendCommand(FromQ(ui.Edit1->text())); }
+    void btnCloseClick() { Socket1->Close(); }
+    void ConnInfo1Click() { SendCommand("CINFO:" + SelectedConnection()); }
+    void ShowVersionInfo1Click() { SendCommand("VERSION"); }
+    void ShowLicense1Click() { SendCommand("LICENSE"); }
+    void ShowHistoryInfo1Click() { SendCommand("HISTORY"); }
+    void CurrentClients1Click() { SendCommand("WHO"); }
+    void CurrentLogFile1Click() { OpenWithDefaultApplication(ToQ(FLogFile.Path())); }
     void AboutBrackwyn1Click();
 
-    // The settings store.
-    void LoadRegistrySettings();
-    void LoadIniSettings(const std::string& path);
-    void SaveRegistrySettings();
-    void SaveIniSettings(const std::string& path);
+    // The settings: the store, the command line's texts, whether a close saves.
+    const TSettingsSession& SettingsSession() const { return m_settings; }
     bool HaveSettings() const { return FHaveSettings; }
-    const std::string& SettingsFile() const { return m_settings.FSettingsFile; }
-    const std::string& SavedServer() const { return m_settings.FSavedServer; }
     const std::string& VersionText() const { return FVersionText; }
 
     // The shutdown sequence: the close query (false refuses the close) and the close.
@@ -126,33 +128,24 @@ public:
     void CloseUnasked();
 
     // The activity log.
-    void OpenLog();
-    void WriteLog(const std::string& message);
-    void CloseLog();
+    void OpenLog() { FLogFile.Open(); }
+    void WriteLog(const std::string& message) { FLogFile.Write(message); }
+    void CloseLog() { FLogFile.Close(); }
     TActivityLog& LogFile() { return FLogFile; }
 
     // The spin edit's value; a text that is not a whole number reads as 0.
-    int RedialValue() const;
+    int RedialValue() const { return StrToIntOrZero(FromQ(ui.spnRedial->cleanText())); }
 
     TTrayIcon* Tray() const { return Tray1; }
     TClientSocket* Socket() const { return Socket1; }
+    // The reply lines, the command queue and the command in flight.
     const TConversation& Conversation() const { return m_conversation; }
-    // What the Debug page shows, or will show once it is on screen.
-    QString EchoText() const;
-    TStringList CommandQueue() const { return m_conversation.QueueTexts(); }
-    const TStringList& ReplyLines() const { return m_conversation.ReplyLines(); }
-    // The command in flight as sent, or a marker's name; nothing decides by it.
-    std::string CurrentCommand() const { return m_conversation.CurrentCommand().Name(); }
+    // The login, the link's state and the dial requests.
     const TLinkSession& Session() const { return m_session; }
-    const std::string& LinkState() const { return m_session.FLinkState; }
-    // Bytes held of a line that has not ended yet.
-    size_t HeldBytes() const { return m_conversation.HeldBytes(); }
+    // What the Debug page shows, or will show once it is on screen.
+    QString EchoText() const { return m_echo->Text(); }
     int DefaultConn() const { return FDefaultConn; }
     void SetDefaultConn(int index) { FDefaultConn = index; }
-    bool DialPending() const { return m_session.FDialPending; }
-    bool DisconnectAfterKill() const { return m_session.FDisconnectAfterKill; }
-    int DialAttempts() const { return m_session.FDialAttempts; }
-    bool ConnectSequence() const { return m_session.FConnectSequence; }
     const std::string& Password() const { return FPassword; }
 
     // The controls and menus, for the program entry and the tests; the window's own code is
@@ -172,16 +165,17 @@ protected:
 private:
     void BindHandlers();
     void FormCreate();
+    void ShowPage(QWidget* page);
     // What the conversation shows, and the handlers it runs.
-    void Echo(const std::string& text) override;
+    void Echo(const std::string& text) override { m_echo->Append(text); }
     void Log(const std::string& message) override { WriteLog(message); }
     void ShowStatus(const std::string& line) override;
     void RunReplyHandler(TReplyHandler handler) override { m_session.RunReplyHandler(handler); }
     // What the link session reads and shows.
     TSessionControls Controls() const override;
     std::optional<std::string> PromptPassword() override;
-    void ShowError(const std::string& text) override;
-    void ShowInformation(const std::string& text) override;
+    void ShowError(const std::string& text) override { m_dialogs.ShowError(text); }
+    void ShowInformation(const std::string& text) override { m_dialogs.ShowInformation(text); }
     void ShowViewer(const TViewerText& shown) override;
     void ShowStatusPanel(const std::string& text) override { SetPanelText(ui.pnlStat, text); }
     void AddConnections(const TStringList& names, int selected) override;
@@ -193,10 +187,10 @@ private:
     void ShowOnlineTime(const std::string& text) override { SetPanelText(ui.pnlTime, text); }
     void RestoreFromTray() override;
     void StartPoll() override;
-    void StopPoll() override;
-    void ConnectFailed() override;
+    void StopPoll() override { ui.Timer1->stop(); }
+    void ConnectFailed() override { ui.btnConnect->setChecked(false); }
     void Connect() override { ConnectToServer(); }
-    void CloseConnection() override;
+    void CloseConnection() override { Socket1->Close(); }
     // A desktop notification, only while the window is hidden in the notification area.
     void Notice(const std::string& text) override;
     // The busy indicator while a dial waits for its reply: the connection and the attempt.
@@ -211,14 +205,18 @@ private:
     // The Config page, the window's bounds and FDefaultConn as settings, and back.
     TSettings SettingsFromControls() const;
     void SettingsToControls(const TSettings& settings, const TLoadResult& loaded);
-    void LoadSettings(ISettingsStore& store);
+    // Loads the settings from the store that the command line names.
+    void LoadSettings();
     // Puts the command line's server and port into their boxes.
     void ApplyCommandLine();
     // A failure at a close nobody asked for: to standard error, and to the log if it is open.
     void ReportUnattended(const std::string& text);
 
     // The text of the selected connection; empty when none is selected.
-    std::string SelectedConnection() const;
+    std::string SelectedConnection() const
+    {
+        return ItemBytes(ui.cboList, ui.cboList->currentIndex());
+    }
 
     // Binds a signal to a handler that runs under the default error report.
     template <typename Sender, typename Signal>
@@ -230,8 +228,6 @@ private:
     IDialogs& m_dialogs;
     IDesktopNotifier* m_notifier = nullptr;
     QStringList m_arguments;
-    std::string m_commandLineServer;
-    std::string m_commandLinePort;
     TTrayIcon* Tray1 = nullptr;
     TClientSocket* Socket1 = nullptr;
     // The socket as the conversation sees it.
@@ -257,6 +253,6 @@ private:
     TActivityLog FLogFile; // also holds whether the log is open, and whether logging is off
     std::string FPassword;
     int32_t FDefaultConn = -1;
-    // Holds FSettingsFile, FSavedServer and FSavedPort.
+    // Holds FSettingsFile, FSavedServer and FSavedPort, and the command line's texts.
     TSettingsSession m_settings;
 };

@@ -6,8 +6,8 @@
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
 #include "ui/Resources.h"
-#include "ui/TextBytes.h"
 #include "ui/SecondaryWindows.h"
+#include "ui/TextBytes.h"
 #include "ui/TrayIcon.h"
 
 #include <QCheckBox>
@@ -97,26 +97,6 @@ void TfrmMain::StartPoll()
 {
     if (!ui.Timer1->isActive())
         ui.Timer1->start();
-}
-
-void TfrmMain::StopPoll()
-{
-    ui.Timer1->stop();
-}
-
-void TfrmMain::CloseConnection()
-{
-    Socket1->Close();
-}
-
-void TfrmMain::Timer1Timer()
-{
-    m_session.Poll();
-}
-
-void TfrmMain::btnRefreshClick()
-{
-    SendCommand("STAT");
 }
 
 void TfrmMain::AboutBrackwyn1Click()

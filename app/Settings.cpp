@@ -131,10 +131,10 @@ void TfrmMain::SettingsToControls(const TSettings& settings, const TLoadResult& 
         EnsureReachable();
 }
 
-void TfrmMain::LoadSettings(ISettingsStore& store)
+void TfrmMain::LoadSettings()
 {
     TSettings settings = SettingsFromControls();
-    const TLoadResult loaded = m_settings.Load(store, settings);
+    const TLoadResult loaded = m_settings.LoadSettings(settings);
     FHaveSettings = loaded.HaveSettings;
     // What the load read before it ended is shown; the rest keeps its state.
     SettingsToControls(settings, loaded);
@@ -144,44 +144,14 @@ void TfrmMain::LoadSettings(ISettingsStore& store)
         btnSaveClick();
 }
 
-void TfrmMain::LoadRegistrySettings()
-{
-    LoadSettings(*MakeRegistryStore(ConfigFolder()));
-}
-
-void TfrmMain::SaveRegistrySettings()
-{
-    MakeRegistryStore(ConfigFolder())->Save(m_settings.Stored(SettingsFromControls()));
-}
-
-void TfrmMain::LoadIniSettings(const std::string& path)
-{
-    LoadSettings(*MakeIniStore(path));
-}
-
-void TfrmMain::SaveIniSettings(const std::string& path)
-{
-    MakeIniStore(path)->Save(m_settings.Stored(SettingsFromControls()));
-}
-
 void TfrmMain::ApplyCommandLine()
 {
     TSettings settings = SettingsFromControls();
-    m_settings.ApplyCommandLine(settings, m_commandLineServer, m_commandLinePort);
-    if (!m_commandLineServer.empty())
+    m_settings.ApplyCommandLine(settings);
+    if (!m_settings.CommandLineServer().empty())
         SetTextBytes(ui.txtServer, settings.Server);
-    if (!m_commandLinePort.empty())
+    if (!m_settings.CommandLinePort().empty())
         ui.txtPort->setText(ToQ(settings.Port));
-}
-
-void TfrmMain::btnSaveClick()
-{
-    // The texts that the command line put in the boxes are never stored: the loaded ones are.
-    if (m_settings.FSettingsFile == kUseRegistry)
-        SaveRegistrySettings();
-    else
-        SaveIniSettings(m_settings.FSettingsFile);
-    m_settings.Saved();
 }
 
 void TfrmMain::AutoConnectAtStart()

@@ -122,6 +122,11 @@ std::string DialCommand(const std::string& connection)
     return "DIAL:" + connection;
 }
 
+std::string LockCommand(std::string_view what, bool down)
+{
+    return (down ? "LOCK:" : "UNLOCK:") + std::string(what);
+}
+
 TDialDecision DecideDial(const TStringList& reply, int32_t attempts, int redialTotal,
                          const std::string& selected)
 {

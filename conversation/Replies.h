@@ -92,6 +92,9 @@ TStatDecision DecideStat(const TStringList& reply, const TStatInputs& in);
 // The command that dials a connection; nothing after the colon when none is selected.
 std::string DialCommand(const std::string& connection);
 
+// The command that a lock button sends for `what` ("DIAL" or "KILL"): down locks, up unlocks.
+std::string LockCommand(std::string_view what, bool down);
+
 // The reply to a dial: its error lines in order, whether it succeeded, the attempts counted so
 // far and the command to queue (empty for none).
 struct TDialDecision

@@ -51,7 +51,10 @@ struct ConversationFixture : MainWindowFixture
     {
         form->Ui().btnConnect->click();
         return QTest::qWaitFor(
-            [&] { return server.Commands.size() >= count && form->CommandQueue().empty(); }, kWait);
+            [&] {
+                return server.Commands.size() >= count && form->Conversation().QueueTexts().empty();
+            },
+            kWait);
     }
 
     bool sameImage(const QIcon& a, const char* resource) const

@@ -38,7 +38,7 @@ struct Fixture : MainWindowFixture
         form->Ui().btnConnect->click();
         const bool done = QTest::qWaitFor(
             [this] {
-                return form->Socket()->Active() && form->CommandQueue().empty() &&
+                return form->Socket()->Active() && form->Conversation().QueueTexts().empty() &&
                        server.Commands.contains("STAT");
             },
             kWait);
@@ -117,15 +117,15 @@ void TestConnection::commandsWaitForTheReplyBefore()
     f.form->SendCommand("WHO");
     f.form->SendCommand("HISTORY");
     QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands, QList<QByteArray>{"VERSION"}, kWait);
-    QCOMPARE(f.form->CommandQueue().size(), size_t{3});
+    QCOMPARE(f.form->Conversation().QueueTexts().size(), size_t{3});
     f.server.send("v1\nREADY\n");
     QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands, (QList<QByteArray>{"VERSION", "WHO"}), kWait);
     f.server.send("a:b\nREADY\n");
     QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands.size(), 3, kWait);
     QCOMPARE(f.server.Commands.last(), QByteArray("HISTORY"));
     f.server.send("h\nEND\nREADY\n");
-    QTRY_VERIFY_WITH_TIMEOUT(f.form->CommandQueue().empty(), kWait);
-    QCOMPARE(f.form->ReplyLines(), (TStringList{"h", "END", "READY"}));
+    QTRY_VERIFY_WITH_TIMEOUT(f.form->Conversation().QueueTexts().empty(), kWait);
+    QCOMPARE(f.form->Conversation().ReplyLines(), (TStringList{"h", "END", "READY"}));
 }
 
 void TestConnection::pollTrafficIsNeitherEchoedNorLogged()
@@ -137,7 +137,7 @@ void TestConnection::pollTrafficIsNeitherEchoedNorLogged()
     const QByteArray log = f.log();
     f.form->SendCommand("STAT");
     f.form->SendCommand("CTIME");
-    QTRY_VERIFY_WITH_TIMEOUT(f.form->CommandQueue().empty(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(f.form->Conversation().QueueTexts().empty(), kWait);
     QCOMPARE(f.server.Commands, (QList<QByteArray>{"STAT", "CTIME"}));
     QCOMPARE(f.form->EchoText(), memo);
     QCOMPARE(f.log(), log);
@@ -147,7 +147,7 @@ void TestConnection::pollTrafficIsNeitherEchoedNorLogged()
     f.form->Ui().pnlStat->setText(QStringLiteral("before"));
     f.form->Ui().Edit1->setText(QStringLiteral("stat"));
     f.form->Ui().btnSend->click();
-    QTRY_VERIFY_WITH_TIMEOUT(f.form->CommandQueue().empty(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(f.form->Conversation().QueueTexts().empty(), kWait);
     QVERIFY(f.memo().contains(QStringLiteral("SENDING COMMAND: stat")));
     QVERIFY(f.memo().contains(QStringLiteral("reply to stat")));
     QVERIFY(f.log().contains(" - CMD: stat\r\n"));
@@ -172,7 +172,7 @@ void TestConnection::passwordNeverShown()
     f.form->Ui().Edit1->setText(command);
     f.form->Ui().btnSend->click();
     // The reply to "PASS" leads on to "AUTH" and the rest of a login; any reply ends the queue.
-    QTRY_VERIFY_WITH_TIMEOUT(f.form->CommandQueue().empty(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(f.form->Conversation().QueueTexts().empty(), kWait);
     QCOMPARE(f.server.Commands.first(), command.toLatin1());
     QVERIFY(f.memo().contains(QStringLiteral("SENDING PASSWORD...")));
     QVERIFY(f.log().contains(" - CMD: PASSWORD (not logged)\r\n"));
@@ -202,13 +202,13 @@ void TestConnection::lineCutBetweenReadsIsRejoined()
     QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands.size(), 1, kWait);
     f.server.send("dials");
     // The partial line arrives on its own and is held.
-    QTRY_COMPARE_WITH_TIMEOUT(f.form->HeldBytes(), size_t{5}, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(f.form->Conversation().HeldBytes(), size_t{5}, kWait);
     f.server.send("im 1.0\nREA");
     QTRY_VERIFY_WITH_TIMEOUT(f.memo().contains(QStringLiteral("dialsim 1.0")), kWait);
-    QCOMPARE(f.form->CommandQueue().size(), size_t{1});
+    QCOMPARE(f.form->Conversation().QueueTexts().size(), size_t{1});
     f.server.send("DY");
-    QTRY_VERIFY_WITH_TIMEOUT(f.form->CommandQueue().empty(), kWait);
-    QCOMPARE(f.form->ReplyLines(), (TStringList{"dialsim 1.0", "READY"}));
+    QTRY_VERIFY_WITH_TIMEOUT(f.form->Conversation().QueueTexts().empty(), kWait);
+    QCOMPARE(f.form->Conversation().ReplyLines(), (TStringList{"dialsim 1.0", "READY"}));
 }
 
 void TestConnection::readEchoAndStatus()
@@ -241,7 +241,7 @@ void TestConnection::refusedConnection()
              std::string("Error Trying to Connect to Server! \rMake sure the server is running."));
     QVERIFY(!f.form->Ui().btnConnect->isChecked());
     QCOMPARE(f.form->Ui().pnlStat->text(), QStringLiteral("ERROR Connecting."));
-    QCOMPARE(f.form->CommandQueue(), TStringList{"LOCK:DIAL"}); // kept
+    QCOMPARE(f.form->Conversation().QueueTexts(), TStringList{"LOCK:DIAL"}); // kept
     QVERIFY(!f.form->Socket()->Active());
     // A command given now is echoed and logged, as before any attempt.
     f.form->SendCommand("KILL");
@@ -265,7 +265,7 @@ void TestConnection::otherSocketError()
     QCOMPARE(f.dialogs.Errors.back(), std::string("Winsock Error Number: 10060"));
     QCOMPARE(f.form->Ui().pnlStat->text(), QStringLiteral("WINSOCK ERROR: 10060"));
     QVERIFY(!f.form->Ui().Timer1->isActive());
-    QVERIFY(f.form->CommandQueue().empty());
+    QVERIFY(f.form->Conversation().QueueTexts().empty());
     QVERIFY(f.form->Ui().btnConnect->isChecked()); // the toggle keeps its state
 }
 
@@ -279,7 +279,7 @@ void TestConnection::invalidPortMakesNoAttempt()
              (std::vector<std::string>{"Invalid Port! Please enter a port NUMBER."}));
     QVERIFY(f.form->Ui().btnConnect->isChecked());
     QCOMPARE(f.log(), log);
-    QCOMPARE(f.form->CurrentCommand(), std::string());
+    QCOMPARE(f.form->Conversation().CurrentCommand().Name(), std::string());
     // A valid port afterwards makes the only connection there is.
     f.form->Ui().txtPort->setText(f.server.portText());
     f.form->Ui().btnOpen->click();
@@ -318,7 +318,7 @@ void TestConnection::menuTogglesTheConnection()
     f.form->Ui().Connect2->trigger();
     QVERIFY(f.form->Ui().btnConnect->isChecked());
     QTRY_VERIFY_WITH_TIMEOUT(f.form->Socket()->Active(), kWait);
-    QTRY_VERIFY_WITH_TIMEOUT(f.form->CommandQueue().empty(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(f.form->Conversation().QueueTexts().empty(), kWait);
     f.form->Ui().DisConnect1->trigger();
     // Close runs the disconnect handling before it returns.
     QVERIFY(!f.form->Socket()->Active());
@@ -380,7 +380,7 @@ void TestConnection::destinationCannotChangeWhileConnected()
     f.form->Timer1Timer();
     f.form->SendCommand("WHO");
     QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands, (QList<QByteArray>{"STAT", "WHO"}), kWait);
-    QTRY_VERIFY_WITH_TIMEOUT(f.form->CommandQueue().empty(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(f.form->Conversation().QueueTexts().empty(), kWait);
 }
 
 void TestConnection::typedMarkerNamesAreCommands_data()
@@ -399,7 +399,7 @@ void TestConnection::typedMarkerNamesAreCommands()
     f.form->Ui().Edit1->setText(typed);
     f.form->Ui().btnSend->click();
     f.form->SendCommand("WHO");
-    QTRY_VERIFY_WITH_TIMEOUT(f.form->CommandQueue().empty(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(f.form->Conversation().QueueTexts().empty(), kWait);
     QCOMPARE(f.server.Commands, (QList<QByteArray>{typed.toLatin1(), "WHO"}));
     QVERIFY(f.memo().contains("SENDING COMMAND: " + typed));
     QVERIFY(f.log().contains(" - CMD: " + typed.toLatin1() + "\r\n"));
@@ -450,7 +450,7 @@ void TestConnection::nothingQueuedBeforeReachesANewConnection()
     QVERIFY(f.connectAndGreet());
     f.server.Responder = replyTo;
     f.form->SendCommand("WHO");
-    QTRY_VERIFY_WITH_TIMEOUT(f.form->CommandQueue().empty(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(f.form->Conversation().QueueTexts().empty(), kWait);
     QCOMPARE(f.server.Commands, QList<QByteArray>{"WHO"});
 }
 
@@ -458,8 +458,8 @@ void TestConnection::commandWithoutConnectionStaysQueued()
 {
     Fixture f;
     f.form->SendCommand("KILL");
-    QCOMPARE(f.form->CommandQueue(), (TStringList{"KILL"}));
-    QCOMPARE(f.form->CurrentCommand(), std::string("KILL"));
+    QCOMPARE(f.form->Conversation().QueueTexts(), (TStringList{"KILL"}));
+    QCOMPARE(f.form->Conversation().CurrentCommand().Name(), std::string("KILL"));
     QVERIFY(f.log().contains(" - CMD: KILL\r\n"));
 }
 
@@ -472,7 +472,8 @@ void TestConnection::blanksOnlyCommandIsAnEmptyLine()
     f.form->SendCommand(" WHO \t");
     f.server.send("READY\n");
     QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands, (QList<QByteArray>{"", "WHO"}), kWait);
-    QCOMPARE(f.form->CommandQueue().front(), std::string(" WHO \t")); // stored untrimmed
+    QCOMPARE(f.form->Conversation().QueueTexts().front(),
+             std::string(" WHO \t")); // stored untrimmed
 }
 
 QTEST_MAIN(TestConnection)

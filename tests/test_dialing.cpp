@@ -21,7 +21,10 @@ using Fixture = ConversationFixture;
 bool settle(Fixture& f, qsizetype count)
 {
     return QTest::qWaitFor(
-        [&] { return f.server.Commands.size() >= count && f.form->CommandQueue().empty(); }, kWait);
+        [&] {
+            return f.server.Commands.size() >= count && f.form->Conversation().QueueTexts().empty();
+        },
+        kWait);
 }
 
 QList<QByteArray> after(const Fixture& f, qsizetype first)
@@ -75,7 +78,7 @@ void TestDialing::redialAttempts()
     // Quiet with nothing queued: the last reply asked for no further attempt.
     QVERIFY(settle(f, 3 + dials));
     QCOMPARE(after(f, 3), QList<QByteArray>(dials, "DIAL:Office"));
-    QCOMPARE(f.form->DialAttempts(), dials + 1);
+    QCOMPARE(f.form->Session().FDialAttempts, dials + 1);
     QVERIFY(f.dialogs.Errors.empty());
     // From then on only the poll.
     f.form->Timer1Timer();
@@ -123,11 +126,11 @@ void TestDialing::dialWhileDisconnectedWaitsForTheLinkDown()
     // made just as the connection closed.
     f.script->Replies["STAT"] = {"DOWN\n", "UP:Mobile:64000\n"};
     f.form->btnDialClick();
-    QVERIFY(f.form->DialPending());
+    QVERIFY(f.form->Session().FDialPending);
     QVERIFY(settle(f, 7));
     QCOMPARE(f.server.Commands,
              (QList<QByteArray>{"LIST", "LINFO", "STAT", "DIAL:Mobile", "STAT", "TIME", "CTIME"}));
-    QCOMPARE(f.form->DialAttempts(), 1);
+    QCOMPARE(f.form->Session().FDialAttempts, 1);
     // Restore Window for Dials brought the window back.
     QVERIFY(f.form->isVisible());
 }
@@ -139,7 +142,7 @@ void TestDialing::dialPendingDoesNothingWhileUp()
     f.form->btnDialClick();
     QVERIFY(settle(f, 5));
     QCOMPARE(f.server.Commands, (QList<QByteArray>{"LIST", "LINFO", "STAT", "TIME", "CTIME"}));
-    QVERIFY(f.form->DialPending());
+    QVERIFY(f.form->Session().FDialPending);
 }
 
 void TestDialing::hangUpWithDisconnectOnKills()
@@ -151,7 +154,7 @@ void TestDialing::hangUpWithDisconnectOnKills()
     f.form->Ui().btnKill->click();
     QTRY_VERIFY_WITH_TIMEOUT(!f.form->Socket()->Active(), kWait);
     QCOMPARE(after(f, 5), (QList<QByteArray>{"KILL", "STAT"}));
-    QVERIFY(f.form->DisconnectAfterKill());
+    QVERIFY(f.form->Session().FDisconnectAfterKill);
     QCOMPARE(f.form->Ui().pnlStat->text(), QStringLiteral("SOCKET DISCONNECTED"));
     QVERIFY(!f.form->Ui().Timer1->isActive());
     QCOMPARE(f.form->Ui().cboList->count(), 0);

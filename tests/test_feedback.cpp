@@ -81,8 +81,9 @@ void TestFeedback::busyEndsWithTheConnection()
         f.script->Replies["DIAL:Office"] = {reply};
         QVERIFY(f.login(3));
         f.form->Ui().btnDial->click();
-        QTRY_VERIFY_WITH_TIMEOUT(
-            f.server.Commands.contains("DIAL:Office") && f.form->CommandQueue().empty(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(f.server.Commands.contains("DIAL:Office") &&
+                                     f.form->Conversation().QueueTexts().empty(),
+                                 kWait);
         QVERIFY(f.form->Ui().DialBusy->isHidden());
     }
 }

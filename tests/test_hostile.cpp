@@ -208,7 +208,8 @@ void TestHostile::floodsStayBounded()
     }
     // Every reply ends with "READY"; whatever it asked for more is answered the same way.
     QTRY_VERIFY_WITH_TIMEOUT((command.isEmpty() || f.server.Commands.size() > sent) &&
-                                 !f.server.streaming() && f.form->CommandQueue().empty() &&
+                                 !f.server.streaming() &&
+                                 f.form->Conversation().QueueTexts().empty() &&
                                  f.form->Ui().pnlStat->text() == QLatin1String("READY"),
                              240000);
     QVERIFY(f.windows->frmMemo.Memo1->blockCount() <= kMaxEchoLines + 1);
@@ -229,8 +230,8 @@ void TestHostile::garbageAndZeroBytes()
     f.server.Greeting = garbage;
     f.server.Responder = [garbage](const QByteArray&) { return garbage; };
     f.form->Ui().btnConnect->click();
-    QTRY_VERIFY_WITH_TIMEOUT(f.server.Commands.size() >= 3 && f.form->CommandQueue().empty(),
-                             kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        f.server.Commands.size() >= 3 && f.form->Conversation().QueueTexts().empty(), kWait);
     QVERIFY(f.form->Socket()->Active());
     QVERIFY(f.form->Ui().cboList->count() > 0); // whatever the list said, taken as text
     f.server.dropClient();
@@ -258,12 +259,13 @@ void TestHostile::floodOfFiftyMegabytes()
     bool turnedDuringFlood = false;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        if (!f.form->CommandQueue().empty() && f.form->ReplyLines().size() > 1)
+        if (!f.form->Conversation().QueueTexts().empty() &&
+            f.form->Conversation().ReplyLines().size() > 1)
             turnedDuringFlood = true;
     });
     ticker.start(0);
     f.form->ShowHistoryInfo1Click();
-    QTRY_VERIFY_WITH_TIMEOUT(f.form->CommandQueue().empty(), 300000);
+    QTRY_VERIFY_WITH_TIMEOUT(f.form->Conversation().QueueTexts().empty(), 300000);
     ticker.stop();
     QVERIFY(turnedDuringFlood);
     QVERIFY(f.windows->frmMemo.isVisible());
@@ -271,16 +273,16 @@ void TestHostile::floodOfFiftyMegabytes()
     QVERIFY(f.form->Ui().Memo1->blockCount() <= kMaxEchoLines + 1);
     QVERIFY(f.form->Ui().Memo1->document()->characterCount() <= qsizetype(kMaxEchoBytes) + 1);
     size_t kept = 0;
-    for (const std::string& line : f.form->ReplyLines())
+    for (const std::string& line : f.form->Conversation().ReplyLines())
         kept += line.size() + 1;
     QVERIFY(kept <= kMaxReplyBytes + kMaxUnfinishedLine);
-    QCOMPARE(f.form->ReplyLines().back(), std::string("READY"));
+    QCOMPARE(f.form->Conversation().ReplyLines().back(), std::string("READY"));
 
     // When the connection closes, what it brought goes.
     f.server.dropClient();
     QTRY_VERIFY_WITH_TIMEOUT(!f.form->Socket()->Active(), kWait);
-    QVERIFY(f.form->ReplyLines().empty());
-    QCOMPARE(f.form->HeldBytes(), size_t{0});
+    QVERIFY(f.form->Conversation().ReplyLines().empty());
+    QCOMPARE(f.form->Conversation().HeldBytes(), size_t{0});
     watch.disconnected();
 }
 
@@ -296,7 +298,7 @@ void TestHostile::linesSplitAtEveryByte()
     QCOMPARE(f.form->Ui().cboList->count(), 2);
     QCOMPARE(f.form->Ui().cboList->itemText(0), QString::fromLatin1("Off\0ice", 7));
     QCOMPARE(f.form->Ui().cboList->itemText(1), QStringLiteral("<b>Home</b>"));
-    QVERIFY(f.form->CommandQueue().empty());
+    QVERIFY(f.form->Conversation().QueueTexts().empty());
 }
 
 void TestHostile::replyThatNeverEnds()
@@ -311,17 +313,18 @@ void TestHostile::replyThatNeverEnds()
         return QByteArray();
     };
     f.form->SendCommand("VERSION");
-    QTRY_VERIFY_WITH_TIMEOUT(!f.form->ReplyLines().empty() && f.form->ReplyLines().back() == "more",
+    QTRY_VERIFY_WITH_TIMEOUT(!f.form->Conversation().ReplyLines().empty() &&
+                                 f.form->Conversation().ReplyLines().back() == "more",
                              120000);
-    QVERIFY(f.form->HeldBytes() <= kMaxUnfinishedLine);
-    QCOMPARE(f.form->CommandQueue().size(), size_t{1}); // still waiting, as it must
+    QVERIFY(f.form->Conversation().HeldBytes() <= kMaxUnfinishedLine);
+    QCOMPARE(f.form->Conversation().QueueTexts().size(), size_t{1}); // still waiting, as it must
     // The poll waits too; the user can still disconnect.
     f.form->Timer1Timer();
-    QCOMPARE(f.form->CommandQueue().size(), size_t{1});
+    QCOMPARE(f.form->Conversation().QueueTexts().size(), size_t{1});
     f.form->Ui().btnConnect->click();
     QVERIFY(!f.form->Socket()->Active());
     watch.disconnected();
-    QVERIFY(f.form->ReplyLines().empty());
+    QVERIFY(f.form->Conversation().ReplyLines().empty());
 }
 
 void TestHostile::repliesNobodyAskedFor()
@@ -340,7 +343,7 @@ void TestHostile::repliesNobodyAskedFor()
     // A read whose last line is "READY" ends the reply in flight, whatever came before it in
     // the same read; the next command then waits for a reply of its own.
     QTRY_VERIFY_WITH_TIMEOUT(f.form->EchoText().contains(QStringLiteral("unasked 2999")), kWait);
-    QTRY_COMPARE_WITH_TIMEOUT(f.form->CommandQueue().size(), size_t{1}, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(f.form->Conversation().QueueTexts().size(), size_t{1}, kWait);
     QVERIFY(f.server.Commands.size() >= 4);
     QVERIFY(f.form->Socket()->Active());
     f.form->Ui().btnConnect->click();
@@ -363,8 +366,8 @@ void TestHostile::markupIsNeverRendered()
     f.form->ShowVersionInfo1Click();
     f.form->CurrentClients1Click();
     f.form->ShowHistoryInfo1Click();
-    QTRY_VERIFY_WITH_TIMEOUT(f.form->CommandQueue().empty() && f.server.Commands.size() >= 8,
-                             kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        f.form->Conversation().QueueTexts().empty() && f.server.Commands.size() >= 8, kWait);
     verifyPlainLabels(*f.form);
     QCOMPARE(f.form->Ui().pnlConnect->text(),
              "CONNECTED via " + QString::fromLatin1(markup).section(':', 0, 0));
@@ -409,17 +412,17 @@ void TestHostile::closedInTheMiddleOfAReply()
     ServerWatch watch(f, "closed in the middle of a reply");
     f.server.Responder = [](const QByteArray&) { return QByteArray("Licence\nfirst li"); };
     f.form->ShowLicense1Click();
-    QTRY_VERIFY_WITH_TIMEOUT(f.form->HeldBytes() > 0, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(f.form->Conversation().HeldBytes() > 0, kWait);
     f.server.dropClient();
     QTRY_VERIFY_WITH_TIMEOUT(!f.form->Socket()->Active(), kWait);
     watch.disconnected();
-    QCOMPARE(f.form->HeldBytes(), size_t{0});
+    QCOMPARE(f.form->Conversation().HeldBytes(), size_t{0});
     QCOMPARE(f.form->Ui().pnlStat->text(), QStringLiteral("SOCKET DISCONNECTED"));
     // The next connection starts clean.
     f.server.Responder = [s = f.script](const QByteArray& command) { return (*s)(command); };
     f.form->Ui().btnConnect->click();
-    QTRY_VERIFY_WITH_TIMEOUT(f.form->Ui().cboList->count() == 3 && f.form->CommandQueue().empty(),
-                             kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        f.form->Ui().cboList->count() == 3 && f.form->Conversation().QueueTexts().empty(), kWait);
 }
 
 void TestHostile::serverThatNeverAnswers()
@@ -429,7 +432,7 @@ void TestHostile::serverThatNeverAnswers()
     f.server.Greeting.clear();
     f.form->Ui().btnConnect->click();
     QTRY_VERIFY_WITH_TIMEOUT(f.form->Socket()->Active(), kWait);
-    QCOMPARE(f.form->CurrentCommand(), std::string("CONNECT"));
+    QCOMPARE(f.form->Conversation().CurrentCommand().Name(), std::string("CONNECT"));
     f.form->Timer1Timer(); // no poll while the greeting is awaited
     QVERIFY(f.server.Commands.isEmpty());
     f.form->Ui().DisConnect1->trigger();

@@ -52,15 +52,15 @@ void TestLogin::withoutAuthentication()
     QCOMPARE(f.form->Ui().cboList->currentText(), QStringLiteral("Office"));
     QCOMPARE(f.form->Ui().pnlConnect->text(), QStringLiteral("NOT CONNECTED!"));
     QVERIFY(f.form->Ui().Timer1->isActive());
-    QVERIFY(f.form->ConnectSequence());
-    QCOMPARE(f.form->LinkState(), std::string("DOWN"));
+    QVERIFY(f.form->Session().FConnectSequence);
+    QCOMPARE(f.form->Session().FLinkState, std::string("DOWN"));
     QVERIFY(f.sameImage(f.form->Tray()->Icon(), "DOWNICON"));
     QVERIFY(f.form->Ui().btnDial->isEnabled());
     QVERIFY(!f.form->Ui().btnKill->isEnabled());
     QVERIFY(f.form->Ui().ConnInfo1->isEnabled());
     // The first tick ends the connect sequence and polls.
     f.form->Timer1Timer();
-    QVERIFY(!f.form->ConnectSequence());
+    QVERIFY(!f.form->Session().FConnectSequence);
     QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands.size(), 4, kWait);
     QCOMPARE(f.server.Commands.last(), QByteArray("STAT"));
 }
@@ -207,7 +207,7 @@ void TestLogin::linkUpAskTimeThenTimeOnline()
     // Later polls ask the time online alone; the icon is not set again.
     f.form->Timer1Timer();
     QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands.size(), 7, kWait);
-    QTRY_VERIFY_WITH_TIMEOUT(f.form->CommandQueue().empty(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(f.form->Conversation().QueueTexts().empty(), kWait);
     QCOMPARE(f.server.Commands.mid(5), (QList<QByteArray>{"STAT", "CTIME"}));
     QCOMPARE(f.form->Ui().pnlTime->text(), QStringLiteral("01:01:02"));
     QCOMPARE(f.form->Tray()->Icon().cacheKey(), upIcon);
@@ -221,7 +221,7 @@ void TestLogin::linkUpAskTimeThenTimeOnline()
     QVERIFY(f.sameImage(f.form->Tray()->Icon(), "DOWNICON"));
     f.form->Timer1Timer();
     QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands.size(), 11, kWait);
-    QTRY_VERIFY_WITH_TIMEOUT(f.form->CommandQueue().empty(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(f.form->Conversation().QueueTexts().empty(), kWait);
     QCOMPARE(f.server.Commands.mid(8), (QList<QByteArray>{"STAT", "TIME", "CTIME"}));
     // The same number from both: no time online to show.
     QCOMPARE(f.form->Ui().pnlTime->text(), QString());
@@ -244,7 +244,7 @@ void TestLogin::upWithFewFields()
     QVERIFY(f.login(5));
     QCOMPARE(f.form->Ui().pnlConnect->text(), QStringLiteral("CONNECTED via "));
     QCOMPARE(f.form->Ui().pnlSpeed->text(), QString());
-    QCOMPARE(f.form->LinkState(), std::string("UP"));
+    QCOMPARE(f.form->Session().FLinkState, std::string("UP"));
 }
 
 void TestLogin::lowerCaseUpIsDown()
@@ -253,7 +253,7 @@ void TestLogin::lowerCaseUpIsDown()
     f.script->Replies["STAT"] = {"up:Home:56000\n"};
     QVERIFY(f.login(3));
     QCOMPARE(f.form->Ui().pnlConnect->text(), QStringLiteral("NOT CONNECTED!"));
-    QCOMPARE(f.form->LinkState(), std::string("DOWN"));
+    QCOMPARE(f.form->Session().FLinkState, std::string("DOWN"));
 }
 
 void TestLogin::pollTickWaitsForQueuedCommands()
@@ -266,10 +266,10 @@ void TestLogin::pollTickWaitsForQueuedCommands()
     QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands.size(), 4, kWait);
     f.form->Timer1Timer();
     f.form->Timer1Timer();
-    QCOMPARE(f.form->CommandQueue(), (TStringList{"HISTORY"}));
+    QCOMPARE(f.form->Conversation().QueueTexts(), (TStringList{"HISTORY"}));
     // Once the reply ends, nothing follows: the ticks queued no poll.
     f.server.send("READY\n");
-    QTRY_VERIFY_WITH_TIMEOUT(f.form->CommandQueue().empty(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(f.form->Conversation().QueueTexts().empty(), kWait);
     QCOMPARE(f.server.Commands.size(), 4);
 }
 
@@ -280,7 +280,7 @@ void TestLogin::refreshAlwaysQueues()
     f.server.Responder = nullptr;
     f.form->SendCommand("HISTORY");
     f.form->Ui().btnRefresh->click();
-    QCOMPARE(f.form->CommandQueue(), (TStringList{"HISTORY", "STAT"}));
+    QCOMPARE(f.form->Conversation().QueueTexts(), (TStringList{"HISTORY", "STAT"}));
 }
 
 void TestLogin::lockReports()
@@ -297,7 +297,7 @@ void TestLogin::lockReports()
     for (const QByteArray& report : {QByteArray("0:0\n"), QByteArray("5\n")}) {
         f.script->Replies["LINFO"] = {report};
         f.form->SendCommand("LINFO");
-        QTRY_VERIFY_WITH_TIMEOUT(f.form->CommandQueue().empty(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(f.form->Conversation().QueueTexts().empty(), kWait);
         QVERIFY(f.form->Ui().btnLockDial->isChecked());
         QVERIFY(!f.form->Ui().btnLockKill->isChecked());
     }

@@ -51,8 +51,9 @@ void TestNotices::linkChanges()
     for (qsizetype i = 1; i < states.size(); ++i) {
         const qsizetype stats = f.server.Commands.count("STAT");
         f.form->Timer1Timer();
-        QTRY_VERIFY_WITH_TIMEOUT(
-            f.server.Commands.count("STAT") > stats && f.form->CommandQueue().empty(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(f.server.Commands.count("STAT") > stats &&
+                                     f.form->Conversation().QueueTexts().empty(),
+                                 kWait);
     }
     QCOMPARE(f.notifier.Bodies, notices);
 }
@@ -83,8 +84,9 @@ void TestNotices::lastDialFailure()
     QVERIFY(f.login(3));
     f.form->Ui().Dial1->trigger();
     // Both attempts fail; only the last one is told.
-    QTRY_VERIFY_WITH_TIMEOUT(
-        f.server.Commands.count("DIAL:Office") == 2 && f.form->CommandQueue().empty(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(f.server.Commands.count("DIAL:Office") == 2 &&
+                                 f.form->Conversation().QueueTexts().empty(),
+                             kWait);
     QCOMPARE(f.notifier.Bodies, notices);
 }
 

@@ -134,14 +134,14 @@ void TestPanels::pollRepaintsOnlyWhatChanged()
     f.form->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
     QVERIFY(f.login(5));
-    QCOMPARE(f.form->LinkState(), std::string("UP"));
+    QCOMPARE(f.form->Session().FLinkState, std::string("UP"));
     settle();
     Recorder recorder(f.form.get());
     const size_t shellCalls = f.shell.Calls.size();
 
     f.form->Timer1Timer();
     QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands.size(), 7, kWait);
-    QTRY_VERIFY_WITH_TIMEOUT(f.form->CommandQueue().empty(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(f.form->Conversation().QueueTexts().empty(), kWait);
     QCOMPARE(f.server.Commands.mid(5), (QList<QByteArray>{"STAT", "CTIME"}));
     settle();
     QCOMPARE(recorder.Painted, painted);

@@ -854,7 +854,7 @@ void TestSettings::iniFirstStartAndDefaults()
 {
     Folders folders;
     auto f = start({"/f", folders.ini()});
-    QCOMPARE(f->form->SettingsFile(), folders.ini().toStdString());
+    QCOMPARE(f->form->SettingsSession().FSettingsFile, folders.ini().toStdString());
     QCOMPARE(f->form->Ui().txtServer->text(), QString());
     QCOMPARE(f->form->Ui().txtPort->text(), QStringLiteral("224"));
     QVERIFY(f->form->Ui().chkAutoConnect->isChecked());
@@ -907,7 +907,7 @@ void TestSettings::commandLineTextsAreNeverStored()
     writeFile(folders.ini(), "[MAIN]\nServer=\n");
     {
         auto f = start({"/f", folders.ini(), "/s", "cmd.lan"});
-        QCOMPARE(f->form->SavedServer(), std::string());
+        QCOMPARE(f->form->SettingsSession().FSavedServer, std::string());
         f->form->Ui().btnSave->click();
     }
     QVERIFY(readFile(folders.ini()).contains("Server=cmd.lan\n"));
@@ -922,7 +922,8 @@ void TestSettings::closingSavesOnce()
     f->form->Ui().txtServer->setText(QStringLiteral("127.0.0.1"));
     f->form->Ui().txtPort->setText(server.portText());
     f->form->Ui().btnConnect->click();
-    QTRY_VERIFY_WITH_TIMEOUT(f->form->Socket()->Active() && f->form->CommandQueue().empty(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        f->form->Socket()->Active() && f->form->Conversation().QueueTexts().empty(), kWait);
     QSignalSpy closed(f->form.get(), &TfrmMain::Closed);
     f->form->Ui().Exit1->trigger();
     QCOMPARE(closed.count(), 1);
