@@ -1,21 +1,11 @@
 // The main window's connection to the dial server: connecting, the command queue, reading
 // replies and the socket's events.
 #include "Dialer1.h"
-#include "common/Text.h"
-#include "platform/ClientSocket.h"
 #include "platform/Memory.h"
-#include "ui/Dialogs.h"
-#include "ui/EchoView.h"
-#include "ui/TextBytes.h"
 #include "ui/TrayIcon.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTimer>
-#include <QToolButton>
 
 namespace {
 

@@ -2,34 +2,20 @@
 
 #include "common/Errors.h"
 #include "common/Paths.h"
-#include "common/Text.h"
 #include "conversation/CommandStates.h"
 #include "conversation/Limits.h"
-#include "platform/ClientSocket.h"
-#include "settings/CommandLine.h"
 #include "ui/Application.h"
-#include "ui/Desktop.h"
 #include "ui/DesktopNotifier.h"
-#include "ui/Dialogs.h"
-#include "ui/EchoView.h"
 #include "ui/NotifyShell.h"
 #include "ui/StatusPanel.h"
-#include "ui/TextBytes.h"
 #include "ui/TrayIcon.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QEvent>
-#include <QGroupBox>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTabWidget>
-#include <QTimer>
-#include <QToolButton>
 
 #include <algorithm>
 

@@ -1,21 +1,12 @@
 // The main window's login, connection list and link status: what it reads and shows for the
 // link session.
 #include "Dialer1.h"
-#include "common/Text.h"
-#include "platform/ClientSocket.h"
 #include "ui/Application.h"
-#include "ui/Dialogs.h"
 #include "ui/Resources.h"
 #include "ui/SecondaryWindows.h"
-#include "ui/TextBytes.h"
 #include "ui/TrayIcon.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QLabel>
-#include <QLineEdit>
-#include <QTimer>
-#include <QToolButton>
 
 TSessionControls TfrmMain::Controls() const
 {

@@ -1,23 +1,12 @@
 // The main window's settings (registry or profile file), start-up connection and shutdown.
-#include "settings/Settings.h"
 
 #include "Dialer1.h"
 #include "common/Errors.h"
-#include "common/Paths.h"
-#include "common/Text.h"
-#include "platform/ClientSocket.h"
-#include "ui/Dialogs.h"
-#include "ui/TextBytes.h"
 #include "ui/TrayIcon.h"
 
-#include <QCheckBox>
 #include <QCloseEvent>
-#include <QGroupBox>
 #include <QGuiApplication>
-#include <QLineEdit>
 #include <QScreen>
-#include <QSpinBox>
-#include <QTimer>
 
 #include <cstdio>
 
