@@ -245,14 +245,11 @@ std::string ReadVersionInfo()
 std::string LowerAscii(std::string_view text)
 {
     std::string result(text);
-    for (char& c : result) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
+    std::transform(result.begin(), result.end(), result.begin(), lowerLetter);
     return result;
 }
 
 bool CarriesPassword(std::string_view command)
 {
-    return LowerAscii(command.substr(0, 4)) == "pass";
+    return SameTextAscii(command.substr(0, 4), "pass");
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QtGlobal>
-
 #include <cstddef>
 
 // Bounds on what one dial server can make Ostrel hold or show. A real server's replies are a
