@@ -95,7 +95,7 @@ void TfrmMain::Socket1Connect()
 void TfrmMain::Socket1Disconnect()
 {
     ui.Timer1->stop();
-    ShowDialing(false);
+    ShowDialing(std::nullopt);
     ui.lblServer->setText(QStringLiteral(" <DISCONNECTED> "));
     WriteLog("Socket Disconnected from Host.");
     m_echo->Append("SOCKET DISCONNECTED!");

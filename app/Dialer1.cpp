@@ -17,8 +17,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include <algorithm>
-
 TfrmMain::TfrmMain(const TfrmMainContext& context)
     : m_application(context.Application), m_shell(context.Shell), m_dialogs(context.Dialogs),
       m_notifier(context.Notifier), m_arguments(context.Arguments), m_conversation(m_link, *this),
@@ -214,20 +212,17 @@ void TfrmMain::Notice(const std::string& text)
         m_notifier->Notify(ToQ(text));
 }
 
-void TfrmMain::ShowDialing(bool dialing)
+void TfrmMain::ShowDialing(const std::optional<TDialProgress>& dial)
 {
-    if (!dialing) {
+    if (!dial) {
         ui.DialBusy->ClearBusy();
         return;
     }
-    const std::string connection = SelectedConnection();
-    // A dial is made once even when fewer attempts are set.
-    const int total = std::max(RedialValue(), m_session.FDialAttempts);
     ui.DialBusy->ShowBusy(
         QStringLiteral("Dialing%1, attempt %2 of %3")
-            .arg(connection.empty() ? QString() : QLatin1Char(' ') + ToQ(connection))
-            .arg(m_session.FDialAttempts)
-            .arg(total));
+            .arg(dial->Connection.empty() ? QString() : QLatin1Char(' ') + ToQ(dial->Connection))
+            .arg(dial->Attempt)
+            .arg(dial->Total));
 }
 
 void TfrmMain::changeEvent(QEvent* event)

@@ -194,7 +194,7 @@ private:
     // A desktop notification, only while the window is hidden in the notification area.
     void Notice(const std::string& text) override;
     // The busy indicator while a dial waits for its reply: the connection and the attempt.
-    void ShowDialing(bool dialing) override;
+    void ShowDialing(const std::optional<TDialProgress>& dial) override;
     // A status panel's text; a server line far longer than any panel is shown cut.
     void SetPanelText(QLabel* panel, const std::string& text);
     void ShowLinkIcon(const QIcon& icon);

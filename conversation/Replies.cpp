@@ -122,6 +122,11 @@ std::string DialCommand(const std::string& connection)
     return "DIAL:" + connection;
 }
 
+TDialProgress DialProgress(const std::string& connection, int32_t attempt, int redialTotal)
+{
+    return {connection, attempt, std::max<int32_t>(redialTotal, attempt)};
+}
+
 std::string LockCommand(std::string_view what, bool down)
 {
     return (down ? "LOCK:" : "UNLOCK:") + std::string(what);

@@ -107,6 +107,16 @@ struct TDialDecision
 TDialDecision DecideDial(const TStringList& reply, int32_t attempts, int redialTotal,
                          const std::string& selected);
 
+// A dial that waits for its reply: the connection, the attempt and the attempts in all (a dial is
+// made once even when fewer are set).
+struct TDialProgress
+{
+    std::string Connection;
+    int32_t Attempt = 0;
+    int32_t Total = 0;
+};
+TDialProgress DialProgress(const std::string& connection, int32_t attempt, int redialTotal);
+
 // The time online from the two clock readings, as the panel shows it; empty for none.
 std::string OnlineTimeText(int32_t timeBase, int32_t now);
 

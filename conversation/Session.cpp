@@ -75,12 +75,18 @@ void TLinkSession::Dial()
 {
     if (m_conversation.LinkOpen()) {
         FDialAttempts = 1;
-        m_conversation.SendCommand(DialCommand(m_view.Controls().Selected));
-        m_view.ShowDialing(true);
+        const TSessionControls controls = m_view.Controls();
+        m_conversation.SendCommand(DialCommand(controls.Selected));
+        ShowDialWaiting(controls);
         return;
     }
     FDialPending = true;
     m_view.Connect();
+}
+
+void TLinkSession::ShowDialWaiting(const TSessionControls& controls)
+{
+    m_view.ShowDialing(DialProgress(controls.Selected, FDialAttempts, controls.RedialTotal));
 }
 
 void TLinkSession::ForgetRequests()
@@ -179,7 +185,7 @@ void TLinkSession::StatReply()
         if (stat.Dial) {
             FDialAttempts = 1;
             FollowUp(DialCommand(controls.Selected));
-            m_view.ShowDialing(true);
+            ShowDialWaiting(controls);
         }
         if (stat.Restore)
             m_view.RestoreFromTray();
@@ -218,7 +224,10 @@ void TLinkSession::DialReply()
     const TDialDecision dial =
         DecideDial(Reply(), FDialAttempts, controls.RedialTotal, controls.Selected);
     FDialAttempts = dial.Attempts;
-    m_view.ShowDialing(!dial.Succeeded && !dial.Next.empty());
+    if (!dial.Succeeded && !dial.Next.empty())
+        ShowDialWaiting(controls);
+    else
+        m_view.ShowDialing(std::nullopt);
     if (!dial.Succeeded && dial.Next.empty())
         m_view.Notice(dial.Errors.empty() ? "Dial failed" : "Dial failed: " + dial.Errors.back());
     // The boxes wait in loops of their own; the selection for a redial is read before them.

@@ -58,8 +58,8 @@ public:
     // Starts a connection attempt to the server and port in the boxes.
     virtual void Connect() = 0;
     virtual void CloseConnection() = 0;
-    // A dial waits for its reply (true) or no longer does.
-    virtual void ShowDialing(bool dialing) = 0;
+    // A dial waits for its reply; nothing: no dial waits.
+    virtual void ShowDialing(const std::optional<TDialProgress>& dial) = 0;
     // Something the user would want to know while not looking: a link change, a dial given up.
     virtual void Notice(const std::string& text) = 0;
 };
@@ -120,6 +120,8 @@ private:
     const TStringList& Reply() const { return m_conversation.ReplyLines(); }
     void FollowUp(const std::string& command) { m_conversation.FollowUp(command); }
     void ShowErrorOfLineZero();
+    // The dial just sent waits for its reply; `controls` were read when it was queued.
+    void ShowDialWaiting(const TSessionControls& controls);
 
     TConversation& m_conversation;
     ISessionView& m_view;

@@ -150,7 +150,10 @@ struct SessionView final : IConversationView, ISessionView
     void StopPoll() override { Events.push_back("stop poll"); }
     void ConnectFailed() override { Events.push_back("connect failed"); }
     void Connect() override { Events.push_back("connect"); }
-    void ShowDialing(bool dialing) override { Dialing = dialing; }
+    void ShowDialing(const std::optional<TDialProgress>& dial) override
+    {
+        Dialing = dial.has_value();
+    }
     void Notice(const std::string& text) override { Notices.push_back(text); }
     bool Dialing = false;
     std::vector<std::string> Notices;
