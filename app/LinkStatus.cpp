@@ -6,8 +6,8 @@
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
 #include "ui/Resources.h"
-#include "ui/TextBytes.h"
 #include "ui/SecondaryWindows.h"
+#include "ui/TextBytes.h"
 #include "ui/TrayIcon.h"
 
 #include <QCheckBox>
@@ -37,12 +37,10 @@ TSessionControls TfrmMain::Controls() const
 
 std::optional<std::string> TfrmMain::PromptPassword()
 {
-    TfrmPasswd& prompt = m_windows->frmPasswd;
-    prompt.Password->clear();
-    if (m_dialogs.ShowModal(prompt) == mrCancel)
-        return std::nullopt;
-    FPassword = FromQ(prompt.Password->text());
-    return FPassword;
+    std::optional<std::string> typed = m_windows->AskPassword(m_dialogs);
+    if (typed)
+        FPassword = *typed;
+    return typed;
 }
 
 void TfrmMain::AddConnections(const TStringList& names, int selected)
@@ -121,11 +119,5 @@ void TfrmMain::btnRefreshClick()
 
 void TfrmMain::AboutBrackwyn1Click()
 {
-    TfrmAbout& about = m_windows->frmAbout;
-    about.lblTitle->setText(ToQ(m_application.Title));
-    about.lblVersion->setText(ToQ(FVersionText));
-    about.lblWeb->setText(QStringLiteral(OSTREL_DOCUMENTATION_URL));
-    about.lblMail->setText(QStringLiteral("mailto:ostrel@localhost"));
-    about.lblCopyright->setText(QStringLiteral("Written by the Ostrel developers"));
-    m_dialogs.ShowModal(about);
+    m_windows->ShowAbout(m_dialogs, ToQ(m_application.Title), ToQ(FVersionText));
 }

@@ -169,9 +169,10 @@ void TfrmMainUi::CreateMainPage()
     btnLockDial =
         makeSpeedButton("btnLockDial", "Lock Dials", "Lock for Dials", "lock", true, shtMain);
     btnLockKill = makeSpeedButton("btnLockKill", "Lock Kills", "Lock Kills", "lock", true, shtMain);
-    // The lock glyphs show open while up and shut while down.
+    // The lock glyphs show open while up and shut while down; both buttons share one.
+    const QIcon lockGlyph = TwoStateGlyph(LoadIconResource("unlock"), LoadIconResource("lock"));
     for (QToolButton* lock : {btnLockDial, btnLockKill})
-        lock->setIcon(TwoStateGlyph(LoadIconResource("unlock"), LoadIconResource("lock")));
+        lock->setIcon(lockGlyph);
 
     GroupBox1 = named(new QGroupBox(QStringLiteral("Current Status"), shtMain), "GroupBox1");
     Label5 = makeLabel("Label5", "Status:", GroupBox1);

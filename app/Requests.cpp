@@ -13,15 +13,6 @@
 #include <QPushButton>
 #include <QToolButton>
 
-namespace {
-
-// The output viewer scrolls, but laying out a flood of lines would still stall the window, and a
-// hidden viewer keeps its text.
-constexpr TShownTextBounds kViewerBounds{kMaxEchoLines, static_cast<qsizetype>(kMaxShownLine),
-                                         256 * 1024};
-
-} // namespace
-
 std::string TfrmMain::SelectedConnection() const
 {
     // Empty when no item is selected.
@@ -85,11 +76,5 @@ void TfrmMain::ShowInformation(const std::string& text)
 
 void TfrmMain::ShowViewer(const TViewerText& shown)
 {
-    TfrmMemo& viewer = m_windows->frmMemo;
-    viewer.setWindowTitle(ToQ(shown.Caption));
-    viewer.Memo1->setPlainText(BoundShownText(ToQ(shown.Text), kViewerBounds));
-    viewer.Button1->setText(QStringLiteral("Close"));
-    viewer.show();
-    viewer.raise();
-    viewer.activateWindow();
+    m_windows->ShowViewer(ToQ(shown.Caption), ToQ(shown.Text));
 }
