@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -91,6 +92,30 @@ QWidget* held(QLabel* panel)
 {
     return panel->parentWidget();
 }
+
+// Gives a widget the system's fixed-width font when its page is first shown.
+class TFixedFontOnShow final : public QObject
+{
+public:
+    TFixedFontOnShow(QWidget& page, QWidget& widget) : QObject(&page), m_widget(widget)
+    {
+        page.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            watched->removeEventFilter(this);
+            m_widget.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+            deleteLater();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget& m_widget;
+};
 
 QToolButton* makeSpeedButton(const char* name, const char* caption, const char* hint,
                              const char* glyph, bool toggle, QWidget* parent)
@@ -313,7 +338,9 @@ void TfrmMainUi::CreateDebugPage()
     btnSend = named(new QPushButton(QStringLiteral("Send"), shtRaw), "btnSend");
     btnSend->setDefault(true);
     Memo1 = named(new QPlainTextEdit(shtRaw), "Memo1");
-    Memo1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // Finding the fixed-width font costs more than building the page, and most runs never show
+    // it: the font comes with the page's first showing.
+    new TFixedFontOnShow(*shtRaw, *Memo1);
     Memo1->setReadOnly(true);
     Memo1->setUndoRedoEnabled(false); // an echo has nothing to undo
     Memo1->setMaximumBlockCount(kMaxEchoLines);

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -256,7 +257,10 @@ void TestWindows::lockGlyphShowsTheState()
 
 void TestWindows::echoIsFixedWidth()
 {
-    MainWindowFixture f;
+    MainWindowFixture f({QStringLiteral("/debug")});
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    QCOMPARE(f.form->Ui().PageControl1->currentWidget(), f.form->Ui().shtRaw);
     QCOMPARE(f.form->Ui().Memo1->font().family(),
              QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
 }

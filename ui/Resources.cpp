@@ -3,8 +3,9 @@
 #include "common/Text.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QHash>
+#include <QImageReader>
+#include <QPixmap>
 
 namespace {
 
@@ -34,10 +35,13 @@ QIcon LoadIconResource(const std::string& name)
         return *loaded;
     const QString path = QStringLiteral(":/icons/") + base;
     QIcon icon;
-    if (QFile::exists(path + QStringLiteral(".png")))
-        icon.addFile(path + QStringLiteral(".png"));
-    if (QFile::exists(path + QStringLiteral("@2x.png")))
-        icon.addFile(path + QStringLiteral("@2x.png"));
+    for (const QString& file : {path + QStringLiteral(".png"), path + QStringLiteral("@2x.png")}) {
+        // Read as what it is: guessing the format of each file costs as much as decoding it.
+        QImageReader reader(file, "png");
+        const QImage image = reader.read();
+        if (!image.isNull())
+            icon.addPixmap(QPixmap::fromImage(image));
+    }
     // Only what exists is kept, so that the names asked for cannot grow the list.
     if (!icon.isNull())
         icons.insert(base, icon);

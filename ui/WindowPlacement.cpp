@@ -31,6 +31,8 @@ QList<QRect> availableAreas()
 
 QSize minimumClientSize(const QWidget& window)
 {
+    // Polished now as it would be at its first showing, so that the hints are worked out once.
+    window.ensurePolished();
     return window.minimumSizeHint().expandedTo(window.minimumSize()).expandedTo(QSize(1, 1));
 }
 
