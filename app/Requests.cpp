@@ -1,16 +1,12 @@
 // The main window's dialing, hang-up and locks, and the server information requests.
 #include "Dialer1.h"
-#include "common/ShownText.h"
 #include "common/Text.h"
-#include "conversation/Limits.h"
 #include "ui/Dialogs.h"
 #include "ui/SecondaryWindows.h"
 #include "ui/TextBytes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QPlainTextEdit>
-#include <QPushButton>
 #include <QToolButton>
 
 std::string TfrmMain::SelectedConnection() const
