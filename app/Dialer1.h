@@ -198,10 +198,6 @@ private:
     // A status panel's text; a server line far longer than any panel is shown cut.
     void SetPanelText(QLabel* panel, const std::string& text);
     void ShowLinkIcon(const QIcon& icon);
-    // The window's bounds as the settings hold them: its position and its size.
-    void SetBoundsPart(int part, int32_t value);
-    int32_t BoundsPart(int part) const;
-    void EnsureReachable();
     // The Config page, the window's bounds and FDefaultConn as settings, and back.
     TSettings SettingsFromControls() const;
     void SettingsToControls(const TSettings& settings, const TLoadResult& loaded);

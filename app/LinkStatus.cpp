@@ -1,5 +1,5 @@
-// The main window's login, connection list and link status: what it reads and shows for the
-// link session.
+// The main window's login, connection list, link status and server texts: what it reads and
+// shows for the link session.
 #include "Dialer1.h"
 #include "ui/Application.h"
 #include "ui/Resources.h"
@@ -28,12 +28,10 @@ TSessionControls TfrmMain::Controls() const
 
 std::optional<std::string> TfrmMain::PromptPassword()
 {
-    TfrmPasswd& prompt = m_windows->frmPasswd;
-    prompt.Password->clear();
-    if (m_dialogs.ShowModal(prompt) == mrCancel)
-        return std::nullopt;
-    FPassword = FromQ(prompt.Password->text());
-    return FPassword;
+    std::optional<std::string> typed = m_windows->AskPassword(m_dialogs);
+    if (typed)
+        FPassword = *typed;
+    return typed;
 }
 
 void TfrmMain::AddConnections(const TStringList& names, int selected)
@@ -92,11 +90,10 @@ void TfrmMain::StartPoll()
 
 void TfrmMain::AboutBrackwyn1Click()
 {
-    TfrmAbout& about = m_windows->frmAbout;
-    about.lblTitle->setText(ToQ(m_application.Title));
-    about.lblVersion->setText(ToQ(FVersionText));
-    about.lblWeb->setText(QStringLiteral(OSTREL_DOCUMENTATION_URL));
-    about.lblMail->setText(QStringLiteral("mailto:ostrel@localhost"));
-    about.lblCopyright->setText(QStringLiteral("Written by the Ostrel developers"));
-    m_dialogs.ShowModal(about);
+    m_windows->ShowAbout(m_dialogs, ToQ(m_application.Title), ToQ(FVersionText));
+}
+
+void TfrmMain::ShowViewer(const TViewerText& shown)
+{
+    m_windows->ShowViewer(ToQ(shown.Caption), ToQ(shown.Text));
 }

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -92,6 +93,30 @@ QWidget* held(QLabel* panel)
     return panel->parentWidget();
 }
 
+// Gives a widget the system's fixed-width font when its page is first shown.
+class TFixedFontOnShow final : public QObject
+{
+public:
+    TFixedFontOnShow(QWidget& page, QWidget& widget) : QObject(&page), m_widget(widget)
+    {
+        page.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            watched->removeEventFilter(this);
+            m_widget.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+            deleteLater();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget& m_widget;
+};
+
 QToolButton* makeSpeedButton(const char* name, const char* caption, const char* hint,
                              const char* glyph, bool toggle, QWidget* parent)
 {
@@ -169,9 +194,10 @@ void TfrmMainUi::CreateMainPage()
     btnLockDial =
         makeSpeedButton("btnLockDial", "Lock Dials", "Lock for Dials", "lock", true, shtMain);
     btnLockKill = makeSpeedButton("btnLockKill", "Lock Kills", "Lock Kills", "lock", true, shtMain);
-    // The lock glyphs show open while up and shut while down.
+    // The lock glyphs show open while up and shut while down; both buttons share one.
+    const QIcon lockGlyph = TwoStateGlyph(LoadIconResource("unlock"), LoadIconResource("lock"));
     for (QToolButton* lock : {btnLockDial, btnLockKill})
-        lock->setIcon(TwoStateGlyph(LoadIconResource("unlock"), LoadIconResource("lock")));
+        lock->setIcon(lockGlyph);
 
     GroupBox1 = named(new QGroupBox(QStringLiteral("Current Status"), shtMain), "GroupBox1");
     Label5 = makeLabel("Label5", "Status:", GroupBox1);
@@ -312,7 +338,9 @@ void TfrmMainUi::CreateDebugPage()
     btnSend = named(new QPushButton(QStringLiteral("Send"), shtRaw), "btnSend");
     btnSend->setDefault(true);
     Memo1 = named(new QPlainTextEdit(shtRaw), "Memo1");
-    Memo1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // Finding the fixed-width font costs more than building the page, and most runs never show
+    // it: the font comes with the page's first showing.
+    new TFixedFontOnShow(*shtRaw, *Memo1);
     Memo1->setReadOnly(true);
     Memo1->setUndoRedoEnabled(false); // an echo has nothing to undo
     Memo1->setMaximumBlockCount(kMaxEchoLines);

@@ -144,9 +144,9 @@ int RunOstrel(int argc, char** argv, const std::function<void()>& atFirstTurn)
     QObject::connect(&instance, &TSingleInstance::ComeForwardRequested, frmMain.get(),
                      [&] { frmMain->Guard([&] { application.Restore(); }); });
 
-    TSecondaryWindows windows(ToQ(application.Title), application.Icon);
+    // Built on first use: most runs never open them.
+    TSecondaryWindows windows(ToQ(application.Title), application.Icon, &application);
     frmMain->SetSecondaryWindows(&windows);
-    application.AddFollower(&windows.frmMemo);
 
     if (frmMain->Ui().chkMin->isChecked())
         application.Minimize();

@@ -3,72 +3,11 @@
 #include "Dialer1.h"
 #include "common/Errors.h"
 #include "ui/TrayIcon.h"
+#include "ui/WindowPlacement.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
-#include <QScreen>
 
 #include <cstdio>
-
-namespace {
-
-enum BoundsPart
-{
-    Left,
-    Top,
-    Width,
-    Height
-};
-
-} // namespace
-
-int32_t TfrmMain::BoundsPart(int part) const
-{
-    switch (part) {
-    // The window's own area: a frame's size is the desktop's business, and a position taken
-    // with it would creep at every start.
-    case Left:
-        return geometry().x();
-    case Top:
-        return geometry().y();
-    case Width:
-        return width();
-    default:
-        return height();
-    }
-}
-
-void TfrmMain::SetBoundsPart(int part, int32_t value)
-{
-    // Stored numbers may be anything: sizes stay within what a screen can show.
-    constexpr int32_t kLimit = 16384;
-    switch (part) {
-    case Left:
-        setGeometry(std::clamp(value, -kLimit, kLimit), geometry().y(), width(), height());
-        break;
-    case Top:
-        setGeometry(geometry().x(), std::clamp(value, -kLimit, kLimit), width(), height());
-        break;
-    case Width:
-        resize(std::clamp(value, 1, kLimit), height());
-        break;
-    default:
-        resize(width(), std::clamp(value, 1, kLimit));
-        break;
-    }
-}
-
-void TfrmMain::EnsureReachable()
-{
-    // A position saved on a screen that is gone would leave the window where nobody sees it.
-    const QRect frame = geometry();
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        if (screen->availableGeometry().intersects(frame))
-            return;
-    }
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().topLeft() + QPoint(40, 40));
-}
 
 TSettings TfrmMain::SettingsFromControls() const
 {
@@ -86,10 +25,11 @@ TSettings TfrmMain::SettingsFromControls() const
     settings.DefaultConn = FDefaultConn;
     settings.Username = TextBytes(ui.txtUser);
     settings.Password = TextBytes(ui.txtPasswd);
-    settings.Left = BoundsPart(Left);
-    settings.Top = BoundsPart(Top);
-    settings.Width = BoundsPart(Width);
-    settings.Height = BoundsPart(Height);
+    const TWindowBounds bounds = WindowBounds(*this);
+    settings.Left = bounds.Left;
+    settings.Top = bounds.Top;
+    settings.Width = bounds.Width;
+    settings.Height = bounds.Height;
     return settings;
 }
 
@@ -113,11 +53,8 @@ void TfrmMain::SettingsToControls(const TSettings& settings, const TLoadResult& 
     }
     ui.txtPasswd->setEnabled(ui.chkSavePass->isChecked());
     ui.grpAuth->setEnabled(ui.chkAuth->isChecked());
-    const int32_t bounds[] = {settings.Left, settings.Top, settings.Width, settings.Height};
-    for (int part = Left; part < loaded.BoundsRead; ++part)
-        SetBoundsPart(part, bounds[part]);
-    if (loaded.HaveSettings)
-        EnsureReachable();
+    RestoreWindowBounds(*this, {settings.Left, settings.Top, settings.Width, settings.Height},
+                        loaded.BoundsRead);
 }
 
 void TfrmMain::LoadSettings()

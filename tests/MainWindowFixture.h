@@ -27,14 +27,28 @@ struct MainWindowFixture
         context.Notifier = &notifier;
         form = std::make_unique<TfrmMain>(context);
         application.SetMainForm(form.get());
-        windows = std::make_unique<TSecondaryWindows>(QStringLiteral("Ostrel"), QIcon());
-        form->SetSecondaryWindows(windows.get());
+        secondary =
+            std::make_unique<TSecondaryWindows>(QStringLiteral("Ostrel"), QIcon(), &application);
+        form->SetSecondaryWindows(secondary.get());
+        windows = std::make_unique<Windows>(*secondary);
     }
     ~MainWindowFixture()
     {
         form.reset();
         windows.reset();
+        secondary.reset();
     }
+
+    // The secondary windows by name, built at once.
+    struct Windows
+    {
+        explicit Windows(TSecondaryWindows& all)
+            : frmMemo(all.frmMemo()), frmAbout(all.frmAbout()), frmPasswd(all.frmPasswd())
+        {}
+        TfrmMemo& frmMemo;
+        TfrmAbout& frmAbout;
+        TfrmPasswd& frmPasswd;
+    };
 
     // What the log holds on disk now.
     QByteArray log()
@@ -50,5 +64,6 @@ struct MainWindowFixture
     RecordingDialogs dialogs;
     RecordingNotifier notifier;
     std::unique_ptr<TfrmMain> form;
-    std::unique_ptr<TSecondaryWindows> windows;
+    std::unique_ptr<TSecondaryWindows> secondary;
+    std::unique_ptr<Windows> windows;
 };

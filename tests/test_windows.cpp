@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -60,6 +61,11 @@ private slots:
     void togglesLookDown();
     void lockGlyphShowsTheState();
     void echoIsFixedWidth();
+    void secondaryWindowsBuiltOnFirstUse();
+    void viewerShownFollowsTheMainWindow();
+    void aboutBoxFilledAtEachOpening();
+    void passwordAsked_data();
+    void passwordAsked();
 };
 
 void TestWindows::boxesBelongToTheMainWindow_data()
@@ -251,9 +257,115 @@ void TestWindows::lockGlyphShowsTheState()
 
 void TestWindows::echoIsFixedWidth()
 {
-    MainWindowFixture f;
+    MainWindowFixture f({QStringLiteral("/debug")});
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    QCOMPARE(f.form->Ui().PageControl1->currentWidget(), f.form->Ui().shtRaw);
     QCOMPARE(f.form->Ui().Memo1->font().family(),
              QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+}
+
+void TestWindows::secondaryWindowsBuiltOnFirstUse()
+{
+    auto builtWindows = [] {
+        QStringList names;
+        for (const QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->objectName().startsWith(QLatin1String("frm")))
+                names << window->objectName();
+        }
+        names.sort();
+        return names;
+    };
+    const QStringList before = builtWindows();
+    TSecondaryWindows windows(QStringLiteral("Ostrel"), QIcon());
+    QVERIFY(!windows.HasMemo() && !windows.HasAbout() && !windows.HasPasswd());
+    QCOMPARE(builtWindows(), before);
+    TfrmAbout& about = windows.frmAbout();
+    QVERIFY(windows.HasAbout());
+    QVERIFY(!windows.HasMemo() && !windows.HasPasswd());
+    QCOMPARE(about.windowTitle(), QStringLiteral("About Ostrel"));
+    // Built once: every use reaches the same window.
+    QCOMPARE(&windows.frmAbout(), &about);
+    QCOMPARE(&windows.frmMemo(), &windows.frmMemo());
+    QCOMPARE(&windows.frmPasswd(), &windows.frmPasswd());
+}
+
+void TestWindows::viewerShownFollowsTheMainWindow()
+{
+    QWidget main;
+    TApplication application;
+    application.SetMainForm(&main);
+    main.show();
+    TSecondaryWindows windows(QStringLiteral("Ostrel"), QIcon(), &application);
+    windows.ShowViewer(QStringLiteral("HISTORY Output"), QStringLiteral("one\ntwo"));
+    TfrmMemo& viewer = windows.frmMemo();
+    QVERIFY(viewer.isVisible());
+    QCOMPARE(viewer.windowTitle(), QStringLiteral("HISTORY Output"));
+    QCOMPARE(viewer.Memo1->toPlainText(), QStringLiteral("one\ntwo"));
+    QCOMPARE(viewer.Button1->text(), QStringLiteral("Close"));
+    // Built on first use, it still follows the main window into the tray and back.
+    application.HideTaskbarWindow();
+    QVERIFY(!viewer.isVisible());
+    application.RestoreTaskbarWindow();
+    QVERIFY(viewer.isVisible());
+    // A flood is laid out only in part.
+    windows.ShowViewer(QStringLiteral("LICENSE Output"), QString(100000, QLatin1Char('x')));
+    QVERIFY(viewer.Memo1->toPlainText().size() < 100000);
+    QVERIFY(viewer.Memo1->toPlainText().endsWith(QChar(0x2026)));
+    viewer.hide();
+}
+
+void TestWindows::aboutBoxFilledAtEachOpening()
+{
+    TSecondaryWindows windows(QStringLiteral("Ostrel"), QIcon());
+    RecordingDialogs dialogs;
+    QStringList seen;
+    dialogs.OnModal = [&](QDialog& dialog) {
+        auto& about = static_cast<TfrmAbout&>(dialog);
+        seen << about.lblTitle->text() + QLatin1Char('|') + about.lblVersion->text();
+        // Changed while open; the next opening writes every text again.
+        about.lblTitle->clear();
+        return int(mrOk);
+    };
+    for (int opening = 0; opening < 2; ++opening)
+        windows.ShowAbout(dialogs, QStringLiteral("Ostrel"), QStringLiteral("Version: 1.0.0.56"));
+    QCOMPARE(seen, QStringList(2, QStringLiteral("Ostrel|Version: 1.0.0.56")));
+    QCOMPARE(dialogs.Shown, (std::vector<QDialog*>(2, &windows.frmAbout())));
+    const TfrmAbout& about = windows.frmAbout();
+    QVERIFY(about.lblWeb->text().startsWith(QStringLiteral("file:///")));
+    QVERIFY(about.lblMail->text().startsWith(QStringLiteral("mailto:")));
+    QVERIFY(!about.lblCopyright->text().isEmpty());
+}
+
+void TestWindows::passwordAsked_data()
+{
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("OK") << int(mrOk) << QStringLiteral("s\u00e9cret");
+    QTest::newRow("OK with nothing typed") << int(mrOk) << QString();
+    QTest::newRow("Cancel") << int(mrCancel) << QStringLiteral("typed");
+}
+
+void TestWindows::passwordAsked()
+{
+    QFETCH(int, result);
+    QFETCH(QString, typed);
+    TSecondaryWindows windows(QStringLiteral("Ostrel"), QIcon());
+    windows.frmPasswd().Password->setText(QStringLiteral("left from before"));
+    RecordingDialogs dialogs;
+    bool openedEmpty = false;
+    dialogs.OnModal = [&](QDialog& dialog) {
+        auto& prompt = static_cast<TfrmPasswd&>(dialog);
+        openedEmpty = prompt.Password->text().isEmpty();
+        prompt.Password->setText(typed);
+        return result;
+    };
+    const std::optional<std::string> answer = windows.AskPassword(dialogs);
+    QVERIFY(openedEmpty);
+    if (result == mrOk)
+        QCOMPARE(answer, std::optional<std::string>(typed.toStdString()));
+    else
+        QVERIFY(!answer);
 }
 
 QTEST_MAIN(TestWindows)

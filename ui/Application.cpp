@@ -1,5 +1,7 @@
 #include "Application.h"
 
+#include "WindowPlacement.h"
+
 void TApplication::Minimize()
 {
     if (OnMinimize)
@@ -36,8 +38,13 @@ void TApplication::HideTaskbarWindow()
 
 void TApplication::MinimizeToTaskbar()
 {
-    if (m_mainForm && !m_mainForm->isMinimized())
-        m_mainForm->showMinimized();
+    if (!m_mainForm || m_mainForm->isMinimized())
+        return;
+    // A hidden window is shown already minimised, so that the window manager finds it so when it
+    // takes it over; minimising it once mapped may come too early to be heard.
+    if (!m_mainForm->isVisible())
+        SettleBeforeShow(*m_mainForm);
+    m_mainForm->showMinimized();
 }
 
 void TApplication::RestoreTaskbarWindow()

@@ -1,5 +1,10 @@
 #include "SecondaryWindows.h"
 
+#include "Application.h"
+#include "Dialogs.h"
+#include "common/ShownText.h"
+#include "common/Text.h"
+#include "conversation/Limits.h"
 #include "ui/Desktop.h"
 
 #include <QCloseEvent>
@@ -13,6 +18,15 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+namespace {
+
+// The output viewer scrolls, but laying out a flood of lines would still stall the window, and a
+// hidden viewer keeps its text.
+constexpr TShownTextBounds kViewerBounds{kMaxEchoLines, static_cast<qsizetype>(kMaxShownLine),
+                                         256 * 1024};
+
+} // namespace
 
 TfrmMemo::TfrmMemo()
 {
@@ -196,4 +210,67 @@ bool TfrmAbout::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+TSecondaryWindows::TSecondaryWindows(QString applicationTitle, QIcon applicationIcon,
+                                     TApplication* application)
+    : m_title(std::move(applicationTitle)), m_icon(std::move(applicationIcon)),
+      m_application(application)
+{}
+
+TSecondaryWindows::~TSecondaryWindows() = default;
+
+TfrmMemo& TSecondaryWindows::frmMemo()
+{
+    if (!m_memo) {
+        m_memo = std::make_unique<TfrmMemo>();
+        if (m_application)
+            m_application->AddFollower(m_memo.get());
+    }
+    return *m_memo;
+}
+
+TfrmAbout& TSecondaryWindows::frmAbout()
+{
+    if (!m_about)
+        m_about = std::make_unique<TfrmAbout>(m_title, m_icon);
+    return *m_about;
+}
+
+TfrmPasswd& TSecondaryWindows::frmPasswd()
+{
+    if (!m_passwd)
+        m_passwd = std::make_unique<TfrmPasswd>();
+    return *m_passwd;
+}
+
+void TSecondaryWindows::ShowViewer(const QString& caption, const QString& text)
+{
+    TfrmMemo& viewer = frmMemo();
+    viewer.setWindowTitle(caption);
+    viewer.Memo1->setPlainText(BoundShownText(text, kViewerBounds));
+    viewer.Button1->setText(QStringLiteral("Close"));
+    viewer.show();
+    viewer.raise();
+    viewer.activateWindow();
+}
+
+void TSecondaryWindows::ShowAbout(IDialogs& dialogs, const QString& title, const QString& version)
+{
+    TfrmAbout& about = frmAbout();
+    about.lblTitle->setText(title);
+    about.lblVersion->setText(version);
+    about.lblWeb->setText(QStringLiteral(OSTREL_DOCUMENTATION_URL));
+    about.lblMail->setText(QStringLiteral("mailto:ostrel@localhost"));
+    about.lblCopyright->setText(QStringLiteral("Written by the Ostrel developers"));
+    dialogs.ShowModal(about);
+}
+
+std::optional<std::string> TSecondaryWindows::AskPassword(IDialogs& dialogs)
+{
+    TfrmPasswd& prompt = frmPasswd();
+    prompt.Password->clear();
+    if (dialogs.ShowModal(prompt) == mrCancel)
+        return std::nullopt;
+    return FromQ(prompt.Password->text());
 }

@@ -1,7 +1,15 @@
 #pragma once
 
 #include <QDialog>
+#include <QIcon>
 #include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class IDialogs;
+class TApplication;
 
 class QGroupBox;
 class QLabel;
@@ -65,13 +73,40 @@ protected:
     void showEvent(QShowEvent* event) override;
 };
 
-// The three windows created once after the main window, in this order.
-struct TSecondaryWindows
+// The three secondary windows of the main window, each built the first time it is used and kept
+// until the program ends.
+struct TSecondaryWindows final
 {
-    TSecondaryWindows(const QString& applicationTitle, const QIcon& applicationIcon)
-        : frmAbout(applicationTitle, applicationIcon)
-    {}
-    TfrmMemo frmMemo;
-    TfrmAbout frmAbout;
-    TfrmPasswd frmPasswd;
+public:
+    // `application`, if given, takes the output viewer as a window that follows the main window
+    // into the notification area and back.
+    TSecondaryWindows(QString applicationTitle, QIcon applicationIcon,
+                      TApplication* application = nullptr);
+    ~TSecondaryWindows();
+    TSecondaryWindows(const TSecondaryWindows&) = delete;
+    TSecondaryWindows& operator=(const TSecondaryWindows&) = delete;
+
+    TfrmMemo& frmMemo();
+    TfrmAbout& frmAbout();
+    TfrmPasswd& frmPasswd();
+    // Whether a window has been built yet.
+    bool HasMemo() const { return m_memo != nullptr; }
+    bool HasAbout() const { return m_about != nullptr; }
+    bool HasPasswd() const { return m_passwd != nullptr; }
+
+    // Shows the viewer with this caption and text, a server's flood laid out only in part, and
+    // brings it to the front without waiting.
+    void ShowViewer(const QString& caption, const QString& text);
+    // Fills the About box with the program's title and version and shows it modally.
+    void ShowAbout(IDialogs& dialogs, const QString& title, const QString& version);
+    // Asks for the password with an empty prompt; nothing when the user cancels.
+    std::optional<std::string> AskPassword(IDialogs& dialogs);
+
+private:
+    QString m_title;
+    QIcon m_icon;
+    TApplication* m_application = nullptr;
+    std::unique_ptr<TfrmMemo> m_memo;
+    std::unique_ptr<TfrmAbout> m_about;
+    std::unique_ptr<TfrmPasswd> m_passwd;
 };

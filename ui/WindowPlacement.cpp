@@ -1,0 +1,160 @@
+#include "WindowPlacement.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace {
+
+// Stored numbers may be anything: positions and sizes stay within what a screen can show.
+constexpr int32_t kLimit = 16384;
+
+constexpr QLatin1StringView kFrameCheck("FrameCheck");
+
+QList<QRect> availableAreas()
+{
+    QList<QRect> areas;
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary)
+        areas.append(primary->availableGeometry());
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen != primary)
+            areas.append(screen->availableGeometry());
+    }
+    return areas;
+}
+
+QSize minimumClientSize(const QWidget& window)
+{
+    // Polished now as it would be at its first showing, so that the hints are worked out once.
+    window.ensurePolished();
+    return window.minimumSizeHint().expandedTo(window.minimumSize()).expandedTo(QSize(1, 1));
+}
+
+QMargins knownFrame(const QWidget& window)
+{
+    const QWindow* handle = window.windowHandle();
+    return handle && handle->handle() ? handle->frameMargins() : QMargins();
+}
+
+// Checks the whole frame again once the window is on screen and the window system has said how
+// large its frame is; after that the user places the window.
+class TFrameCheck final : public QObject
+{
+public:
+    explicit TFrameCheck(QWidget& window) : QObject(&window), m_window(window)
+    {
+        setObjectName(kFrameCheck);
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowActivate:
+            check();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void check()
+    {
+        // A minimised window would come back with a change of geometry; a maximised one is the
+        // window manager's to place.
+        constexpr Qt::WindowStates kNotPlaced =
+            Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
+        if (!m_window.isVisible() || (m_window.windowState() & kNotPlaced))
+            return;
+        const QMargins frame = knownFrame(m_window);
+        if (frame.isNull())
+            return;
+        m_window.removeEventFilter(this);
+        deleteLater();
+        const QRect placed = PlaceOnScreen(m_window.geometry(), frame, minimumClientSize(m_window),
+                                           availableAreas());
+        if (placed != m_window.geometry())
+            m_window.setGeometry(placed);
+    }
+
+    QWidget& m_window;
+};
+
+} // namespace
+
+QRect PlaceOnScreen(const QRect& client, const QMargins& frame, const QSize& minimum,
+                    const QList<QRect>& areas)
+{
+    if (areas.isEmpty())
+        return client;
+    const QRect outer = client.marginsAdded(frame);
+    // The screen that holds most of the frame; the primary when none holds any of it.
+    QRect area = areas.first();
+    qint64 most = 0;
+    for (const QRect& candidate : areas) {
+        const QRect common = candidate.intersected(outer);
+        const qint64 overlap = qint64(common.width()) * common.height();
+        if (overlap > most) {
+            most = overlap;
+            area = candidate;
+        }
+    }
+    const QSize room = area.size().shrunkBy(frame);
+    const QSize size(std::max(std::min(client.width(), room.width()), minimum.width()),
+                     std::max(std::min(client.height(), room.height()), minimum.height()));
+    QRect placed(outer.topLeft(), size.grownBy(frame));
+    // The right and bottom edges first, then the left and top ones: when the frame is larger
+    // than the screen, its title bar stays on it.
+    if (placed.right() > area.right())
+        placed.moveRight(area.right());
+    if (placed.bottom() > area.bottom())
+        placed.moveBottom(area.bottom());
+    if (placed.left() < area.left())
+        placed.moveLeft(area.left());
+    if (placed.top() < area.top())
+        placed.moveTop(area.top());
+    return placed.marginsRemoved(frame);
+}
+
+void RestoreWindowBounds(QWidget& window, const TWindowBounds& stored, int count)
+{
+    QRect client = window.geometry();
+    if (count > 0)
+        client.moveLeft(std::clamp(stored.Left, -kLimit, kLimit));
+    if (count > 1)
+        client.moveTop(std::clamp(stored.Top, -kLimit, kLimit));
+    if (count > 2)
+        client.setWidth(std::clamp(stored.Width, 1, kLimit));
+    if (count > 3)
+        client.setHeight(std::clamp(stored.Height, 1, kLimit));
+    window.setGeometry(
+        PlaceOnScreen(client, knownFrame(window), minimumClientSize(window), availableAreas()));
+    if (!window.findChild<QObject*>(kFrameCheck, Qt::FindDirectChildrenOnly))
+        new TFrameCheck(window);
+}
+
+TWindowBounds WindowBounds(const QWidget& window)
+{
+    const QRect client = window.geometry();
+    return {client.x(), client.y(), client.width(), client.height()};
+}
+
+void SettleBeforeShow(QWidget& window)
+{
+    window.ensurePolished();
+    if (QLayout* layout = window.layout())
+        layout->activate();
+    window.winId();
+}
