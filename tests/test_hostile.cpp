@@ -2,6 +2,7 @@
 // nobody asked for, connections dropped mid-reply, and a server that never says anything.
 #include "ConversationFixture.h"
 #include "bench/BenchTools.h"
+#include "bench/HostileFloods.h"
 #include "common/ActivityLog.h"
 #include "common/ShownText.h"
 #include "conversation/Limits.h"
@@ -100,41 +101,6 @@ private:
     EventLoopProbe m_probe;
 };
 
-// A flood: a head, then `count` times a body (random bytes of its size when `random`), then a
-// tail, handed out a piece at a time.
-struct Flood
-{
-    QByteArray Head;
-    QByteArray Body;
-    int Count = 0;
-    bool Random = false;
-    QByteArray Tail;
-};
-
-std::function<QByteArray()> pieces(const Flood& flood)
-{
-    // Random pieces are cut from one block, so that the server spends little time on them.
-    QByteArray pool;
-    if (flood.Random) {
-        QRandomGenerator random(42);
-        pool.resize(flood.Body.size() * 2);
-        for (char& c : pool)
-            c = static_cast<char>(random.bounded(256));
-    }
-    auto at = std::make_shared<int>(flood.Head.isEmpty() ? 0 : -1);
-    return [flood, pool, at]() -> QByteArray {
-        const int i = (*at)++;
-        if (i < 0)
-            return flood.Head;
-        if (i < flood.Count) {
-            if (!flood.Random)
-                return flood.Body;
-            return pool.mid((i * 7919) % flood.Body.size(), flood.Body.size());
-        }
-        return i == flood.Count ? flood.Tail : QByteArray();
-    };
-}
-
 // Every label that shows server text shows it as plain text.
 void verifyPlainLabels(const TfrmMain& form)
 {
@@ -171,20 +137,8 @@ void TestHostile::floodsStayBounded_data()
     // The command that asks for the flood, empty when the server sends it unasked.
     QTest::addColumn<QByteArray>("command");
     QTest::addColumn<Flood>("flood");
-    const QByteArray piece(64 * 1024, 'x'); // sixteen to a MiB
-    QTest::newRow("dial error line of 1 MiB, every redial")
-        << QByteArray("DIAL:Office") << Flood{"ERROR ", piece, 16, false, "\nREADY\n"};
-    QTest::newRow("who list of 1 MiB")
-        << QByteArray("WHO") << Flood{"ann", ":10.0.0.1", 116508, false, "\nREADY\n"};
-    QTest::newRow("version line of 1 MiB")
-        << QByteArray("VERSION") << Flood{"v", piece, 16, false, "\nREADY\n"};
-    QTest::newRow("history of 1,000 lines of 16 KiB")
-        << QByteArray("HISTORY")
-        << Flood{"History\n", QByteArray(16 * 1024 - 1, 'h') + '\n', 1000, false, "END\nREADY\n"};
-    QTest::newRow("licence of 1 MiB in short lines")
-        << QByteArray("LICENSE") << Flood{"Licence\n", "clause\n", 150000, false, "READY\n"};
-    QTest::newRow("20 MiB of random bytes, unasked")
-        << QByteArray() << Flood{{}, QByteArray(64 * 1024, 0), 320, true, "\nREADY\n"};
+    for (const HostileFlood& server : HostileFloods())
+        QTest::newRow(server.Name) << server.Command << server.Bytes;
 }
 
 void TestHostile::floodsStayBounded()
@@ -198,10 +152,10 @@ void TestHostile::floodsStayBounded()
     const qsizetype sent = f.server.Commands.size();
     f.form->Ui().pnlStat->clear(); // shows "READY" again once the flood has ended
     if (command.isEmpty()) {
-        f.server.stream(pieces(flood));
+        f.server.stream(FloodPieces(flood));
     } else {
         f.server.Responder = [&f, flood](const QByteArray&) {
-            f.server.stream(pieces(flood));
+            f.server.stream(FloodPieces(flood));
             return QByteArray();
         };
         f.form->SendCommand(command.toStdString());
@@ -246,13 +200,9 @@ void TestHostile::floodOfFiftyMegabytes()
     // The output viewer and the Debug page stay on screen with what they show laid out.
     ServerWatch watch(f, "flood of 50 MB", 2 * kLeftBehindKiB);
     // 50 MB of 500-byte lines, sent as fast as the program takes them.
-    QByteArray lines;
-    for (int i = 0; i < 128; ++i)
-        lines += QByteArray(499, 'x') + '\n';
-    const Flood flood{"History\n", lines, int(50 * 1024 * 1024 / lines.size()) + 1, false,
-                      "END\nREADY\n"};
+    const Flood flood = FiftyMegabyteHistory();
     f.server.Responder = [&f, flood](const QByteArray&) {
-        f.server.stream(pieces(flood));
+        f.server.stream(FloodPieces(flood));
         return QByteArray();
     };
     // The window keeps its event loop turning while the flood comes in.
@@ -309,7 +259,7 @@ void TestHostile::replyThatNeverEnds()
     // 20 MB of one line that never ends, then more lines, and never "READY".
     const Flood flood{{}, QByteArray(64 * 1024, 'y'), 320, false, "\nmore\n"};
     f.server.Responder = [&f, flood](const QByteArray&) {
-        f.server.stream(pieces(flood));
+        f.server.stream(FloodPieces(flood));
         return QByteArray();
     };
     f.form->SendCommand("VERSION");
