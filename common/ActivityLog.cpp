@@ -290,10 +290,11 @@ void TActivityLog::Trim()
 
 void TActivityLog::Write(const std::string& message)
 {
-    if (m_noLog)
-        return;
-    if (!m_open)
-        Open();
+    WriteLines({}, std::span<const std::string>(&message, 1));
+}
+
+const std::string& TActivityLog::CurrentStamp()
+{
     // Formatting a stamp is costly next to a line; lines of the same second share one.
     const QDateTime moment = m_clock();
     const qint64 second = moment.toSecsSinceEpoch();
@@ -301,15 +302,60 @@ void TActivityLog::Write(const std::string& message)
         m_stamp = Stamp(moment);
         m_stampSecond = second;
     }
-    const std::string line = m_stamp + escapedMessage(message) + "\r\n";
-    off_t size = 0;
-    if (const int error = Append(line, size)) {
+    return m_stamp;
+}
+
+void TActivityLog::WriteLines(std::string_view prefix, std::span<const std::string> messages)
+{
+    if (m_noLog || messages.empty())
+        return;
+    if (!m_open)
+        Open();
+    const std::string& stamp = CurrentStamp();
+    // A batch goes out when it is this long, or as soon as its last line takes the log past its
+    // limit, so that the log is trimmed after the very line that a line-by-line write would
+    // trim after.
+    constexpr size_t kBatch = 64 * 1024;
+    std::string batch;
+    std::string message;
+    off_t size = -1;
+    for (const std::string& text : messages) {
+        if (size < 0) {
+            struct stat info
+            {};
+            if (::fstat(m_fd, &info) != 0) {
+                ReportFailure(errno);
+                return;
+            }
+            size = info.st_size;
+        }
+        message.assign(prefix).append(text);
+        batch += stamp;
+        batch += escapedMessage(message);
+        batch += "\r\n";
+        if ((size + static_cast<off_t>(batch.size())) / kUnit > kLimitUnits ||
+            batch.size() >= kBatch)
+            Flush(batch, size);
+    }
+    Flush(batch, size);
+}
+
+void TActivityLog::Flush(std::string& batch, off_t& size)
+{
+    if (batch.empty())
+        return;
+    const int error = Append(batch, size);
+    batch.clear();
+    if (error != 0) {
         ReportFailure(error);
+        size = -1;
         return;
     }
+    if (size / kUnit <= kLimitUnits)
+        return;
+    size = -1;
     try {
-        if (size / kUnit > kLimitUnits)
-            Trim();
+        Trim();
     } catch (const EInOutError& failure) {
         ReportFailure(failure.ErrorCode());
     }

@@ -3,7 +3,9 @@
 #include <QDateTime>
 
 #include <functional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 
 // The time-stamped activity log, one line per entry, each in the file as soon as it is written.
@@ -38,6 +40,10 @@ public:
     // than tab are written as "\xNN", so that a line stays one entry whatever the message holds;
     // a message longer than kMaxMessage is cut, and the line says how much was left out.
     void Write(const std::string& message);
+    // Appends one line per message, `prefix` before each, as that many calls of Write would, but
+    // in as few writes to the file as the trim rule allows: a flood of short lines costs the
+    // system a call per batch, not two per line.
+    void WriteLines(std::string_view prefix, std::span<const std::string> messages);
     // Closes the log; a failure is ignored and the log counts as closed all the same.
     void Close();
 
@@ -56,9 +62,14 @@ public:
 
 private:
     void Trim();
+    // The stamp for lines written now.
+    const std::string& CurrentStamp();
     // Appends the bytes whole or not at all; the system's error number, or 0. `size` is then the
     // file's new size.
     int Append(const std::string& bytes, off_t& size);
+    // Appends a batch of lines and trims the log when they took it past its limit; `size` is
+    // then the file's size, or -1 when not known.
+    void Flush(std::string& batch, off_t& size);
     void ReportFailure(int errorCode);
     void CloseFiles();
 

@@ -313,36 +313,59 @@ void TestActivityLog::controlCharactersAreEscaped()
 void TestActivityLog::staysNearItsLimitWhileOpen_data()
 {
     QTest::addColumn<QList<int>>("lengths");
-    QTest::newRow("short lines") << QList<int>{30};
-    QTest::newRow("long lines") << QList<int>{1000};
-    QTest::newRow("mixed lengths") << QList<int>{5, 300, 17, 2000, 64};
-    QTest::newRow("messages past the cut") << QList<int>{20000, 10};
+    // Lines handed over together through WriteLines, in batches of these sizes in turn; none
+    // for one Write per line. The file must come out the same.
+    QTest::addColumn<QList<int>>("batches");
+    QTest::newRow("short lines") << QList<int>{30} << QList<int>{};
+    QTest::newRow("long lines") << QList<int>{1000} << QList<int>{};
+    QTest::newRow("mixed lengths") << QList<int>{5, 300, 17, 2000, 64} << QList<int>{};
+    QTest::newRow("messages past the cut") << QList<int>{20000, 10} << QList<int>{};
+    QTest::newRow("short lines in batches") << QList<int>{30} << QList<int>{1, 7, 5000, 64, 900};
+    QTest::newRow("mixed lengths in batches")
+        << QList<int>{5, 300, 17, 2000, 64} << QList<int>{3, 250, 1, 40};
+    QTest::newRow("messages past the cut in batches")
+        << QList<int>{20000, 10} << QList<int>{2, 9, 30};
 }
 
 void TestActivityLog::staysNearItsLimitWhileOpen()
 {
     QFETCH(QList<int>, lengths);
+    QFETCH(QList<int>, batches);
     TActivityLog log(path().toStdString(), fixedMoment);
+    const std::string prefix = batches.isEmpty() ? "" : "READ: ";
     // What the file must hold: every line appended, and the trim rule applied each time the
     // file reaches 801 units of 128 bytes.
     QByteArray expected;
     qsizetype written = 0;
+    std::vector<std::string> batch;
+    int batchAt = 0;
     for (int i = 0; written < 1000000; ++i) {
         const QByteArray message =
             QByteArray::number(i) + ':' + QByteArray(lengths[i % lengths.size()], 'x');
-        log.Write(message.toStdString());
-        QByteArray text = message.left(TActivityLog::kMaxMessage);
-        if (message.size() > text.size())
-            text += " [... " + QByteArray::number(message.size() - text.size()) +
+        const QByteArray logged = QByteArray::fromStdString(prefix) + message;
+        QByteArray text = logged.left(TActivityLog::kMaxMessage);
+        if (logged.size() > text.size())
+            text += " [... " + QByteArray::number(logged.size() - text.size()) +
                     " more bytes not logged]";
         expected += fixedStamp() + text + "\r\n";
         written += message.size();
         if (expected.size() / 128 > 800)
             expected = trimmedByTheRule(expected);
+        if (batches.isEmpty()) {
+            log.Write(message.toStdString());
+        } else {
+            batch.push_back(message.toStdString());
+            if (int(batch.size()) < batches[batchAt % batches.size()])
+                continue;
+            log.WriteLines(prefix, batch);
+            batch.clear();
+            ++batchAt;
+        }
         const qint64 size = QFileInfo(path()).size();
         QVERIFY2(size < 801 * 128, qPrintable(QString::number(size)));
         QCOMPARE(size, expected.size());
     }
+    log.WriteLines(prefix, batch);
     QCOMPARE(readAll(path()), expected);
     QVERIFY(!QFile::exists(oldPath()));
 }
