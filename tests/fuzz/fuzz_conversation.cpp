@@ -1,9 +1,11 @@
 // Drives the conversation engine as the window does, with arbitrary replies cut into arbitrary
 // reads, floods past the reply bound, connects and disconnects at any point (in the middle of a
-// reply, while a handler waits in a box), typed commands and poll ticks; every finished reply
+// reply, while a handler waits in a box), typed commands, poll ticks, turns of the event loop
+// between the slices of a read and the end of a held "READY"'s quiet time; every finished reply
 // goes through the decisions of its handler, whose follow-ups are queued as the window queues
-// them. Checked: one command in flight at a time, the reply bound, no handler inside another,
-// the greeting handled once per attempt, and no password in the echo or the log.
+// them. Time is the input's: the engine's timers fire when it says. Checked: one command in
+// flight at a time, the reply bound, no handler inside another, the greeting handled once per
+// attempt, reads all handled whenever they may be, and no password in the echo or the log.
 #include "common/Common.h"
 #include "common/ShownText.h"
 #include "conversation/Conversation.h"
@@ -147,11 +149,12 @@ public:
     }
 
 private:
-    // One operation. Inside a box only what can arrive meanwhile: reads, a disconnect, ticks.
+    // One operation. Inside a box only what can arrive meanwhile: reads, a disconnect, ticks,
+    // turns of the event loop.
     void Step(bool inBox)
     {
         const uint8_t op = m_in.Byte();
-        switch (op % (inBox ? 4 : 9)) {
+        switch (op % (inBox ? 6 : 12)) {
         case 0: { // a read of up to 255 bytes
             const std::string_view bytes = m_in.Bytes(m_in.Byte());
             if (m_open)
@@ -168,8 +171,12 @@ private:
             std::string read;
             while (read.size() < 64 * 1024)
                 read += piece;
-            for (size_t sent = 0; sent < total && m_open; sent += read.size())
+            // The socket hands over the next read once the last one has been handled.
+            for (size_t sent = 0; sent < total && m_open; sent += read.size()) {
+                while (m_conversation.WaitsForNextTurn())
+                    m_conversation.EventLoopTurned();
                 m_conversation.Received(read);
+            }
             break;
         }
         case 2: // the server goes, or the user disconnects
@@ -183,7 +190,13 @@ private:
             if (m_polling)
                 m_conversation.Poll();
             break;
-        case 4: // the user connects
+        case 4: // the event loop turns
+            m_conversation.EventLoopTurned();
+            break;
+        case 5: // a held "READY" has waited its quiet time
+            m_conversation.QuietTimeElapsed();
+            break;
+        case 6: // the user connects
             if (!m_open) {
                 m_conversation.BeginAttempt();
                 m_greeted = false;
@@ -196,25 +209,30 @@ private:
                 }
             }
             break;
-        case 5: { // a typed command
+        case 7: { // a typed command
             const std::string command(m_in.Bytes(m_in.Byte() % 32));
             m_conversation.SendCommand(command);
             break;
         }
-        case 6: // the Debug page's Send with nothing typed: the command in flight again
+        case 8: // the Debug page's Send with nothing typed: the command in flight again
             m_resending = true;
             m_conversation.SendCommand();
             m_resending = false;
             break;
-        case 7: // a menu command
+        case 9: // a menu command
             m_conversation.SendCommand(kMenu[m_in.Byte() % std::size(kMenu)]);
             break;
-        case 8: // the window closes while connected
+        case 10: // the window closes while connected
             if (m_open) {
                 m_conversation.MarkClosing();
                 m_open = false;
                 m_conversation.ConnectionClosed();
             }
+            break;
+        case 11: // what is left of the reads is handled at once
+            m_conversation.FinishReads();
+            if (m_conversation.ReadPending())
+                fail();
             break;
         }
         check();
@@ -223,6 +241,12 @@ private:
     void check() const
     {
         if (m_conversation.HeldBytes() > kMaxUnfinishedLine)
+            fail();
+        // Reads left for later are always picked up by a turn of the event loop; the quiet
+        // time waits only when nothing else is left to read.
+        if (m_conversation.ReadPending() && !m_conversation.WaitsForNextTurn() && !m_inHandler)
+            fail();
+        if (m_conversation.WaitsForQuietTime() && m_conversation.ReadPending())
             fail();
     }
 

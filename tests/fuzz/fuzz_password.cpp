@@ -1,6 +1,7 @@
 // Arbitrary passwords through the scrambling and through a save and a load of both settings
 // stores: the scrambling undoes itself and keeps the length, and a saved password comes back
 // exactly, whatever bytes its scrambled form holds.
+#include "FuzzFolder.h"
 #include "common/Common.h"
 #include "platform/IniFile.h"
 #include "settings/Settings.h"
@@ -8,23 +9,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace {
-
-std::string folder()
-{
-    // In memory when it can be: every save is synced to its disk.
-    static const std::string path = [] {
-        char inMemory[] = "/dev/shm/ostrel-fuzz-XXXXXX";
-        char pattern[] = "/tmp/ostrel-fuzz-XXXXXX";
-        const char* made = ::mkdtemp(inMemory);
-        if (!made)
-            made = ::mkdtemp(pattern);
-        return std::string(made ? made : "/tmp");
-    }();
-    return path;
-}
 
 // Saves and loads the password; what the load gives.
 std::string throughStore(ISettingsStore& saving, ISettingsStore& loading,
@@ -63,16 +49,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (back != password)
         std::abort();
 
-    ::unlink((folder() + "/user.reg").c_str());
-    ::unlink((folder() + "/machine.reg").c_str());
-    if (throughStore(*MakeRegistryStore(folder()), *MakeRegistryStore(folder()), password) !=
-        password)
+    FreshFuzzFile("user.reg");
+    FreshFuzzFile("machine.reg");
+    if (throughStore(*MakeRegistryStore(FuzzFolder()), *MakeRegistryStore(FuzzFolder()),
+                     password) != password)
         std::abort();
 
     // A profile line holds what its reader's buffer takes; the stored form of a password that
     // a line cannot hold as it is takes two digits a byte.
-    const std::string path = folder() + "/password.ini";
-    ::unlink(path.c_str());
+    const std::string path = FreshFuzzFile("password.ini");
     if (IniPasswordForm(scrambled).size() < TIniFile::kReadBuffer &&
         throughStore(*MakeIniStore(path), *MakeIniStore(path), password) != password)
         std::abort();

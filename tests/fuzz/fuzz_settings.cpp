@@ -2,6 +2,7 @@
 // Every load completes or says why it ended (a value of the wrong type, say) and never throws;
 // what it loaded, saved, loads back the same; a load that found the per-user values in the
 // machine key asks for a save, and after that save they are in the user key alone.
+#include "FuzzFolder.h"
 #include "common/Common.h"
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
@@ -11,22 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace {
-
-std::string folder()
-{
-    static const std::string path = [] {
-        char inMemory[] = "/dev/shm/ostrel-fuzz-XXXXXX";
-        char pattern[] = "/tmp/ostrel-fuzz-XXXXXX";
-        const char* made = ::mkdtemp(inMemory);
-        if (!made)
-            made = ::mkdtemp(pattern);
-        return std::string(made ? made : "/tmp");
-    }();
-    return path;
-}
 
 void writeFile(const std::string& path, const uint8_t* data, size_t size)
 {
@@ -69,12 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t mode = data[0];
     ++data;
     --size;
-    const std::string machine = folder() + "/machine.reg";
-    const std::string user = folder() + "/user.reg";
-    const std::string ini = folder() + "/fuzz.ini";
-    ::unlink(machine.c_str());
-    ::unlink(user.c_str());
-    ::unlink(ini.c_str());
+    const std::string machine = FreshFuzzFile("machine.reg");
+    const std::string user = FreshFuzzFile("user.reg");
+    const std::string ini = FreshFuzzFile("fuzz.ini");
 
     const bool registry = mode & 1;
     if (registry) {
@@ -86,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } else {
         writeFile(ini, data, size);
     }
-    auto store = [&] { return registry ? MakeRegistryStore(folder()) : MakeIniStore(ini); };
+    auto store = [&] { return registry ? MakeRegistryStore(FuzzFolder()) : MakeIniStore(ini); };
 
     TSettings loaded;
     const TLoadResult first = store()->Load(loaded);
@@ -122,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     if (registry) {
         // The per-user values live in the user key now.
-        TRegistry check(folder());
+        TRegistry check(FuzzFolder());
         check.SetRootKey(TRegistry::HKEY_LOCAL_MACHINE);
         if (check.OpenKey("SOFTWARE\\Tarvel\\Brackwyn", false) && check.ValueExists("Username"))
             std::abort();
