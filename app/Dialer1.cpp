@@ -50,6 +50,8 @@ TfrmMain::TfrmMain(const TfrmMainContext& context)
     Socket1->OnDisconnect = [this](TClientSocket*) { Socket1Disconnect(); };
     Socket1->OnRead = [this](TClientSocket*) { Socket1Read(); };
     Socket1->OnError = [this](TClientSocket*, int& errorCode) { Socket1Error(errorCode); };
+    Socket1->ReaderBusy = [this] { return m_conversation.ReadPending(); };
+    connect(&m_conversation, &TConversation::ReadsDone, Socket1, &TClientSocket::ReaderReady);
     m_link.Socket = Socket1;
     m_conversation.EventGuard = [this](const std::function<void()>& event) { Guard(event); };
 

@@ -169,6 +169,10 @@ private:
     // What the conversation shows, and the handlers it runs.
     void Echo(const std::string& text) override { m_echo->Append(text); }
     void Log(const std::string& message) override { WriteLog(message); }
+    void LogLines(std::string_view prefix, std::span<const std::string> texts) override
+    {
+        FLogFile.WriteLines(prefix, texts);
+    }
     void ShowStatus(const std::string& line) override;
     void RunReplyHandler(TReplyHandler handler) override { m_session.RunReplyHandler(handler); }
     // What the link session reads and shows.

@@ -17,25 +17,42 @@ struct TFlagScope
     bool& m_flag;
 };
 
+// Counts the depth of a call however the scope is left.
+struct TDepthScope
+{
+    explicit TDepthScope(int& depth) : m_depth(depth) { ++m_depth; }
+    ~TDepthScope() { --m_depth; }
+    TDepthScope(const TDepthScope&) = delete;
+    TDepthScope& operator=(const TDepthScope&) = delete;
+    int& m_depth;
+};
+
 } // namespace
 
 TConversation::TConversation(IConversationLink& link, IConversationView& view, QObject* parent)
     : QObject(parent), m_link(link), m_view(view)
 {
+    const auto guarded = [this](void (TConversation::*event)()) {
+        return [this, event] {
+            if (EventGuard)
+                EventGuard([this, event] { (this->*event)(); });
+            else
+                (this->*event)();
+        };
+    };
     m_quiet.setSingleShot(true);
     m_quiet.setInterval(kQuietMs);
-    connect(&m_quiet, &QTimer::timeout, this, [this] {
-        if (EventGuard)
-            EventGuard([this] { QuietTimeOver(); });
-        else
-            QuietTimeOver();
-    });
+    connect(&m_quiet, &QTimer::timeout, this, guarded(&TConversation::QuietTimeOver));
+    m_nextTurn.setSingleShot(true);
+    m_nextTurn.setInterval(0);
+    connect(&m_nextTurn, &QTimer::timeout, this, guarded(&TConversation::NextTurn));
 }
 
 void TConversation::BeginAttempt()
 {
     FCurrentCommand = {TCommand::TKind::Connect, {}, false};
     FCommandQueue.assign(1, FCurrentCommand);
+    DropReads();
     m_reader.Reset();
     m_quiet.stop();
     ++m_attempts;
@@ -56,8 +73,18 @@ void TConversation::ConnectionClosed()
     // Nothing reads what the closed connection sent any more: its memory goes now.
     ClearReply();
     FReplyLines.shrink_to_fit();
-    FReadLines = TStringList();
+    DropReads();
     m_reader.Reset();
+}
+
+void TConversation::DropReads()
+{
+    std::deque<std::string>().swap(m_reads);
+    m_readAt = 0;
+    FReadLines = TStringList();
+    m_linesDone = 0;
+    m_readOpen = false;
+    m_nextTurn.stop();
 }
 
 void TConversation::MarkClosing()
@@ -68,7 +95,7 @@ void TConversation::MarkClosing()
 void TConversation::Reset()
 {
     ClearReply();
-    FReadLines.clear();
+    DropReads();
     FCommandQueue.clear();
     FCurrentCommand = {};
     m_reader.Reset();
@@ -97,6 +124,10 @@ void TConversation::EchoCommand(TCommand& command)
 void TConversation::SendCommand(const std::string& command)
 {
     const bool given = !command.empty();
+    // A command that would go out now comes after the reads already given, as it would if they
+    // had been handled in one turn.
+    if (given && FCommandQueue.empty())
+        FinishReads();
     if (given) {
         FCommandQueue.push_back(TCommand::Line(command));
         if (FCommandQueue.size() > 1) {
@@ -134,53 +165,158 @@ void TConversation::FollowUp(const std::string& command)
 void TConversation::Poll()
 {
     if (FCommandQueue.empty())
+        FinishReads(); // they may queue a command of their own
+    if (FCommandQueue.empty())
         SendCommand("STAT");
 }
 
 void TConversation::Received(std::string_view bytes)
 {
-    const uint64_t epoch = m_epoch;
-    do {
-        const size_t taken = m_reader.Read(bytes, FReadLines);
-        bytes.remove_prefix(taken);
-        if (!FReadLines.empty())
-            HandleRead();
-        // A handler that closed the connection leaves the rest of the read unread.
-    } while (!bytes.empty() && epoch == m_epoch);
-    if (epoch == m_epoch && m_reader.HoldsReady())
-        m_quiet.start();
-    else
+    // The held "READY" waits for what these bytes say.
+    m_quiet.stop();
+    m_reads.emplace_back(bytes);
+    Work(true);
+}
+
+void TConversation::FinishReads()
+{
+    if (m_working == 0 && ReadPending())
+        Work(false);
+}
+
+void TConversation::NextTurn()
+{
+    Work(true);
+}
+
+void TConversation::Work(bool bounded)
+{
+    // A slice being echoed and logged further up the stack goes first.
+    if (m_inSlice)
+        return;
+    m_nextTurn.stop();
+    const TDepthScope depth(m_working);
+    const size_t maxLines = bounded ? kLinesPerTurn : SIZE_MAX;
+    const size_t maxBytes = bounded ? kBytesPerTurn : SIZE_MAX;
+    size_t lines = 0;
+    size_t bytes = 0;
+    bool handled = false;
+    try {
+        while (lines < maxLines && bytes < maxBytes) {
+            if (m_readOpen) {
+                HandleSlice(maxLines - lines, maxBytes - bytes, lines, bytes);
+            } else if (!m_reads.empty()) {
+                bytes += TakeRead();
+            } else {
+                break;
+            }
+            handled = true;
+        }
+    } catch (...) {
+        // As a failure in the middle of a read skips the rest of its handling; later reads
+        // are still handled.
+        m_readOpen = false;
+        m_nextTurn.start();
+        throw;
+    }
+    if (ReadPending()) {
         m_quiet.stop();
+        m_nextTurn.start();
+        return;
+    }
+    if (handled) {
+        if (m_reader.HoldsReady())
+            m_quiet.start();
+        else
+            m_quiet.stop();
+    }
+    emit ReadsDone();
+}
+
+size_t TConversation::TakeRead()
+{
+    const std::string_view rest = std::string_view(m_reads.front()).substr(m_readAt);
+    const size_t taken = m_reader.Read(rest, FReadLines);
+    // All of it, except when a held "READY" ended at its start: the reply it ended is handled
+    // before the rest is read.
+    m_readAt += taken;
+    if (m_readAt >= m_reads.front().size()) {
+        m_reads.pop_front();
+        m_readAt = 0;
+    }
+    m_linesDone = 0;
+    m_readOpen = !FReadLines.empty();
+    m_readEchoed = !IsPollCommand(FCurrentCommand.RoutedText());
+    return taken;
+}
+
+void TConversation::EventLoopTurned()
+{
+    if (!m_nextTurn.isActive())
+        return;
+    m_nextTurn.stop();
+    NextTurn();
+}
+
+void TConversation::QuietTimeElapsed()
+{
+    if (!m_quiet.isActive())
+        return;
+    m_quiet.stop();
+    QuietTimeOver();
 }
 
 void TConversation::QuietTimeOver()
 {
     m_reader.TakeHeldReady(FReadLines);
-    if (!FReadLines.empty())
-        HandleRead();
+    m_linesDone = 0;
+    m_readOpen = !FReadLines.empty();
+    m_readEchoed = !IsPollCommand(FCurrentCommand.RoutedText());
+    if (m_readOpen)
+        Work(true);
 }
 
-void TConversation::HandleRead()
+void TConversation::HandleSlice(size_t maxLines, size_t maxBytes, size_t& lines, size_t& bytes)
 {
-    if (!IsPollCommand(FCurrentCommand.RoutedText())) {
-        // One batch per read, however many lines it holds; lines that the page would drop
-        // again at once are not added at all.
-        const auto first = FReadLines.size() > size_t{kMaxEchoLines}
-                               ? FReadLines.end() - kMaxEchoLines
-                               : FReadLines.begin();
-        m_view.Echo(ShownLines(first, FReadLines.end()));
-        for (const std::string& line : FReadLines)
-            m_view.Log("READ: " + line);
-        m_view.ShowStatus(FReadLines.back());
+    const size_t first = m_linesDone;
+    size_t last = first;
+    size_t sliceBytes = 0;
+    while (last < FReadLines.size() &&
+           (last == first || (last - first < maxLines && sliceBytes < maxBytes))) {
+        sliceBytes += FReadLines[last].size() + 1;
+        ++last;
     }
-    HandleReply();
+    m_linesDone = last;
+    const bool readEnds = last == FReadLines.size();
+    if (readEnds)
+        m_readOpen = false;
+    {
+        const TFlagScope inSlice(m_inSlice);
+        AppendToReply(first, last);
+        if (m_readEchoed) {
+            // Lines that the page would drop again at once are not added at all.
+            const size_t firstShown =
+                FReadLines.size() > size_t{kMaxEchoLines} ? FReadLines.size() - kMaxEchoLines : 0;
+            const auto begin = FReadLines.cbegin();
+            if (last > firstShown)
+                m_view.Echo(ShownLines(begin + std::max(first, firstShown), begin + last));
+            m_view.LogLines("READ: ", std::span(FReadLines).subspan(first, last - first));
+            if (readEnds)
+                m_view.ShowStatus(FReadLines.back());
+        }
+    }
+    lines += last - first;
+    bytes += sliceBytes;
+    if (readEnds)
+        HandleReply();
 }
 
-void TConversation::AppendToReply()
+void TConversation::AppendToReply(size_t first, size_t last)
 {
-    for (const std::string& line : FReadLines) {
+    for (size_t i = first; i < last; ++i) {
+        const std::string& line = FReadLines[i];
         if (m_replyBytes + line.size() <= kMaxReplyBytes) {
-            m_replyBytes += line.size() + 1;
+            m_replyBytes += line.size() + kReplyLineCost;
             FReplyLines.push_back(line);
         } else {
             // Past the bound only the latest line is kept, in the last place, so that the
@@ -195,7 +331,6 @@ void TConversation::AppendToReply()
 
 void TConversation::HandleReply()
 {
-    AppendToReply();
     // A reply that completes while a handler waits in a box is text the server sent unasked:
     // it is kept, but routed only once.
     if (m_handlingReply || !IsReplyComplete(FReplyLines, m_reader))

@@ -8,7 +8,9 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +33,12 @@ public:
     // Text for the Debug page: one or more lines.
     virtual void Echo(const std::string& text) = 0;
     virtual void Log(const std::string& message) = 0;
+    // One log line per text, `prefix` before each; a view may write them in one go.
+    virtual void LogLines(std::string_view prefix, std::span<const std::string> texts)
+    {
+        for (const std::string& text : texts)
+            Log(std::string(prefix) + text);
+    }
     // The last line of a read, for the status panel and the tray's tip.
     virtual void ShowStatus(const std::string& line) = 0;
     // Runs the handler that a finished reply was routed to; it may wait in a modal box.
@@ -74,12 +82,23 @@ struct TCommand
 // A reply ends with its line "READY"; the view's handler for it runs, then the finished
 // command leaves the queue and the next one is sent. Reading, echo and log go on while a
 // handler waits in a modal box; a reply that ends meanwhile is kept but routed to nothing.
+//
+// A read is handled a slice of lines at a time, a bounded number per turn of the event loop,
+// so that a flood of short lines cannot keep the window from answering. The slices of a read
+// are echoed, logged and added to the reply in order; its last line goes to the status and
+// decides whether the reply has ended, as if the read had been handled in one go. Reads that
+// arrive meanwhile wait their turn (the socket holds back more while ReadPending), and a command
+// given meanwhile waits until the reads before it have been handled.
 class TConversation final : public QObject
 {
     Q_OBJECT
 public:
     // How long a held "READY" without its line end waits for more of its line.
     static constexpr int kQuietMs = 250;
+    // What one turn of the event loop handles at most: lines, and bytes of line text (always at
+    // least one line).
+    static constexpr size_t kLinesPerTurn = 1024;
+    static constexpr size_t kBytesPerTurn = 256 * 1024;
 
     TConversation(IConversationLink& link, IConversationView& view, QObject* parent = nullptr);
     TConversation(const TConversation&) = delete;
@@ -114,8 +133,19 @@ public:
     // The poll tick: "STAT" when nothing is queued, so polls never pile up.
     void Poll();
 
-    // The bytes of one read.
+    // The bytes of one read: handled now as far as one turn allows, the rest in later turns.
     void Received(std::string_view bytes);
+    // Reads given are not all handled yet.
+    bool ReadPending() const { return !m_reads.empty() || m_readOpen; }
+    // Handles what is left of the reads given, now. Nothing when called from inside their
+    // handling (a reply handler's box, say).
+    void FinishReads();
+    // For a caller that drives time itself, what the engine's timers do when they fire; each
+    // does nothing unless its timer runs. The event loop has turned: the next share of the
+    // reads is handled.
+    void EventLoopTurned();
+    // The quiet time of a held "READY" is over.
+    void QuietTimeElapsed();
 
     const TStringList& ReplyLines() const { return FReplyLines; }
     const TStringList& ReadLines() const { return FReadLines; }
@@ -126,25 +156,52 @@ public:
     size_t HeldBytes() const { return m_reader.UnfinishedLength(); }
     // A held "READY" waits for the quiet time to end its reply.
     bool WaitsForQuietTime() const { return m_quiet.isActive(); }
+    bool WaitsForNextTurn() const { return m_nextTurn.isActive(); }
     bool HandlingReply() const { return m_handlingReply; }
     uint64_t Attempts() const { return m_attempts; }
     bool LinkOpen() const { return m_link.IsOpen(); }
 
+signals:
+    // Every read given has been handled: the socket may hand over the next.
+    void ReadsDone();
+
 private:
-    // Echo, log and status for the lines of one read, then the reply.
-    void HandleRead();
+    // Handles reads until the budget of one turn is spent (or without bound); the rest waits
+    // for the next turn.
+    void Work(bool bounded);
+    // Cuts the next read given into lines.
+    size_t TakeRead();
+    // Reply, echo and log for the next slice of the read's lines, at most `maxLines` lines and
+    // about `maxBytes` bytes; after the read's last line, its status and the reply's end.
+    // Adds the lines and bytes handled to the counts.
+    void HandleSlice(size_t maxLines, size_t maxBytes, size_t& lines, size_t& bytes);
     void HandleReply();
-    void AppendToReply();
+    void AppendToReply(size_t first, size_t last);
+    // Forgets the reads not yet handled.
+    void DropReads();
     void ClearReply();
     void EchoCommand(TCommand& command);
     void QuietTimeOver();
+    void NextTurn();
 
     IConversationLink& m_link;
     IConversationView& m_view;
     TReplyReader m_reader;
     QTimer m_quiet;
+    QTimer m_nextTurn; // handles the next slice once the event loop has turned
     TStringList FReplyLines;
     TStringList FReadLines;
+    // Reads not yet taken by the reader; the first may be taken in part.
+    std::deque<std::string> m_reads;
+    size_t m_readAt = 0;
+    // FReadLines' lines up to here are handled; the read's end is still to be handled.
+    size_t m_linesDone = 0;
+    bool m_readOpen = false;
+    bool m_readEchoed = false; // the read is echoed and logged (no poll was in flight)
+    int m_working = 0;         // depth of Work on the stack
+    // A slice is being echoed and logged: a box shown meanwhile (a log failure) handles no
+    // later slice before it.
+    bool m_inSlice = false;
     std::vector<TCommand> FCommandQueue;
     TCommand FCurrentCommand;
     size_t m_replyBytes = 0; // what FReplyLines holds, up to the bound on one reply

@@ -172,23 +172,41 @@ std::string VersionMessage(const std::string& versionText, const TStringList& re
 
 std::string ClientsMessage(const TStringList& reply)
 {
+    // The fields of line 0, as SplitText cuts them, up to more than a box shows.
     std::string text = "CURRENT CLIENTS\r";
-    for (const std::string& client : fieldsOfLineZero(reply))
-        text += client + "\r";
+    const std::string zero = LineZero(reply);
+    std::string_view rest(zero);
+    for (int shown = 0; shown <= kMaxShownClients; ++shown) {
+        const size_t cut = rest.find(':');
+        text.append(rest.substr(0, cut)).append("\r");
+        if (cut == std::string_view::npos)
+            break;
+        rest = TrimLeadingBlanks(rest.substr(cut + 1));
+    }
     return text;
 }
 
 TViewerText OutputViewerText(std::string_view command, const TStringList& reply)
 {
     const auto first = reply.size() > 1 ? reply.begin() + 1 : reply.end();
-    return {std::string(command) + " Output",
-            ShownLines(first, std::find(first, reply.end(), "END"))};
+    auto last = std::find(first, reply.end(), "END");
+    last = first + std::min<std::ptrdiff_t>(last - first, kMaxEchoLines + 1);
+    return {std::string(command) + " Output", ShownLines(first, last, kMaxViewerText)};
 }
 
-std::string ShownLines(TStringList::const_iterator begin, TStringList::const_iterator end)
+std::string ShownLines(TStringList::const_iterator begin, TStringList::const_iterator end,
+                       size_t maxBytes)
 {
+    const auto shownSize = [](const std::string& line) {
+        return line.size() > kMaxShownLine ? kMaxShownLine + 3 : line.size();
+    };
+    size_t size = 0;
+    auto last = begin;
+    while (last != end && size < maxBytes)
+        size += shownSize(*last++) + 1;
     std::string text;
-    for (auto line = begin; line != end; ++line) {
+    text.reserve(size);
+    for (auto line = begin; line != last; ++line) {
         if (line != begin)
             text += '\n';
         if (line->size() > kMaxShownLine)

@@ -123,11 +123,13 @@ std::string OnlineTimeText(int32_t timeBase, int32_t now);
 // The version box's text.
 std::string VersionMessage(const std::string& versionText, const TStringList& reply);
 
-// The client list box's text: the fields of line 0, one a line.
+// The client list box's text: the fields of line 0, one a line; of a flood, one more than
+// kMaxShownClients (the box shows fewer still).
 std::string ClientsMessage(const TStringList& reply);
 
 // The output viewer's caption and text for a reply: line 0 is a heading, the text runs up to
-// the first "END", or to the end without one.
+// the first "END", or to the end without one. Of a flood, the text holds one line more than
+// the Debug page keeps and about kMaxViewerText bytes: the viewer shows less.
 struct TViewerText
 {
     std::string Caption;
@@ -136,5 +138,6 @@ struct TViewerText
 TViewerText OutputViewerText(std::string_view command, const TStringList& reply);
 
 // Lines as the Debug page and the output viewer show them: one text, each line cut at a
-// length no window can show.
-std::string ShownLines(TStringList::const_iterator begin, TStringList::const_iterator end);
+// length no window can show. No line is added once the text holds `maxBytes`.
+std::string ShownLines(TStringList::const_iterator begin, TStringList::const_iterator end,
+                       size_t maxBytes = SIZE_MAX);

@@ -63,6 +63,7 @@ void TClientSocket::Detach()
     OnRead = nullptr;
     OnError = nullptr;
     EventGuard = nullptr;
+    ReaderBusy = nullptr;
 }
 
 int TClientSocket::WinsockError(int qtError, const QString& errorText)
@@ -128,6 +129,7 @@ void TClientSocket::Open()
         throw ESocketError("No address specified");
     }
     m_attempting = true;
+    m_peerGone = false;
     const auto port = static_cast<quint16>(m_port); // the number's low 16 bits
     if (m_numeric)
         m_socket->connectToHost(dottedQuadAddress(m_host), port);
@@ -145,7 +147,7 @@ void TClientSocket::Close()
     m_socket->abort();
     m_closing = false;
     if (m_active)
-        disconnected();
+        deliverDisconnect();
 }
 
 std::string TClientSocket::ReceiveText()
@@ -156,7 +158,8 @@ std::string TClientSocket::ReceiveText()
 
 void TClientSocket::SendText(const std::string& text)
 {
-    if (!m_active)
+    // After the peer has closed nothing can go out, though its last bytes are still read.
+    if (!m_active || m_peerGone)
         return;
     m_socket->write(text.data(), static_cast<qint64>(text.size()));
     m_socket->flush();
@@ -184,28 +187,51 @@ void TClientSocket::disconnected()
 {
     if (!m_active)
         return;
-    // What the peer sent before it closed is read first; its read event may still be queued.
-    if (!m_closing && m_socket->bytesAvailable() > 0) {
-        readyRead();
-        if (!m_active)
-            return; // the read's handler closed the connection itself
+    if (m_closing) {
+        deliverDisconnect();
+        return;
     }
+    // What the peer sent before it closed is read first; its read event may still be queued,
+    // and the reader may still be busy with an earlier read.
+    m_peerGone = true;
+    readyRead();
+}
+
+void TClientSocket::deliverDisconnect()
+{
     m_active = false;
+    m_peerGone = false;
     deliver([this] {
         if (OnDisconnect)
             OnDisconnect(this);
     });
 }
 
+void TClientSocket::ReaderReady()
+{
+    QMetaObject::invokeMethod(this, &TClientSocket::readyRead, Qt::QueuedConnection);
+}
+
 void TClientSocket::readyRead()
 {
-    // A read event that comes after an earlier one took the bytes reads nothing.
-    if (!m_active || m_socket->bytesAvailable() == 0)
+    // The reader calls ReaderReady when it is done.
+    if (!m_active || readerBusy())
         return;
-    deliver([this] {
-        if (OnRead)
-            OnRead(this);
-    });
+    // A read event that comes after an earlier one took the bytes reads nothing.
+    if (m_socket->bytesAvailable() > 0 && OnRead) {
+        deliver([this] {
+            if (OnRead)
+                OnRead(this);
+        });
+        if (!m_active || readerBusy())
+            return; // closed by the read's handler, or the read's end comes in a later turn
+    }
+    if (!m_peerGone)
+        return;
+    if (m_socket->bytesAvailable() > 0 && OnRead)
+        ReaderReady();
+    else
+        deliverDisconnect();
 }
 
 void TClientSocket::errorOccurred(int qtError)

@@ -16,7 +16,10 @@ inline constexpr qint64 kReadBufferSize = 64 * 1024;
 //
 // Active from the connected event (set before its handler runs) to the disconnected event
 // (cleared before its handler runs); false during a connection attempt. Close on an active
-// socket delivers the disconnected event before it returns. Errors carry Winsock's numbers by
+// socket delivers the disconnected event before it returns. When the peer closes, what it sent
+// before is read first, and then the disconnected event comes. A reader that takes a read in
+// several turns says so through ReaderBusy: no read event comes meanwhile (TCP holds the bytes
+// back), nor the peer's disconnect, until it calls ReaderReady. Errors carry Winsock's numbers by
 // reference; a handler sets the number to 0 to mark the error handled. Every event runs through
 // EventGuard, so that a failure leaving it is reported like any other handler's.
 class TClientSocket final : public QObject
@@ -36,6 +39,11 @@ public:
     TSocketNotifyEvent OnRead;
     TSocketErrorEvent OnError;
     std::function<void(const std::function<void()>&)> EventGuard;
+    // The read handler still works through the bytes it took.
+    std::function<bool()> ReaderBusy;
+    // The read handler is done: bytes that wait, and then the peer's disconnect, are delivered
+    // at the next turn of the event loop.
+    void ReaderReady();
 
     // The destination; changing it while active fails with "Can't change value while socket is
     // active". A numeric address is used as it is, a host name is looked up at Open.
@@ -65,6 +73,8 @@ private:
     void connected();
     void disconnected();
     void readyRead();
+    void deliverDisconnect();
+    bool readerBusy() const { return ReaderBusy && ReaderBusy(); }
     void errorOccurred(int qtError);
     void deliver(const std::function<void()>& event);
     void setDestination(const std::string& host, bool numeric, int port);
@@ -75,5 +85,6 @@ private:
     int m_port = 0;
     bool m_active = false;
     bool m_attempting = false;
-    bool m_closing = false; // Close is closing the connection
+    bool m_closing = false;  // Close is closing the connection
+    bool m_peerGone = false; // the peer has closed; its disconnect waits for what it sent
 };

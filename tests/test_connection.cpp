@@ -86,6 +86,8 @@ private slots:
     void typedMarkerNamesAreCommands_data();
     void typedMarkerNamesAreCommands();
     void readingGoesOnWhileABoxIsOpen();
+    void everythingSentIsReadBeforeTheDisconnect_data();
+    void everythingSentIsReadBeforeTheDisconnect();
 };
 
 void TestConnection::connectedState()
@@ -439,6 +441,35 @@ void TestConnection::readingGoesOnWhileABoxIsOpen()
     QTRY_VERIFY_WITH_TIMEOUT(!f.form->Socket()->Active(), kWait);
     const QByteArray log = f.log();
     QVERIFY(log.indexOf("READ: late line") < log.indexOf("Socket Disconnected from Host."));
+}
+
+void TestConnection::everythingSentIsReadBeforeTheDisconnect_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::newRow("one line") << 1;
+    // More than one turn of the event loop handles: the disconnect waits for the last slice.
+    QTest::newRow("a burst of short lines") << 100000;
+}
+
+void TestConnection::everythingSentIsReadBeforeTheDisconnect()
+{
+    QFETCH(int, lines);
+    Fixture f;
+    QVERIFY(f.connectAndGreet());
+    QByteArray burst;
+    for (int i = 0; i < lines; ++i)
+        burst += "line " + QByteArray::number(i) + '\n';
+    f.server.send(burst);
+    f.server.dropClient();
+    QTRY_VERIFY_WITH_TIMEOUT(!f.form->Socket()->Active(), kWait);
+    const QStringList memo = f.memo();
+    QCOMPARE(memo.last(), QStringLiteral("SOCKET DISCONNECTED!"));
+    QCOMPARE(memo[memo.size() - 2], "line " + QString::number(lines - 1));
+    const QByteArray log = f.log();
+    const qsizetype lastRead =
+        log.indexOf(" - READ: line " + QByteArray::number(lines - 1) + "\r\n");
+    QVERIFY(lastRead >= 0);
+    QVERIFY(lastRead < log.indexOf("Socket Disconnected from Host."));
 }
 
 void TestConnection::nothingQueuedBeforeReachesANewConnection()

@@ -2,6 +2,8 @@
 // what happens while a handler waits in a box.
 #include "conversation/Conversation.h"
 #include "conversation/Limits.h"
+#include "conversation/Protocol.h"
+#include "conversation/Replies.h"
 #include "conversation/Session.h"
 
 #include <QEventLoop>
@@ -227,6 +229,8 @@ private slots:
     void heldReadyWaitsForItsLine_data();
     void heldReadyWaitsForItsLine();
     void readsWhileABoxIsOpen();
+    void longReadHandledInSlices_data();
+    void longReadHandledInSlices();
     void replyEndingDuringABoxIsKeptNotRouted();
     void newAttemptDuringABoxHasItsOwnQueue();
     void nothingQueuedForAClosedConnection();
@@ -270,6 +274,88 @@ void TestConversation::oneCommandInFlight()
     QCOMPARE(f.view.Runs[2].Handler, TReplyHandler::Output);
     QCOMPARE(f.view.Events.front(), std::string("echo SENDING COMMAND: VERSION"));
     QVERIFY(f.view.saw("log CMD: HISTORY"));
+}
+
+void TestConversation::longReadHandledInSlices_data()
+{
+    QTest::addColumn<QByteArray>("command"); // in flight; none when empty
+    QTest::addColumn<int>("lines");          // before the last, "READY"
+    QTest::addColumn<bool>("commandMeanwhile");
+    QTest::newRow("a reply within one turn") << QByteArray("HISTORY") << 50 << false;
+    QTest::newRow("a reply of many turns") << QByteArray("HISTORY") << 5000 << false;
+    QTest::newRow("unasked, a command given before its end") << QByteArray() << 5000 << true;
+    QTest::newRow("a reply of long lines, a command given before its end")
+        << QByteArray("LICENSE") << -40 << true;
+}
+
+// A read is handled a slice at a time, with the event loop turning in between, exactly as one
+// read: its lines echoed, logged and added to the reply in order, a "READY" in its middle
+// ending nothing, its last line the status, its reply routed once. A command given before the
+// read's end comes after it.
+void TestConversation::longReadHandledInSlices()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(int, lines);
+    QFETCH(bool, commandMeanwhile);
+    Fixture f;
+    f.greeted();
+    if (!command.isEmpty())
+        f.conversation.SendCommand(command.toStdString());
+    f.view.Events.clear();
+    // Negative: that many lines of 64 KiB, several to a turn's bytes.
+    const size_t length = lines < 0 ? 64 * 1024 : 0;
+    TStringList expected;
+    std::string read;
+    for (int i = 0; i < std::abs(lines); ++i) {
+        expected.push_back(i % 97 == 50 ? "READY" : "line " + std::to_string(i));
+        expected.back().resize(std::max(expected.back().size(), length), 'x');
+        read += expected.back() + "\n";
+    }
+    expected.push_back("READY");
+    read += "READY\n";
+    const bool sliced = expected.size() > TConversation::kLinesPerTurn ||
+                        read.size() > TConversation::kBytesPerTurn;
+
+    f.conversation.Received(read);
+    QCOMPARE(f.conversation.ReadPending(), sliced);
+    QCOMPARE(f.view.Runs.size(), size_t{sliced ? 0u : 1u});
+    if (commandMeanwhile)
+        f.conversation.SendCommand("VERSION");
+    QTRY_VERIFY_WITH_TIMEOUT(!f.conversation.ReadPending(), kWait);
+
+    std::string echoed;
+    TStringList logged;
+    TStringList rest;
+    for (const std::string& event : f.view.Events) {
+        if (event.starts_with("echo ") && rest.empty())
+            echoed += (echoed.empty() ? "" : "\n") + event.substr(5);
+        else if (event.starts_with("log ") && rest.empty())
+            logged.push_back(event.substr(4));
+        else
+            rest.push_back(event);
+    }
+    TStringList expectedLog;
+    std::string expectedEcho;
+    for (auto line = expected.cbegin(); line != expected.cend(); ++line) {
+        expectedLog.push_back("READ: " + *line);
+        expectedEcho += (expectedEcho.empty() ? "" : "\n") + ShownLines(line, line + 1);
+    }
+    QCOMPARE(echoed, expectedEcho);
+    QCOMPARE(logged, expectedLog);
+    QCOMPARE(rest.front(), std::string("status READY"));
+    QCOMPARE(f.view.Runs.size(), size_t{1});
+    if (!command.isEmpty())
+        QCOMPARE(f.view.Runs[0].Handler, RouteReply(command.toStdString()));
+    // Unasked lines join what the reply held already.
+    const TStringList& reply = f.view.Runs[0].Reply;
+    QVERIFY(reply.size() >= expected.size());
+    QCOMPARE(TStringList(reply.end() - std::ptrdiff_t(expected.size()), reply.end()), expected);
+    if (commandMeanwhile) {
+        // After the read, as if it had been handled at once; its reply starts empty.
+        QCOMPARE(rest[1], std::string("echo SENDING COMMAND: VERSION"));
+        QCOMPARE(f.link.Sent.back(), std::string("VERSION\r\n"));
+        QVERIFY(f.conversation.ReplyLines().empty());
+    }
 }
 
 void TestConversation::emptySendResendsTheHead()

@@ -1,5 +1,6 @@
 // What each reply handler decides, by table: a reply's lines and a few inputs in, the decision
 // out.
+#include "conversation/Limits.h"
 #include "conversation/Replies.h"
 
 #include <QTest>
@@ -42,6 +43,8 @@ private slots:
     void messages();
     void viewer_data();
     void viewer();
+    void viewerTextOfAFlood_data();
+    void viewerTextOfAFlood();
 };
 
 void TestReplies::numbers_data()
@@ -359,6 +362,14 @@ void TestReplies::messages()
     QCOMPARE(ClientsMessage(lines("a:  b:\tc\nREADY")), std::string("CURRENT CLIENTS\ra\rb\rc\r"));
     QCOMPARE(ClientsMessage(lines("one\nREADY")), std::string("CURRENT CLIENTS\rone\r"));
     QCOMPARE(ClientsMessage(lines("READY")), std::string("CURRENT CLIENTS\rREADY\r"));
+    // A flood of clients: the first ones, one more than the bound.
+    std::string many = "c0";
+    for (int i = 1; i < 50000; ++i)
+        many += ": c" + std::to_string(i);
+    const std::string message = ClientsMessage(TStringList{many, "READY"});
+    QCOMPARE(std::count(message.begin(), message.end(), '\r'), qsizetype(kMaxShownClients) + 2);
+    QVERIFY(message.starts_with("CURRENT CLIENTS\rc0\rc1\rc2\r"));
+    QVERIFY(message.ends_with("\rc" + std::to_string(kMaxShownClients) + "\r"));
 }
 
 void TestReplies::viewer_data()
@@ -386,6 +397,35 @@ void TestReplies::viewer()
     const TViewerText out = OutputViewerText(command.toStdString(), reply);
     QCOMPARE(QByteArray::fromStdString(out.Caption), caption);
     QCOMPARE(QByteArray::fromStdString(out.Text), text);
+}
+
+void TestReplies::viewerTextOfAFlood_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("lines"); // in the text
+    QTest::newRow("many short lines") << 200000 << 1 << kMaxEchoLines + 1;
+    QTest::newRow("long lines") << 300 << 40000 << int(kMaxViewerText / (kMaxShownLine + 4)) + 1;
+    QTest::newRow("what the viewer shows whole") << kMaxEchoLines << 20 << kMaxEchoLines;
+}
+
+void TestReplies::viewerTextOfAFlood()
+{
+    QFETCH(int, count);
+    QFETCH(int, length);
+    QFETCH(int, lines);
+    TStringList reply{"History"};
+    for (int i = 0; i < count; ++i)
+        reply.push_back(std::to_string(i % 10) + std::string(size_t(length) - 1, 'h'));
+    reply.push_back("END");
+    reply.push_back("READY");
+    const std::string text = OutputViewerText("HISTORY", reply).Text;
+    // The lines from the first on, each cut as the viewer shows it, up to the bound.
+    QCOMPARE(int(std::count(text.begin(), text.end(), '\n')) + 1, lines);
+    QVERIFY(text.size() <= kMaxViewerText + kMaxShownLine + 4);
+    const std::string firstLine = text.substr(0, text.find('\n'));
+    QCOMPARE(firstLine, ShownLines(reply.begin() + 1, reply.begin() + 2));
+    QVERIFY(text.find("END") == std::string::npos);
 }
 
 QTEST_APPLESS_MAIN(TestReplies)

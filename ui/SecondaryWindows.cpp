@@ -23,8 +23,7 @@ namespace {
 
 // The output viewer scrolls, but laying out a flood of lines would still stall the window, and a
 // hidden viewer keeps its text.
-constexpr TShownTextBounds kViewerBounds{kMaxEchoLines, static_cast<qsizetype>(kMaxShownLine),
-                                         256 * 1024};
+constexpr TShownTextBounds kViewerBounds{kMaxEchoLines, kMaxViewerLine, 256 * 1024};
 
 } // namespace
 

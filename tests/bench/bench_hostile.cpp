@@ -2,18 +2,17 @@
 // worst while the flood came in (the window answers input within 100 ms), with the CPU time the
 // flood took. The server runs in a thread of its own, so that only the window's work is
 // measured; the machine's load is printed first, since a shared machine stretches every figure.
-// The window is shown on the display that DISPLAY or WAYLAND_DISPLAY names, offscreen without one.
+// The window is shown on the display that DISPLAY or WAYLAND_DISPLAY names, offscreen without
+// one. A word given runs only the floods whose names hold it.
 #include "BenchTools.h"
 #include "HostileFloods.h"
 #include "ScriptedServer.h"
 #include "app/Dialer1.h"
 #include "conversation/Limits.h"
-
 #include "platform/ClientSocket.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QToolButton>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +20,7 @@
 #include <QTabWidget>
 #include <QThread>
 #include <QTimer>
+#include <QToolButton>
 
 #include <atomic>
 #include <cstdio>
@@ -138,8 +138,10 @@ void measure(FloodServer& server, const HostileFlood& flood, bool debugPage)
         form.Ui().PageControl1->setCurrentWidget(form.Ui().shtRaw);
     server.Arm(flood);
     form.Ui().btnConnect->click();
-    waitFor([&] { return form.Socket()->Active() && form.CommandQueue().empty() &&
-                         form.Ui().cboList->count() == 3; });
+    waitFor([&] {
+        return form.Socket()->Active() && form.CommandQueue().empty() &&
+               form.Ui().cboList->count() == 3;
+    });
     form.Ui().pnlStat->clear();
 
     const double cpuBefore = CpuSeconds();
@@ -169,10 +171,19 @@ int main(int argc, char** argv)
     if (QFile loadavg(QStringLiteral("/proc/loadavg")); loadavg.open(QIODevice::ReadOnly))
         std::printf("load average: %s", loadavg.readLine().constData());
     std::printf("goal: every delay under 100 ms\n");
+    // A word given picks the floods whose names hold it, for a run under a profiler.
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const auto picked = [&](const char* name) {
+        return QString::fromLatin1(name).contains(only, Qt::CaseInsensitive);
+    };
     FloodServer server;
-    for (const HostileFlood& flood : HostileFloods())
-        measure(server, flood, false);
-    measure(server, {"flood of 50 MB, Debug page on screen", "HISTORY", FiftyMegabyteHistory()},
-            true);
+    for (const HostileFlood& flood : HostileFloods()) {
+        if (picked(flood.Name))
+            measure(server, flood, false);
+    }
+    const HostileFlood onScreen{"flood of 50 MB, Debug page on screen", "HISTORY",
+                                FiftyMegabyteHistory()};
+    if (picked(onScreen.Name))
+        measure(server, onScreen, true);
     return 0;
 }
