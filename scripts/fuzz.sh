@@ -11,7 +11,10 @@ cmake --build "$dir" --target "${targets[@]}"
 for target in "${targets[@]}"; do
   corpus=$dir/corpus/$target
   mkdir -p "$corpus"
+  # Seed inputs, where a target has them, are read; what the run finds goes to the corpus.
+  seeds=()
+  [ -d "$here/tests/fuzz/seeds/$target" ] && seeds=("$here/tests/fuzz/seeds/$target")
   echo "== $target for ${FUZZ_SECONDS:-60} s"
   "$dir/bin/$target" -max_total_time="${FUZZ_SECONDS:-60}" -max_len=65536 -timeout=10 \
-    -rss_limit_mb=2048 -print_final_stats=0 "$corpus" 2>&1 | tail -n 3
+    -rss_limit_mb=2048 -print_final_stats=0 "$corpus" "${seeds[@]}" 2>&1 | tail -n 3
 done
