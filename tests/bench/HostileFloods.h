@@ -56,18 +56,23 @@ inline std::vector<HostileFlood> HostileFloods()
 {
     const QByteArray piece(64 * 1024, 'x'); // sixteen to a MiB
     return {
-        {"dial error line of 1 MiB, every redial", "DIAL:Office",
+        {"dial error line of 1 MiB, every redial",
+         "DIAL:Office",
          {"ERROR ", piece, 16, false, "\nREADY\n"}},
         {"who list of 1 MiB", "WHO", {"ann", ":10.0.0.1", 116508, false, "\nREADY\n"}},
         {"version line of 1 MiB", "VERSION", {"v", piece, 16, false, "\nREADY\n"}},
-        {"history of 1,000 lines of 16 KiB", "HISTORY",
+        {"history of 1,000 lines of 16 KiB",
+         "HISTORY",
          {"History\n", QByteArray(16 * 1024 - 1, 'h') + '\n', 1000, false, "END\nREADY\n"}},
-        {"licence of 1 MiB in short lines", "LICENSE",
+        {"licence of 1 MiB in short lines",
+         "LICENSE",
          {"Licence\n", "clause\n", 150000, false, "READY\n"}},
-        {"2 MiB of one-letter lines", "HISTORY",
-         {"History\n", QByteArray(32 * 1024, 'x').replace("x", "x\n"), 32, false,
-          "END\nREADY\n"}},
-        {"20 MiB of random bytes, unasked", {}, {{}, QByteArray(64 * 1024, 0), 320, true, "\nREADY\n"}},
+        {"2 MiB of one-letter lines",
+         "HISTORY",
+         {"History\n", QByteArray(32 * 1024, 'x').replace("x", "x\n"), 32, false, "END\nREADY\n"}},
+        {"20 MiB of random bytes, unasked",
+         {},
+         {{}, QByteArray(64 * 1024, 0), 320, true, "\nREADY\n"}},
     };
 }
 
