@@ -25,7 +25,7 @@ inline constexpr size_t kMaxEchoBytes = 1024 * 1024;
 inline constexpr size_t kMaxViewerText = 1024 * 1024;
 // The length of a line the output viewer shows: a few screen widths. Laying out a longer
 // wrapped line when the viewer appears would keep the window from answering.
-inline constexpr qsizetype kMaxViewerLine = 2048;
+inline constexpr int kMaxViewerLine = 2048;
 
 // Clients put into the text of the client list box.
 inline constexpr int kMaxShownClients = 1000;

@@ -48,7 +48,7 @@ int main(int argc, char** argv)
     for (size_t at = 0; at < reply.size(); at += kRead)
         form.HandleReceived(std::string_view(reply).substr(at, kRead));
     // Reads are handled a slice per turn of the event loop, up to the reply's end.
-    while (!form.CommandQueue().empty())
+    while (form.Conversation().ReadPending())
         QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     const double full = seconds(start);

@@ -139,7 +139,7 @@ void measure(FloodServer& server, const HostileFlood& flood, bool debugPage)
     server.Arm(flood);
     form.Ui().btnConnect->click();
     waitFor([&] {
-        return form.Socket()->Active() && form.CommandQueue().empty() &&
+        return form.Socket()->Active() && form.Conversation().CommandQueue().empty() &&
                form.Ui().cboList->count() == 3;
     });
     form.Ui().pnlStat->clear();
@@ -151,7 +151,7 @@ void measure(FloodServer& server, const HostileFlood& flood, bool debugPage)
     else
         form.SendCommand(flood.Command.toStdString());
     waitFor([&] {
-        return !server.Streaming() && form.CommandQueue().empty() &&
+        return !server.Streaming() && form.Conversation().CommandQueue().empty() &&
                form.Ui().pnlStat->text() == QLatin1String("READY");
     });
     server.DropClient();
