@@ -209,9 +209,11 @@ private:
                 }
             }
             break;
-        case 7: { // a typed command
+        case 7: { // a typed command; Send with nothing typed sends the command in flight again
             const std::string command(m_in.Bytes(m_in.Byte() % 32));
+            m_resending = command.empty();
             m_conversation.SendCommand(command);
+            m_resending = false;
             break;
         }
         case 8: // the Debug page's Send with nothing typed: the command in flight again

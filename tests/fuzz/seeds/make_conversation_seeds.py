@@ -53,6 +53,9 @@ SEEDS = {
     + read("DOWN\nREADY\n") + bytes([CONNECT, 1]) + read("hi\nREADY\n") + bytes([CLOSE]),
     "drop-mid-reply": bytes([0]) + LOGIN + menu("LICENSE") + read("Licence\nfirst li")
     + bytes([DROP, CONNECT, 1]) + read("hi\nREADY\n") + typed("pass:secret") + read("READY\n"),
+    # Send with nothing typed while a reply is unfinished: the command in flight goes again.
+    "send-nothing-typed": bytes([0]) + bytes([CONNECT, 1]) + read("Dial server\nREADY\n")
+    + read("Connections:\nOffice\nREADY\nmore") + typed("") + read("\nREADY\n"),
 }
 
 for name, data in SEEDS.items():
