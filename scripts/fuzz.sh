@@ -15,6 +15,12 @@ for target in "${targets[@]}"; do
   seeds=()
   [ -d "$here/tests/fuzz/seeds/$target" ] && seeds=("$here/tests/fuzz/seeds/$target")
   echo "== $target for ${FUZZ_SECONDS:-60} s"
-  "$dir/bin/$target" -max_total_time="${FUZZ_SECONDS:-60}" -max_len=65536 -timeout=10 \
-    -rss_limit_mb=2048 -print_final_stats=0 "$corpus" "${seeds[@]}" 2>&1 | tail -n 3
+  log=$dir/$target.log
+  # A failure shows its report and stack; a clean run only its last lines.
+  if ! "$dir/bin/$target" -max_total_time="${FUZZ_SECONDS:-60}" -max_len=65536 -timeout=10 \
+    -rss_limit_mb=2048 -print_final_stats=0 -artifact_prefix="$dir/" "$corpus" "${seeds[@]}" >"$log" 2>&1; then
+    grep -v '^#[0-9]' "$log" | tail -n 80
+    exit 1
+  fi
+  tail -n 3 "$log"
 done
