@@ -63,7 +63,7 @@ void TestFeedback::busyWhileADialWaits()
     QTRY_COMPARE_WITH_TIMEOUT(dials, failures + 1, kWait);
     QTRY_COMPARE_WITH_TIMEOUT(busy->Text(), shown, kWait);
     QVERIFY(!busy->isHidden());
-    // The spec's texts stay as they are meanwhile.
+    // The panels' own texts stay as they are meanwhile.
     QCOMPARE(f.form->Ui().pnlConnect->text(), QStringLiteral("NOT CONNECTED!"));
 
     f.server.dropClient();

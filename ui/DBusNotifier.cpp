@@ -9,7 +9,7 @@
 
 namespace {
 
-// The icon's pixels as the specification's "image-data" hint, for servers that cannot find the
+// The icon's pixels as the notification's "image-data" hint, for servers that cannot find the
 // program's icon by name (a build that is not installed).
 struct NotificationImage
 {
