@@ -26,18 +26,25 @@ struct Figures
     long IdleKiB = 0;
 };
 
-Figures run(const QString& program, const QStringList& arguments, const QTemporaryDir& folders)
+// Both programs keep their files in `folders`; without a display they run offscreen.
+QProcessEnvironment benchEnvironment(const QTemporaryDir& folders)
 {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("OSTREL_BENCH_T0"),
-                       QString::number(now.tv_sec * 1000000000LL + now.tv_nsec));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folders.filePath(QStringLiteral("c")));
     environment.insert(QStringLiteral("XDG_STATE_HOME"), folders.filePath(QStringLiteral("s")));
     if (!environment.contains(QStringLiteral("DISPLAY")) &&
         !environment.contains(QStringLiteral("WAYLAND_DISPLAY")))
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return environment;
+}
+
+Figures run(const QString& program, const QStringList& arguments, const QTemporaryDir& folders)
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    QProcessEnvironment environment = benchEnvironment(folders);
+    environment.insert(QStringLiteral("OSTREL_BENCH_T0"),
+                       QString::number(now.tv_sec * 1000000000LL + now.tv_nsec));
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(program, arguments);
@@ -58,12 +65,7 @@ T median(std::vector<T> values)
 double instructions(const QString& program, const QStringList& arguments,
                     const QTemporaryDir& folders)
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folders.filePath(QStringLiteral("c")));
-    environment.insert(QStringLiteral("XDG_STATE_HOME"), folders.filePath(QStringLiteral("s")));
-    if (!environment.contains(QStringLiteral("DISPLAY")) &&
-        !environment.contains(QStringLiteral("WAYLAND_DISPLAY")))
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const QProcessEnvironment environment = benchEnvironment(folders);
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral("valgrind"),
