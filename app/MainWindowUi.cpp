@@ -180,22 +180,16 @@ void TfrmMainUi::CreateMainPage()
     btnConnect =
         makeSpeedButton("btnConnect", "Connect", "Connect to Server", "connect", true, shtMain);
     btnDial = makeSpeedButton("btnDial", "Dial", "Dial this Connection", nullptr, false, shtMain);
-    {
-        // Two images: the normal one and the disabled look.
-        QIcon dial = LoadIconResource("dial");
-        const QIcon disabled = LoadIconResource("dialdisabled");
-        for (const QSize& size : disabled.availableSizes())
-            dial.addPixmap(disabled.pixmap(size), QIcon::Disabled);
-        btnDial->setIcon(dial);
-        btnDial->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    }
+    // Two images: the normal one and the disabled look.
+    btnDial->setIcon(LoadIconFaces({{"dial"}, {"dialdisabled", QIcon::Disabled}}));
+    btnDial->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     btnKill = makeSpeedButton("btnKill", "Hangup", "Kill (Hangup) this connection", "hangup", false,
                               shtMain);
     btnLockDial =
         makeSpeedButton("btnLockDial", "Lock Dials", "Lock for Dials", "lock", true, shtMain);
     btnLockKill = makeSpeedButton("btnLockKill", "Lock Kills", "Lock Kills", "lock", true, shtMain);
     // The lock glyphs show open while up and shut while down; both buttons share one.
-    const QIcon lockGlyph = TwoStateGlyph(LoadIconResource("unlock"), LoadIconResource("lock"));
+    const QIcon lockGlyph = LoadIconFaces({{"unlock"}, {"lock", QIcon::Normal, QIcon::On}});
     for (QToolButton* lock : {btnLockDial, btnLockKill})
         lock->setIcon(lockGlyph);
 

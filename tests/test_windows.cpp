@@ -9,9 +9,11 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QGroupBox>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -60,6 +62,9 @@ private slots:
     void togglesLookDown_data();
     void togglesLookDown();
     void lockGlyphShowsTheState();
+    void iconsLookAsReadWhole_data();
+    void iconsLookAsReadWhole();
+    void iconFaceFromAnotherStateAndMode();
     void echoIsFixedWidth();
     void secondaryWindowsBuiltOnFirstUse();
     void viewerShownFollowsTheMainWindow();
@@ -253,6 +258,112 @@ void TestWindows::lockGlyphShowsTheState()
         QVERIFY(open != shut);
         QCOMPARE(shut, LoadIconResource("lock").pixmap(16, 16).toImage());
     }
+}
+
+namespace {
+
+// An icon read whole, as Qt's own pixmap icons are: every file of every face decoded at once.
+QIcon readWhole(const std::vector<TIconFace>& faces)
+{
+    QIcon icon;
+    for (const TIconFace& face : faces) {
+        const QString base =
+            QStringLiteral(":/icons/") + (face.Name == "MAINICON"
+                                              ? QStringLiteral("ostrel")
+                                              : QString::fromStdString(face.Name).toLower());
+        for (const QString& file : {base + ".png", base + "@2x.png"}) {
+            const QImage image = QImageReader(file, "png").read();
+            if (!image.isNull())
+                icon.addPixmap(QPixmap::fromImage(image), face.Mode, face.State);
+        }
+    }
+    return icon;
+}
+
+// Only the pixels and the scale count, not the colour space a file names.
+QImage pixels(const QPixmap& pixmap)
+{
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage plain = QImage(image.constBits(), image.width(), image.height(), image.bytesPerLine(),
+                          image.format())
+                       .copy();
+    plain.setDevicePixelRatio(image.devicePixelRatio());
+    return plain;
+}
+
+QImage painted(const QIcon& icon, const QSize& size, qreal scale, QIcon::Mode mode,
+               QIcon::State state)
+{
+    QImage canvas(size * scale, QImage::Format_ARGB32_Premultiplied);
+    canvas.setDevicePixelRatio(scale);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    icon.paint(&painter, QRect(QPoint(), size), Qt::AlignCenter, mode, state);
+    return canvas;
+}
+
+using Faces = std::vector<TIconFace>;
+
+} // namespace
+
+void TestWindows::iconsLookAsReadWhole_data()
+{
+    QTest::addColumn<Faces>("faces");
+    QTest::addColumn<int>("size");
+    for (const char* name : {"MAINICON", "UPICON", "DOWNICON"})
+        QTest::addRow("%s", name) << Faces{{name}} << 32;
+    for (const char* name : {"connect", "hangup", "refresh", "lock", "unlock"})
+        QTest::addRow("%s", name) << Faces{{name}} << 16;
+    QTest::addRow("dial with its disabled look")
+        << Faces{{"dial"}, {"dialdisabled", QIcon::Disabled}} << 16;
+    QTest::addRow("lock glyph") << Faces{{"unlock"}, {"lock", QIcon::Normal, QIcon::On}} << 16;
+}
+
+// Icons decode their images only when asked for them; asked for any size at any scale, in any
+// mode and state, an icon gives what the icon read whole from the same files gives.
+void TestWindows::iconsLookAsReadWhole()
+{
+    QFETCH(Faces, faces);
+    QFETCH(int, size);
+    const QIcon whole = readWhole(faces);
+    const QIcon icon = faces.size() == 1 ? LoadIconResource(faces[0].Name) : LoadIconFaces(faces);
+    QVERIFY(!whole.isNull());
+    QVERIFY(!icon.isNull());
+    for (const QIcon::Mode mode :
+         {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected}) {
+        for (const QIcon::State state : {QIcon::Off, QIcon::On}) {
+            QCOMPARE(icon.availableSizes(mode, state), whole.availableSizes(mode, state));
+            for (const int asked : {size / 2, size - 1, size, size + 1, size * 2, size * 3}) {
+                const QSize wanted(asked, asked);
+                const QByteArray where = QByteArray::number(asked) + " mode " +
+                                         QByteArray::number(mode) + " state " +
+                                         QByteArray::number(state);
+                QVERIFY2(icon.actualSize(wanted, mode, state) ==
+                             whole.actualSize(wanted, mode, state),
+                         where);
+                for (const qreal scale : {1.0, 1.5, 2.0}) {
+                    QVERIFY2(pixels(icon.pixmap(wanted, scale, mode, state)) ==
+                                 pixels(whole.pixmap(wanted, scale, mode, state)),
+                             where + " scale " + QByteArray::number(scale));
+                    QVERIFY2(painted(icon, wanted, scale, mode, state) ==
+                                 painted(whole, wanted, scale, mode, state),
+                             where + " painted at scale " + QByteArray::number(scale));
+                }
+            }
+        }
+    }
+}
+
+// A face stands in for one that is missing as in any icon: the checked face of a one-face icon
+// is its only face, and a disabled look is worked out from the normal one.
+void TestWindows::iconFaceFromAnotherStateAndMode()
+{
+    const QIcon refresh = LoadIconResource("refresh");
+    const QImage normal = refresh.pixmap(16, 16, QIcon::Normal, QIcon::Off).toImage();
+    QCOMPARE(refresh.pixmap(16, 16, QIcon::Normal, QIcon::On).toImage(), normal);
+    QVERIFY(refresh.pixmap(16, 16, QIcon::Disabled, QIcon::Off).toImage() != normal);
+    QVERIFY(LoadIconResource("no such icon").isNull());
+    QVERIFY(LoadIconFaces({{"no such icon"}}).isNull());
 }
 
 void TestWindows::echoIsFixedWidth()

@@ -23,13 +23,3 @@ void TSpeedButton::paintEvent(QPaintEvent*)
     }
     painter.drawComplexControl(QStyle::CC_ToolButton, option);
 }
-
-QIcon TwoStateGlyph(const QIcon& off, const QIcon& on)
-{
-    QIcon glyph;
-    for (const QSize& size : off.availableSizes())
-        glyph.addPixmap(off.pixmap(size), QIcon::Normal, QIcon::Off);
-    for (const QSize& size : on.availableSizes())
-        glyph.addPixmap(on.pixmap(size), QIcon::Normal, QIcon::On);
-    return glyph;
-}

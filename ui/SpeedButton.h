@@ -14,6 +14,3 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
-
-// A glyph with two faces: `off` while the button is up, `on` while it is checked.
-QIcon TwoStateGlyph(const QIcon& off, const QIcon& on);
