@@ -123,6 +123,16 @@ int main(int argc, char** argv)
              "KiB (goal: ratio 1.2 or less)");
     printRow("resident memory when idle", median(o.IdleKiB), median(m.IdleKiB), "KiB");
     printRow("time to the first loop turn", median(o.FirstTurn), median(m.FirstTurn), "ms");
+    {
+        // The two programs of a pair run back to back, so a pair's ratio is little moved by load
+        // that changes over the whole run; the spread shows how far one run can be trusted.
+        std::vector<double> ratios;
+        for (size_t i = 0; i < o.Cpu.size(); ++i)
+            ratios.push_back(o.Cpu[i] / m.Cpu[i]);
+        std::sort(ratios.begin(), ratios.end());
+        std::printf("  CPU ratio of each pair: median %.2f, middle half %.2f to %.2f\n",
+                    median(ratios), ratios[ratios.size() / 4], ratios[ratios.size() * 3 / 4]);
+    }
     if (QCoreApplication::arguments().contains(QStringLiteral("--instructions"))) {
         const double a = instructions(ostrel, ostrelArguments, folders);
         const double b = instructions(minimal, {}, folders);
