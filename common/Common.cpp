@@ -59,21 +59,22 @@ ScrambleGenerator& scrambleGenerator()
 
 } // namespace
 
-void SplitText(char delimiter, std::string text, TStringList& list)
+void SplitText(char delimiter, std::string text, TStringList& list, size_t maxPieces)
 {
     list.clear();
     std::string_view rest(text);
     // Index scanning keeps the split linear however many delimiters the text holds.
-    while (true) {
+    while (list.size() < maxPieces) {
         const auto* hit =
             static_cast<const char*>(std::memchr(rest.data(), delimiter, rest.size()));
-        if (!hit)
+        if (!hit) {
+            list.emplace_back(rest);
             break;
+        }
         const auto cut = static_cast<size_t>(hit - rest.data());
         list.emplace_back(rest.substr(0, cut));
         rest = TrimLeadingBlanks(rest.substr(cut + 1));
     }
-    list.emplace_back(rest);
 }
 
 std::string_view TrimLeadingBlanks(std::string_view text)

@@ -9,8 +9,9 @@
 using TStringList = std::vector<std::string>;
 
 // Cuts `text` at every `delimiter`; each piece after the first loses its leading blanks and tabs.
-// The text is taken by value so that a caller may pass an entry of `list` itself.
-void SplitText(char delimiter, std::string text, TStringList& list);
+// The text is taken by value so that a caller may pass an entry of `list` itself. At most
+// `maxPieces` pieces are made: the first ones, each as it would be without the bound.
+void SplitText(char delimiter, std::string text, TStringList& list, size_t maxPieces = SIZE_MAX);
 
 // The text without its leading blanks (32) and tabs (9).
 std::string_view TrimLeadingBlanks(std::string_view text);

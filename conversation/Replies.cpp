@@ -14,10 +14,10 @@ const std::string& field(const TStringList& fields, size_t index)
     return index < fields.size() ? fields[index] : none;
 }
 
-TStringList fieldsOfLineZero(const TStringList& reply)
+TStringList fieldsOfLineZero(const TStringList& reply, size_t maxFields = SIZE_MAX)
 {
     TStringList fields;
-    SplitText(':', LineZero(reply), fields);
+    SplitText(':', LineZero(reply), fields, maxFields);
     return fields;
 }
 
@@ -172,17 +172,10 @@ std::string VersionMessage(const std::string& versionText, const TStringList& re
 
 std::string ClientsMessage(const TStringList& reply)
 {
-    // The fields of line 0, as SplitText cuts them, up to more than a box shows.
+    // Of a flood, one more field than the box shows.
     std::string text = "CURRENT CLIENTS\r";
-    const std::string zero = LineZero(reply);
-    std::string_view rest(zero);
-    for (int shown = 0; shown <= kMaxShownClients; ++shown) {
-        const size_t cut = rest.find(':');
-        text.append(rest.substr(0, cut)).append("\r");
-        if (cut == std::string_view::npos)
-            break;
-        rest = TrimLeadingBlanks(rest.substr(cut + 1));
-    }
+    for (const std::string& client : fieldsOfLineZero(reply, kMaxShownClients + 1))
+        text += client + "\r";
     return text;
 }
 

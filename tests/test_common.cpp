@@ -48,24 +48,31 @@ void TestCommon::splitText_data()
     QTest::addColumn<char>("delimiter");
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<TStringList>("pieces");
+    QTest::addColumn<int>("maxPieces"); // -1: no bound
 
     QTest::newRow("link state line")
-        << ':' << QByteArray("UP:Provider:56000") << TStringList{"UP", "Provider", "56000"};
+        << ':' << QByteArray("UP:Provider:56000") << TStringList{"UP", "Provider", "56000"} << -1;
     QTest::newRow("blank after colon dropped, leading kept")
-        << ':' << QByteArray("  a: \tb:c ") << TStringList{"  a", "b", "c "};
-    QTest::newRow("two colons in a row") << ':' << QByteArray("a::b") << TStringList{"a", "", "b"};
-    QTest::newRow("colon at end") << ':' << QByteArray("a:") << TStringList{"a", ""};
-    QTest::newRow("colon alone") << ':' << QByteArray(":") << TStringList{"", ""};
-    QTest::newRow("empty text") << ':' << QByteArray("") << TStringList{""};
-    QTest::newRow("no colon") << ':' << QByteArray("plain") << TStringList{"plain"};
+        << ':' << QByteArray("  a: \tb:c ") << TStringList{"  a", "b", "c "} << -1;
+    QTest::newRow("two colons in a row")
+        << ':' << QByteArray("a::b") << TStringList{"a", "", "b"} << -1;
+    QTest::newRow("colon at end") << ':' << QByteArray("a:") << TStringList{"a", ""} << -1;
+    QTest::newRow("colon alone") << ':' << QByteArray(":") << TStringList{"", ""} << -1;
+    QTest::newRow("empty text") << ':' << QByteArray("") << TStringList{""} << -1;
+    QTest::newRow("no colon") << ':' << QByteArray("plain") << TStringList{"plain"} << -1;
     QTest::newRow("blank then colon after cut")
-        << ':' << QByteArray("a: :b") << TStringList{"a", "", "b"};
+        << ':' << QByteArray("a: :b") << TStringList{"a", "", "b"} << -1;
     QTest::newRow("lines keep CR, lose leading blanks")
         << '\n'
-        << QByteArray("one\r\n  two\n\tthree") << TStringList{"one\r", "two", "three"};
+        << QByteArray("one\r\n  two\n\tthree") << TStringList{"one\r", "two", "three"} << -1;
     QTest::newRow("zero bytes are text")
         << '\n'
-        << QByteArray("a\0b\nc", 5) << TStringList{std::string("a\0b", 3), "c"};
+        << QByteArray("a\0b\nc", 5) << TStringList{std::string("a\0b", 3), "c"} << -1;
+    QTest::newRow("bound: the first pieces, each whole")
+        << ':' << QByteArray("a: b:c:d") << TStringList{"a", "b"} << 2;
+    QTest::newRow("bound above the pieces")
+        << ':' << QByteArray("a:b") << TStringList{"a", "b"} << 5;
+    QTest::newRow("bound of one") << ':' << QByteArray("a:b") << TStringList{"a"} << 1;
 }
 
 void TestCommon::splitText()
@@ -73,8 +80,10 @@ void TestCommon::splitText()
     QFETCH(char, delimiter);
     QFETCH(QByteArray, text);
     QFETCH(TStringList, pieces);
+    QFETCH(int, maxPieces);
     TStringList list{"stale"};
-    SplitText(delimiter, text.toStdString(), list);
+    SplitText(delimiter, text.toStdString(), list,
+              maxPieces < 0 ? SIZE_MAX : static_cast<size_t>(maxPieces));
     QCOMPARE(list, pieces);
 }
 
