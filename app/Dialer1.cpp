@@ -256,5 +256,3 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
     }
     return QMainWindow::eventFilter(watched, event);
 }
-
-// Handlers of the conversation, the settings and the log.
