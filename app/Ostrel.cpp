@@ -2,7 +2,7 @@
 
 #include "Dialer1.h"
 #include "common/Errors.h"
-#include "common/Paths.h"
+#include "platform/Paths.h"
 #include "common/Text.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"

@@ -1,5 +1,5 @@
 #include "FileSizeLimit.h"
-#include "common/ActivityLog.h"
+#include "platform/ActivityLog.h"
 #include "common/Errors.h"
 
 #include <QDir>

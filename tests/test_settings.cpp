@@ -281,7 +281,7 @@ void TestSettings::iniReadsAndWrites()
     QCOMPARE(ini.ReadBool("USER", "A", false), false);
     QCOMPARE(ini.ReadBool("USER", "B", false), true);
     QCOMPARE(ini.ReadInteger("USER", "C", 0), 255);
-    QCOMPARE(ini.ReadString("USER", "Long", "").size(), size_t{2047});
+    QCOMPARE(ini.ReadString("USER", "Long", ""), std::string(3000, 'x'));
     QCOMPARE(ini.ReadString("NONE", "x", "fallback"), std::string("fallback"));
 
     TIniFile fresh(folders.dir.filePath(QStringLiteral("sub/new.ini")).toStdString());
