@@ -190,8 +190,9 @@ void TActivityLog::Open()
         ::fchmod(m_fd, S_IRUSR | S_IWUSR);
     // A trim that fails keeps the log whole; appending goes on, and the next opening tries
     // again.
+    m_trimFailed = false;
     if (info.st_size / kUnit > kLimitUnits)
-        Trim();
+        m_trimFailed = Trim() != 0;
     m_open = true;
     m_reported = false;
 }
@@ -288,8 +289,14 @@ void TActivityLog::Flush(std::string& batch, off_t& size)
     if (size / kUnit <= kLimitUnits)
         return;
     size = -1;
-    if (const int error = Trim())
+    // Once a trim has failed, lines go on without one until the log is next opened, rather
+    // than each copying half the log in vain.
+    if (m_trimFailed)
+        return;
+    if (const int error = Trim()) {
+        m_trimFailed = true;
         ReportFailure(error);
+    }
 }
 
 int TActivityLog::Append(const std::string& bytes, off_t& size)

@@ -85,6 +85,7 @@ private:
     bool m_noLog = false;
     bool m_open = false;
     bool m_reported = false;
+    bool m_trimFailed = false;
     int m_folderFd = -1;
     int m_fd = -1;
     std::string m_stamp;
