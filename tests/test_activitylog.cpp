@@ -1,6 +1,6 @@
 #include "FileSizeLimit.h"
-#include "platform/ActivityLog.h"
 #include "common/Errors.h"
+#include "platform/ActivityLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -214,9 +214,9 @@ void TestActivityLog::trimThatCannotBeMadeKeepsTheLog()
     QDir().mkpath(m_dir->filePath(QStringLiteral("state")));
     const QByteArray original = numberedLog(110000);
     writeAll(path(), original);
-    const QString trimFile = m_dir->filePath(
-        QStringLiteral("state/") + QString::fromStdString(TActivityLog::TrimPrefix()) +
-        QStringLiteral("ostrel.log"));
+    const QString trimFile = m_dir->filePath(QStringLiteral("state/") +
+                                             QString::fromStdString(TActivityLog::TrimPrefix()) +
+                                             QStringLiteral("ostrel.log"));
     if (obstacle == QLatin1String("folder"))
         QDir().mkpath(trimFile + QStringLiteral("/leftover"));
     std::vector<int> reports;
@@ -368,18 +368,16 @@ void TestActivityLog::controlCharactersAreEscaped_data()
     QTest::newRow("C1 control in UTF-8") << QByteArray("a\xc2\x9b"
                                                        "2J")
                                          << QByteArray("a\\xc2\\x9b2J");
-    QTest::newRow("line separator")
-        << QByteArray("harmless\xe2\x80\xa8"
-                      "17 Dec 2026 14:00:01 - CMD: PASS:forged")
-        << QByteArray("harmless\\xe2\\x80\\xa8"
-                      "17 Dec 2026 14:00:01 - CMD: PASS:forged");
-    QTest::newRow("paragraph separator") << QByteArray("a\xe2\x80\xa9z")
-                                         << QByteArray("a\\xe2\\x80\\xa9z");
-    QTest::newRow("right-to-left override")
-        << QByteArray("invoice\xe2\x80\xae"
-                      "gpj.exe")
-        << QByteArray("invoice\\xe2\\x80\\xae"
-                      "gpj.exe");
+    QTest::newRow("line separator") << QByteArray("harmless\xe2\x80\xa8"
+                                                  "17 Dec 2026 14:00:01 - CMD: PASS:forged")
+                                    << QByteArray("harmless\\xe2\\x80\\xa8"
+                                                  "17 Dec 2026 14:00:01 - CMD: PASS:forged");
+    QTest::newRow("paragraph separator")
+        << QByteArray("a\xe2\x80\xa9z") << QByteArray("a\\xe2\\x80\\xa9z");
+    QTest::newRow("right-to-left override") << QByteArray("invoice\xe2\x80\xae"
+                                                          "gpj.exe")
+                                            << QByteArray("invoice\\xe2\\x80\\xae"
+                                                          "gpj.exe");
     QTest::newRow("embedding and isolates")
         << QByteArray("\xe2\x80\xaa\xe2\x81\xa6\xe2\x81\xa9")
         << QByteArray("\\xe2\\x80\\xaa\\xe2\\x81\\xa6\\xe2\\x81\\xa9");

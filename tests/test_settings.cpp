@@ -168,6 +168,8 @@ private slots:
     void machineRootThatCannotBeWritten();
     void incompleteLoad_data();
     void incompleteLoad();
+    void unreadableFileIsReportedAndKept_data();
+    void unreadableFileIsReportedAndKept();
     void iniFirstStartAndDefaults();
     void iniConversions();
     void commandLineTextsAreNeverStored();
@@ -867,6 +869,37 @@ void TestSettings::incompleteLoad()
     f->form->Ui().chkDisKills->setChecked(false);
     f->form->close();
     QVERIFY(readFile(folders.user()).contains("\"DisconnectKills\"=dword:00000000"));
+}
+
+void TestSettings::unreadableFileIsReportedAndKept_data()
+{
+    QTest::addColumn<Store>("store");
+    QTest::newRow("INI file") << Store::Ini;
+    QTest::newRow("user.reg") << Store::User;
+}
+
+void TestSettings::unreadableFileIsReportedAndKept()
+{
+    QFETCH(Store, store);
+    Folders folders;
+    const QString path = pathOf(folders, store);
+    QCOMPARE(writeServer(folders, store, "kept.lan"), QString());
+    const QByteArray before = readFile(path);
+    // The owner may write the file but not read it.
+    setMode(path, QStringLiteral("200"));
+    const QStringList arguments =
+        store == Store::Ini ? QStringList{"/f", folders.ini()} : QStringList{};
+    {
+        auto f = start(arguments);
+        QCOMPARE(f->dialogs.Errors.size(), size_t{1});
+        QVERIFY2(
+            QString::fromStdString(f->dialogs.Errors.front()).startsWith("Unable to read " + path),
+            f->dialogs.Errors.front().c_str());
+        f->form->close();
+        QCOMPARE(f->dialogs.Errors.size(), size_t{1});
+    }
+    setMode(path, QStringLiteral("600"));
+    QCOMPARE(readFile(path), before);
 }
 
 void TestSettings::iniFirstStartAndDefaults()
