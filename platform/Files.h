@@ -17,9 +17,9 @@ int WriteAll(int fd, const char* data, size_t size);
 // is written where the system allows it. Returns the system's error number, 0 on success.
 int WriteFileAtomically(const std::string& path, const std::string& bytes);
 
-// The whole file. Returns 0, ENOENT when there is no file, or another error number when it
-// exists but cannot be read: a file whose owner may not read it counts so for root too, and so
-// does anything that is no regular file.
+// The whole file. Returns 0, ENOENT when there is no file, EINVAL when something other than a
+// regular file is there, or another error number when the file cannot be read: one whose owner
+// may not read it counts so for root too.
 int ReadWholeFile(const std::string& path, std::string& bytes);
 
 // Whether WriteFileAtomically could write the file at `path`: the file, if present, is a

@@ -192,7 +192,9 @@ int TRegistryFile::Load()
     m_lineEnd = "\n";
     std::string text;
     m_loadError = ReadWholeFile(m_path, text);
-    if (m_loadError == ENOENT)
+    // Nothing there, or something that is no file (a folder, say), which is never written
+    // either: no values. A file that cannot be read is another matter.
+    if (m_loadError == ENOENT || m_loadError == EINVAL)
         m_loadError = 0;
     if (m_loadError != 0)
         return m_loadError;
