@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -44,13 +45,14 @@ void measure(const char* name, ISettingsStore& store)
     auto start = std::chrono::steady_clock::now();
     const TLoadResult loaded = store.Load(settings);
     const double load = seconds(start);
-    settings.Redial += 1; // a change, so that the save writes
+    const int loadReplaces = std::exchange(replaces, 0); // keys a first load makes
+    settings.Redial += 1;                                // a change, so that the save writes
     start = std::chrono::steady_clock::now();
     store.Save(settings);
     const double save = seconds(start);
     SetBeforeReplaceHook({});
-    std::printf("%-32s load %6.2f s  save %6.2f s  replaces per save %d%s\n", name, load, save,
-                replaces, loaded.Complete() ? "" : "  (load failed)");
+    std::printf("%-20s load %6.2f s (%d replaces)  save %6.2f s (%d replaces)%s\n", name, load,
+                loadReplaces, save, replaces, loaded.Complete() ? "" : "  (load failed)");
 }
 
 } // namespace
