@@ -1,10 +1,10 @@
 #pragma once
 
 #include "MainWindowUi.h"
-#include "platform/ActivityLog.h"
 #include "common/LocalClock.h"
 #include "common/Text.h"
 #include "conversation/Session.h"
+#include "platform/ActivityLog.h"
 #include "platform/ClientSocket.h"
 #include "settings/SettingsSession.h"
 #include "ui/Desktop.h"

@@ -2,8 +2,8 @@
 
 #include "Dialer1.h"
 #include "common/Errors.h"
-#include "platform/Paths.h"
 #include "common/Text.h"
+#include "platform/Paths.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
 #include "ui/Application.h"
