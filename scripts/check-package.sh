@@ -15,7 +15,25 @@ echo "== the packaged programs' hardening"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 dpkg-deb -x "$deb" "$work/root"
-hardening-check "$work/root/usr/bin/ostrel" "$work/root/usr/lib/ostrel/dialsim"
+programs=("$work/root/usr/bin/ostrel" "$work/root/usr/lib/ostrel/dialsim")
+# A program is marked as protected against control-flow hijacking only when every object linked
+# into it is, the C library's start files included; where those lack the mark (Debian 12), the
+# program's own code is checked for the branch targets the flag puts in instead.
+skip=()
+crt=$(gcc -print-file-name=crti.o)
+if [ "$(uname -m)" != x86_64 ]; then
+  skip=(--nocfprotection)
+elif [ "$(readelf -n "$crt" | grep -c 'x86 feature: IBT')" = 0 ]; then
+  skip=(--nocfprotection)
+  for program in "${programs[@]}"; do
+    [ "$(objdump -d "$program" | grep -c endbr64)" -gt 0 ] || {
+      echo "$program: no branch targets" >&2
+      exit 1
+    }
+  done
+  echo "($crt has no IBT mark: the programs' own code was checked for endbr64 instead)"
+fi
+hardening-check "${skip[@]}" "${programs[@]}"
 
 echo "== metainfo and desktop file"
 appstreamcli validate --no-net "$work/root/usr/share/metainfo/org.ostrel.Ostrel.metainfo.xml"
