@@ -5,7 +5,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh"
 dir=$here/build-fuzz
-CC=clang CXX=clang++ cmake -S "$here" -B "$dir" -G Ninja -DOSTREL_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+CC=clang CXX=clang++ cmake -S "$here" -B "$dir" -G Ninja -DOSTREL_FUZZ=ON -DOSTREL_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 targets=(fuzz_reader fuzz_settings fuzz_commandline fuzz_password fuzz_logtrim fuzz_conversation)
 cmake --build "$dir" --target "${targets[@]}"
 for target in "${targets[@]}"; do
