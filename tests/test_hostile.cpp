@@ -75,8 +75,9 @@ public:
         for (const QString& text : std::as_const(BoxTexts)) {
             const QStringList lines = text.split(QLatin1Char('\n'));
             QVERIFY2(lines.size() <= kBoxBounds.MaxLines + 1, m_server);
+            // The line's text, without the marks that isolate its direction.
             for (const QString& line : lines)
-                QVERIFY2(line.size() <= kBoxBounds.MaxLineLength + 1, m_server);
+                QVERIFY2(line.size() <= kBoxBounds.MaxLineLength + 1 + 2, m_server);
         }
     }
 
@@ -350,9 +351,11 @@ void TestHostile::boxesShowPlainText()
             }
         }
     });
-    dialogs.ShowError("ERROR <b>no</b>\rsecond line");
+    // An override left open in one line reorders nothing after it: each line is isolated.
+    dialogs.ShowError("ERROR <b>no</b> invoice\u202egpj.exe\rsecond line");
     QCOMPARE(format, Qt::PlainText);
-    QCOMPARE(text, QStringLiteral("ERROR <b>no</b>\nsecond line"));
+    QCOMPARE(text, QStringLiteral("\u2068ERROR <b>no</b> invoice\u202egpj.exe\u2069\n"
+                                  "\u2068second line\u2069"));
 }
 
 void TestHostile::closedInTheMiddleOfAReply()

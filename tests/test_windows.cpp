@@ -7,6 +7,7 @@
 #include "ui/SpeedButton.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QImageReader>
@@ -22,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 #include <QWindow>
 
 #include <functional>
@@ -443,8 +445,11 @@ void TestWindows::aboutBoxFilledAtEachOpening()
     QCOMPARE(seen, QStringList(2, QStringLiteral("Ostrel|Version: 1.0.0.56")));
     QCOMPARE(dialogs.Shown, (std::vector<QDialog*>(2, &windows.frmAbout())));
     const TfrmAbout& about = windows.frmAbout();
-    QVERIFY(about.lblWeb->text().startsWith(QStringLiteral("file:///")));
-    QVERIFY(about.lblMail->text().startsWith(QStringLiteral("mailto:")));
+    // The manual and the manual page of this build's sources, which exist.
+    for (const QLabel* link : {about.lblWeb, about.lblMail}) {
+        QVERIFY2(link->text().startsWith(QStringLiteral("file:///")), qPrintable(link->text()));
+        QVERIFY(QFileInfo::exists(QUrl(link->text()).toLocalFile()));
+    }
     QVERIFY(!about.lblCopyright->text().isEmpty());
 }
 

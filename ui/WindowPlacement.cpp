@@ -145,6 +145,24 @@ void RestoreWindowBounds(QWidget& window, const TWindowBounds& stored, int count
         new TFrameCheck(window);
 }
 
+void PlaceOverOwner(QWidget& window, const QWidget* owner)
+{
+    const bool overOwner = owner && owner->isVisible() && !owner->isMinimized();
+    const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QMargins frame = knownFrame(window);
+    QRect outer(QPoint(), window.size().grownBy(frame));
+    outer.moveCenter(overOwner ? owner->frameGeometry().center() : area.center());
+    window.setGeometry(
+        PlaceOnScreen(outer.marginsRemoved(frame), frame, minimumClientSize(window), {area}));
+    if (!window.findChild<QObject*>(kFrameCheck, Qt::FindDirectChildrenOnly))
+        new TFrameCheck(window);
+}
+
 TWindowBounds WindowBounds(const QWidget& window)
 {
     const QRect client = window.geometry();
