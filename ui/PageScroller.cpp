@@ -2,6 +2,9 @@
 
 #include <QEvent>
 #include <QScreen>
+#include <QStyle>
+
+#include <algorithm>
 
 TPageScroller::TPageScroller(QWidget* parent) : QScrollArea(parent)
 {
@@ -36,7 +39,8 @@ QSize TPageScroller::minimumSizeHint() const
     const QWidget* contents = widget();
     if (!contents)
         return QScrollArea::minimumSizeHint();
-    QSize wanted = contents->minimumSizeHint().grownBy(contentsMargins());
+    const QSize needed = contents->minimumSizeHint().grownBy(contentsMargins());
+    QSize wanted = needed;
     if (const QScreen* display = screen()) {
         // What the window puts around a page (title bar, frame, menu bar, tab bar and margins),
         // guessed from the font: the window system reports its frame only once the window is
@@ -45,6 +49,13 @@ QSize TPageScroller::minimumSizeHint() const
         const QSize around(2 * line, 7 * line);
         const QSize room = display->availableGeometry().size() - around;
         wanted = wanted.boundedTo(room);
+        // A page that scrolls one way gives up the room of that scroll bar the other way.
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        if (wanted.height() < needed.height())
+            wanted.setWidth(std::min(wanted.width() + bar, std::max(room.width(), wanted.width())));
+        if (wanted.width() < needed.width())
+            wanted.setHeight(
+                std::min(wanted.height() + bar, std::max(room.height(), wanted.height())));
     }
     // Scroll bars need their own room even on a very small screen.
     return wanted.expandedTo(QScrollArea::minimumSizeHint());

@@ -187,6 +187,8 @@ void TSecondaryWindows::ShowAbout(IDialogs& dialogs, const QString& title, const
         link->setVisible(!link->text().isEmpty());
     }
     about.lblCopyright->setText(QStringLiteral("Written by the Ostrel developers"));
+    // Sized for these texts before it is placed.
+    about.adjustSize();
     dialogs.ShowModal(about);
 }
 

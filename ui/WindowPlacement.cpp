@@ -3,7 +3,9 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -145,20 +147,65 @@ void RestoreWindowBounds(QWidget& window, const TWindowBounds& stored, int count
         new TFrameCheck(window);
 }
 
-void PlaceOverOwner(QWidget& window, const QWidget* owner)
+namespace {
+
+void placeOverOwner(QWidget& window, const QWidget* owner)
 {
     const bool overOwner = owner && owner->isVisible() && !owner->isMinimized();
-    const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    const QScreen* screen = owner ? owner->screen() : nullptr;
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
     const QMargins frame = knownFrame(window);
-    QRect outer(QPoint(), window.size().grownBy(frame));
+    const QSize minimum = minimumClientSize(window);
+    QRect outer(QPoint(), window.size().expandedTo(minimum).grownBy(frame));
     outer.moveCenter(overOwner ? owner->frameGeometry().center() : area.center());
-    window.setGeometry(
-        PlaceOnScreen(outer.marginsRemoved(frame), frame, minimumClientSize(window), {area}));
+    const QRect placed = PlaceOnScreen(outer.marginsRemoved(frame), frame, minimum, {area});
+    if (placed != window.geometry())
+        window.setGeometry(placed);
+}
+
+// Places a window once more when it has been shown: some windows (a message box) settle their
+// size only then.
+class TPlaceWhenShown final : public QObject
+{
+public:
+    TPlaceWhenShown(QWidget& window, const QWidget* owner)
+        : QObject(&window), m_window(window), m_owner(owner)
+    {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                placeOverOwner(m_window, m_owner);
+                deleteLater();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget& m_window;
+    QPointer<const QWidget> m_owner;
+};
+
+} // namespace
+
+void PlaceOverOwner(QWidget& window, const QWidget* owner)
+{
+    window.ensurePolished();
+    if (QLayout* layout = window.layout())
+        layout->activate();
+    placeOverOwner(window, owner);
+    if (!window.isVisible())
+        new TPlaceWhenShown(window, owner);
     if (!window.findChild<QObject*>(kFrameCheck, Qt::FindDirectChildrenOnly))
         new TFrameCheck(window);
 }
