@@ -6,6 +6,7 @@
 #include "ui/Resources.h"
 #include "ui/SpeedButton.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -73,6 +74,10 @@ private slots:
     void aboutBoxFilledAtEachOpening();
     void passwordAsked_data();
     void passwordAsked();
+    void controlsNamedForScreenReaders_data();
+    void controlsNamedForScreenReaders();
+    void everyControlHasAName();
+    void viewerTextIsReadOnly();
 };
 
 void TestWindows::boxesBelongToTheMainWindow_data()
@@ -246,6 +251,18 @@ void TestWindows::togglesLookDown()
     QCOMPARE(checked.size(), pressed.size());
     QVERIFY2(differing(checked, pressed) < differing(up, pressed) / 2,
              "a checked button looks like a pressed one");
+    // And plainly darker than up.
+    auto lightness = [](const QImage& image) {
+        qint64 sum = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                sum += QColor(image.pixel(x, y)).lightness();
+        }
+        return sum / (image.width() * image.height());
+    };
+    QVERIFY2(
+        lightness(checked) + 20 < lightness(up),
+        qPrintable(QStringLiteral("%1 against %2").arg(lightness(checked)).arg(lightness(up))));
 }
 
 void TestWindows::lockGlyphShowsTheState()
@@ -482,6 +499,99 @@ void TestWindows::passwordAsked()
         QCOMPARE(answer, std::optional<std::string>(typed.toStdString()));
     else
         QVERIFY(!answer);
+}
+
+void TestWindows::controlsNamedForScreenReaders_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("name");
+    const char* rows[][3] = {
+        {"frmMain", "cboList", "Connections:"},
+        {"frmMain", "pnlConnect", "Status"},
+        {"frmMain", "pnlTime", "Time Online"},
+        {"frmMain", "pnlSpeed", "Connect Speed"},
+        {"frmMain", "pnlStat", "Server Message"},
+        {"frmMain", "btnRefresh", "Refresh Stats"},
+        {"frmMain", "txtServer", "Server:"},
+        {"frmMain", "txtPort", "Port:"},
+        {"frmMain", "txtUser", "User:"},
+        {"frmMain", "txtPasswd", "Passwd:"},
+        {"frmMain", "spnRedial", "Redial Attempts:"},
+        {"frmMain", "Edit1", "Command"},
+        {"frmMain", "Memo1", "Traffic"},
+        {"frmPasswd", "Password", "Enter password:"},
+        {"frmMemo", "Memo1", "Server Output"},
+    };
+    for (const auto& [window, control, name] : rows)
+        QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(window, control)))
+            << QString::fromLatin1(window) << QString::fromLatin1(control)
+            << QString::fromLatin1(name);
+}
+
+void TestWindows::controlsNamedForScreenReaders()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, control);
+    QFETCH(QString, name);
+    MainWindowFixture f;
+    QWidget* top = window == QLatin1String("frmMain") ? static_cast<QWidget*>(f.form.get())
+                   : window == QLatin1String("frmPasswd")
+                       ? static_cast<QWidget*>(&f.windows->frmPasswd)
+                       : &f.windows->frmMemo;
+    auto* widget = top->findChild<QWidget*>(control);
+    QVERIFY(widget);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+}
+
+void TestWindows::everyControlHasAName()
+{
+    // Every control a user can reach, in every window, is named; no two on one page alike.
+    MainWindowFixture f;
+    const QList<QWidget*> windows{f.form.get(), &f.windows->frmMemo, &f.windows->frmAbout,
+                                  &f.windows->frmPasswd};
+    for (QWidget* window : windows) {
+        QHash<QString, QString> seen;
+        for (QWidget* widget : window->findChildren<QWidget*>()) {
+            const bool control =
+                widget->focusPolicy() != Qt::NoFocus || widget->inherits("TStatusPanel");
+            // The parts of a composite control (a spin box's line, a scroller's bars) are
+            // named by the control; the pages' scrollers and tab bars by their pages.
+            const QWidget* parent = widget->parentWidget();
+            if (!control || widget->objectName().isEmpty() || widget->inherits("QScrollBar") ||
+                widget->inherits("TPageScroller") ||
+                (parent && (parent->inherits("QAbstractSpinBox") || parent->inherits("QComboBox"))))
+                continue;
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+            QVERIFY(accessible);
+            const QString name = accessible->text(QAccessible::Name);
+            QVERIFY2(!name.isEmpty(), qPrintable(widget->objectName()));
+            const QString page =
+                widget->window()->objectName() + QLatin1Char('/') +
+                (widget->parentWidget() ? widget->parentWidget()->objectName() : QString());
+            QVERIFY2(!seen.contains(page + name),
+                     qPrintable(widget->objectName() + QStringLiteral(" and ") +
+                                seen.value(page + name) + QStringLiteral(": ") + name));
+            seen.insert(page + name, widget->objectName());
+        }
+    }
+}
+
+void TestWindows::viewerTextIsReadOnly()
+{
+    TSecondaryWindows windows(QStringLiteral("Ostrel"), QIcon());
+    windows.ShowViewer(QStringLiteral("History"), QStringLiteral("first\nsecond"));
+    TfrmMemo& viewer = windows.frmMemo();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    viewer.Memo1->setFocus();
+    QTest::keyClicks(viewer.Memo1, QStringLiteral("typed"));
+    QCOMPARE(viewer.Memo1->toPlainText(), QStringLiteral("first\nsecond"));
+    // Tab leaves the text for Close, as in every viewer.
+    QTest::keyClick(viewer.Memo1, Qt::Key_Tab);
+    QTRY_COMPARE(QApplication::focusWidget(), viewer.Button1);
+    viewer.hide();
 }
 
 QTEST_MAIN(TestWindows)

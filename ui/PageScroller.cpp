@@ -22,9 +22,21 @@ bool TPageScroller::eventFilter(QObject* watched, QEvent* event)
 {
     // A scroll area keeps its contents' needs to itself; the window must learn of them to give
     // the page its room.
-    if (watched == widget() && event->type() == QEvent::LayoutRequest)
-        updateGeometry();
+    if (watched == widget() && event->type() == QEvent::LayoutRequest) {
+        // Up to the window: a tab widget places its pages without a layout and, while hidden,
+        // would keep what it last learnt of them.
+        for (QWidget* level = this; level && !level->isWindow(); level = level->parentWidget())
+            level->updateGeometry();
+    }
     return QScrollArea::eventFilter(watched, event);
+}
+
+void TPageScroller::showEvent(QShowEvent* event)
+{
+    QScrollArea::showEvent(event);
+    // The contents are polished by now, with the sizes the style gives them.
+    for (QWidget* level = this; level && !level->isWindow(); level = level->parentWidget())
+        level->updateGeometry();
 }
 
 QSize TPageScroller::sizeHint() const

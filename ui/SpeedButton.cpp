@@ -20,8 +20,10 @@ void TSpeedButton::paintEvent(QPaintEvent*)
         option.state |= QStyle::State_Sunken;
         option.activeSubControls |= QStyle::SC_ToolButton;
         option.state &= ~(QStyle::State_Raised | QStyle::State_On);
-        // Down for as long as it is checked: clearly darker than up, where a style's pressed
-        // look is only a shade off.
+    }
+    if (option.state & QStyle::State_Sunken) {
+        // Down, held or checked: clearly darker than up, where a style's pressed look is only
+        // a shade off.
         for (const QPalette::ColorGroup group :
              {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
             option.palette.setColor(group, QPalette::Button,

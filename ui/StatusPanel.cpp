@@ -138,6 +138,7 @@ TBusyIndicator::TBusyIndicator(QWidget* parent) : QWidget(parent)
     m_text = new TStatusPanel(this);
     m_text->setObjectName(QStringLiteral("DialBusyText"));
     m_text->SetKeepLastClause(true);
+    m_text->setAccessibleName(QStringLiteral("Dial Progress"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_bar);
