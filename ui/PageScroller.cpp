@@ -22,12 +22,8 @@ bool TPageScroller::eventFilter(QObject* watched, QEvent* event)
 {
     // A scroll area keeps its contents' needs to itself; the window must learn of them to give
     // the page its room.
-    if (watched == widget() && event->type() == QEvent::LayoutRequest) {
-        // Up to the window: a tab widget places its pages without a layout and, while hidden,
-        // would keep what it last learnt of them.
-        for (QWidget* level = this; level && !level->isWindow(); level = level->parentWidget())
-            level->updateGeometry();
-    }
+    if (watched == widget() && event->type() == QEvent::LayoutRequest)
+        tellNeeds();
     return QScrollArea::eventFilter(watched, event);
 }
 
@@ -35,6 +31,17 @@ void TPageScroller::showEvent(QShowEvent* event)
 {
     QScrollArea::showEvent(event);
     // The contents are polished by now, with the sizes the style gives them.
+    tellNeeds();
+}
+
+void TPageScroller::tellNeeds()
+{
+    const std::pair needs{sizeHint(), minimumSizeHint()};
+    if (needs == m_toldNeeds)
+        return;
+    m_toldNeeds = needs;
+    // Up to the window: a tab widget places its pages without a layout and, while hidden, would
+    // keep what it last learnt of them.
     for (QWidget* level = this; level && !level->isWindow(); level = level->parentWidget())
         level->updateGeometry();
 }

@@ -2,6 +2,8 @@
 
 #include <QScrollArea>
 
+#include <utility>
+
 // A page that scrolls when the screen is smaller than its contents. Wherever the screen has room,
 // the page asks for all its contents need, so the window opens with nothing to scroll.
 class TPageScroller final : public QScrollArea
@@ -19,4 +21,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+
+private:
+    // Lets the window know when what the page needs has changed.
+    void tellNeeds();
+
+    std::pair<QSize, QSize> m_toldNeeds;
 };

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
+#include <QVariant>
 #include <QWidget>
 #include <QWindow>
 
@@ -17,6 +18,16 @@ namespace {
 constexpr int32_t kLimit = 16384;
 
 constexpr QLatin1StringView kFrameCheck("FrameCheck");
+
+// Where the stored position is kept while the compositor, not the program, places the window.
+constexpr const char* kStoredPosition = "ostrelStoredPosition";
+
+// On Wayland a window never learns where it is: what it reads as its position is its decoration's
+// offset. The stored position is neither applied there nor overwritten.
+bool compositorPlaces()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
 
 QList<QRect> availableAreas()
 {
@@ -133,6 +144,20 @@ QRect PlaceOnScreen(const QRect& client, const QMargins& frame, const QSize& min
 void RestoreWindowBounds(QWidget& window, const TWindowBounds& stored, int count)
 {
     QRect client = window.geometry();
+    if (compositorPlaces()) {
+        QPoint position = window.pos();
+        if (count > 0)
+            position.setX(std::clamp(stored.Left, -kLimit, kLimit));
+        if (count > 1)
+            position.setY(std::clamp(stored.Top, -kLimit, kLimit));
+        window.setProperty(kStoredPosition, position);
+        if (count > 2)
+            client.setWidth(std::clamp(stored.Width, 1, kLimit));
+        if (count > 3)
+            client.setHeight(std::clamp(stored.Height, 1, kLimit));
+        window.resize(client.size().expandedTo(minimumClientSize(window)));
+        return;
+    }
     if (count > 0)
         client.moveLeft(std::clamp(stored.Left, -kLimit, kLimit));
     if (count > 1)
@@ -213,6 +238,11 @@ void PlaceOverOwner(QWidget& window, const QWidget* owner)
 TWindowBounds WindowBounds(const QWidget& window)
 {
     const QRect client = window.geometry();
+    const QVariant stored = window.property(kStoredPosition);
+    if (compositorPlaces() && stored.isValid()) {
+        const QPoint position = stored.toPoint();
+        return {position.x(), position.y(), client.width(), client.height()};
+    }
     return {client.x(), client.y(), client.width(), client.height()};
 }
 
