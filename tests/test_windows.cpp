@@ -2,15 +2,21 @@
 // the output viewer follows it into the notification area and back, the About box starts on OK,
 // toggle buttons look down while checked, and the Debug page's echo is in a fixed-width font.
 #include "MainWindowFixture.h"
+#include "common/ShownText.h"
+#include "common/Text.h"
+#include "ui/ConnectionList.h"
 #include "ui/Dialogs.h"
 #include "ui/Resources.h"
 #include "ui/SpeedButton.h"
+#include "ui/StatusPanel.h"
+#include "ui/TextBytes.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +30,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QUrl>
 #include <QWindow>
 
@@ -78,6 +85,11 @@ private slots:
     void controlsNamedForScreenReaders();
     void everyControlHasAName();
     void viewerTextIsReadOnly();
+    void nothingThatOpensIsReported_data();
+    void nothingThatOpensIsReported();
+    void longNamesCutWhereTheyCanBe_data();
+    void longNamesCutWhereTheyCanBe();
+    void formKeepsItsWidthMaximised();
 };
 
 void TestWindows::boxesBelongToTheMainWindow_data()
@@ -592,6 +604,95 @@ void TestWindows::viewerTextIsReadOnly()
     QTest::keyClick(viewer.Memo1, Qt::Key_Tab);
     QTRY_COMPARE(QApplication::focusWidget(), viewer.Button1);
     viewer.hide();
+}
+
+void TestWindows::nothingThatOpensIsReported_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::newRow("log file") << QString();
+    QTest::newRow("About box, web link") << QStringLiteral("btnWeb");
+    QTest::newRow("About box, web label") << QStringLiteral("lblWeb");
+    QTest::newRow("About box, second link") << QStringLiteral("btnMail");
+}
+
+void TestWindows::nothingThatOpensIsReported()
+{
+    // The offscreen desktop opens nothing, as a desktop without a default application.
+    QFETCH(QString, link);
+    MainWindowFixture f;
+    if (link.isEmpty()) {
+        f.form->CurrentLogFile1Click();
+    } else {
+        f.dialogs.OnModal = [&](QDialog& dialog) {
+            auto& about = static_cast<TfrmAbout&>(dialog);
+            QObject* sender = about.findChild<QObject*>(link);
+            about.btnWebClick(sender);
+            return int(mrOk);
+        };
+        f.form->AboutBrackwyn1Click();
+    }
+    QCOMPARE(f.dialogs.Errors.size(), size_t(1));
+    QVERIFY2(QString::fromStdString(f.dialogs.Errors.front())
+                 .startsWith(QStringLiteral("Nothing on this desktop opens /")),
+             f.dialogs.Errors.front().c_str());
+}
+
+void TestWindows::longNamesCutWhereTheyCanBe_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("dial line keeps its count")
+        << QStringLiteral("Dialing %1, attempt 2 of 3").arg(QString(200, QChar('N')))
+        << QStringLiteral(", attempt 2 of 3");
+    QTest::newRow("a line without a count ends cut")
+        << QStringLiteral("Dialing %1").arg(QString(200, QChar('N'))) << QString(kCutMark);
+}
+
+void TestWindows::longNamesCutWhereTheyCanBe()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, kept);
+    MainWindowFixture f;
+    auto& ui = f.form->Ui();
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    ui.DialBusy->ShowBusy(text);
+    QApplication::processEvents();
+    auto* line = ui.DialBusy->findChild<TStatusPanel*>(QStringLiteral("DialBusyText"));
+    QVERIFY(line);
+    QVERIFY(line->ShownText().endsWith(kept));
+    QVERIFY(line->ShownText().contains(kCutMark));
+    // The connection list cuts a long name too, and tells it whole in plain tool tips.
+    const QString name = QStringLiteral("<b>Office</b> ") + QString(200, QChar('x'));
+    AddItemBytes(ui.cboList, FromQ(name));
+    ui.cboList->setCurrentIndex(ui.cboList->count() - 1);
+    auto* list = static_cast<TConnectionList*>(ui.cboList);
+    QVERIFY(list->ShownText().endsWith(kCutMark));
+    QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), list->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(list, &help);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QVERIFY(QToolTip::text().contains(QStringLiteral("&lt;b&gt;Office")));
+    QToolTip::hideText();
+    QVERIFY(list->itemData(list->count() - 1, Qt::ToolTipRole)
+                .toString()
+                .contains(QStringLiteral("&lt;b&gt;Office")));
+}
+
+void TestWindows::formKeepsItsWidthMaximised()
+{
+    MainWindowFixture f;
+    auto& ui = f.form->Ui();
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    f.form->resize(1900, f.form->height());
+    QApplication::processEvents();
+    const int line = f.form->fontMetrics().averageCharWidth();
+    QVERIFY2(ui.cboList->width() < 100 * line, qPrintable(QString::number(ui.cboList->width())));
+    ui.PageControl1->setCurrentWidget(ui.shtConfig);
+    QApplication::processEvents();
+    QVERIFY(ui.txtServer->width() < 100 * line);
+    // The attempts box holds a few digits, not the widest number there is.
+    QVERIFY2(ui.spnRedial->width() < 12 * line, qPrintable(QString::number(ui.spnRedial->width())));
 }
 
 QTEST_MAIN(TestWindows)
