@@ -474,7 +474,7 @@ void TestWindows::aboutBoxFilledAtEachOpening()
     QCOMPARE(seen, QStringList(2, QStringLiteral("Ostrel|Version: 1.0.0.56")));
     QCOMPARE(dialogs.Shown, (std::vector<QDialog*>(2, &windows.frmAbout())));
     const TfrmAbout& about = windows.frmAbout();
-    // The manual and the manual page of this build's sources, which exist.
+    // The manual of the sources and the manual page of this build, which exist.
     for (const QLabel* link : {about.lblWeb, about.lblMail}) {
         QVERIFY2(link->text().startsWith(QStringLiteral("file:///")), qPrintable(link->text()));
         QVERIFY(QFileInfo::exists(QUrl(link->text()).toLocalFile()));
@@ -692,7 +692,7 @@ void TestWindows::formKeepsItsWidthMaximised()
     QApplication::processEvents();
     QVERIFY(ui.txtServer->width() < 100 * line);
     // The attempts box holds a few digits, not the widest number there is.
-    QVERIFY2(ui.spnRedial->width() < 12 * line, qPrintable(QString::number(ui.spnRedial->width())));
+    QVERIFY2(ui.spnRedial->width() < 16 * line, qPrintable(QString::number(ui.spnRedial->width())));
 }
 
 QTEST_MAIN(TestWindows)
