@@ -20,6 +20,7 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -112,7 +113,10 @@ public:
     void ShowLicense1Click() { SendCommand("LICENSE"); }
     void ShowHistoryInfo1Click() { SendCommand("HISTORY"); }
     void CurrentClients1Click() { SendCommand("WHO"); }
-    void CurrentLogFile1Click() { OpenWithDefaultApplication(ToQ(FLogFile.Path())); }
+    void CurrentLogFile1Click()
+    {
+        OpenOrReport(m_dialogs, QUrl::fromLocalFile(ToQ(FLogFile.Path())));
+    }
     void AboutBrackwyn1Click();
 
     // The settings: the store, the command line's texts, whether a close saves.

@@ -8,16 +8,21 @@
 #include "platform/ActivityLog.h"
 #include "platform/ClientSocket.h"
 #include "ui/Dialogs.h"
+#include "ui/PlainText.h"
 #include "ui/QtNotifyShell.h"
 #include "ui/SecondaryWindows.h"
 #include "ui/TrayIcon.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
+#include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 namespace {
 
@@ -75,8 +80,9 @@ public:
         for (const QString& text : std::as_const(BoxTexts)) {
             const QStringList lines = text.split(QLatin1Char('\n'));
             QVERIFY2(lines.size() <= kBoxBounds.MaxLines + 1, m_server);
+            // The line's text, without the marks that isolate its direction.
             for (const QString& line : lines)
-                QVERIFY2(line.size() <= kBoxBounds.MaxLineLength + 1, m_server);
+                QVERIFY2(line.size() <= kBoxBounds.MaxLineLength + 1 + 2, m_server);
         }
     }
 
@@ -329,6 +335,40 @@ void TestHostile::markupIsNeverRendered()
         if (label != f.windows->frmAbout.Image1)
             QCOMPARE(label->textFormat(), Qt::PlainText);
     }
+    // Every tool tip of every widget, whether set or shown on demand (a cut panel, a cut name),
+    // and every item's tip in the connection list, shows the markup literally.
+    f.form->Ui().DialBusy->ShowBusy(QString::fromLatin1(markup));
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    const auto literal = [](const QString& tip) {
+        return !Qt::mightBeRichText(tip) || !tip.contains(QStringLiteral("<b>"));
+    };
+    QList<QWidget*> widgets = f.form->findChildren<QWidget*>();
+    for (QWidget* window : std::initializer_list<QWidget*>{
+             &f.windows->frmMemo, &f.windows->frmAbout, &f.windows->frmPasswd})
+        widgets += window->findChildren<QWidget*>();
+    int shown = 0;
+    auto& ui = f.form->Ui();
+    for (QWidget* page : {ui.shtMain, ui.shtConfig, ui.shtRaw}) {
+        ui.PageControl1->setCurrentWidget(page);
+        QApplication::processEvents();
+        for (QWidget* widget : std::as_const(widgets)) {
+            QVERIFY2(literal(widget->toolTip()), qPrintable(widget->objectName()));
+            if (!widget->isVisible())
+                continue;
+            QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), widget->mapToGlobal(QPoint(2, 2)));
+            QApplication::sendEvent(widget, &help);
+            if (QToolTip::isVisible()) {
+                ++shown;
+                QVERIFY2(literal(QToolTip::text()), qPrintable(widget->objectName()));
+                QToolTip::hideText();
+            }
+        }
+    }
+    QVERIFY(shown > 0);
+    const QComboBox* list = f.form->Ui().cboList;
+    for (int item = 0; item < list->count(); ++item)
+        QVERIFY(literal(list->itemData(item, Qt::ToolTipRole).toString()));
     // The tray's tip shows markup literally too.
     const QString tip = PlainToolTip(QString::fromLatin1(markup));
     QVERIFY(Qt::mightBeRichText(tip));
@@ -350,9 +390,11 @@ void TestHostile::boxesShowPlainText()
             }
         }
     });
-    dialogs.ShowError("ERROR <b>no</b>\rsecond line");
+    // An override left open in one line reorders nothing after it: each line is isolated.
+    dialogs.ShowError("ERROR <b>no</b> invoice\u202egpj.exe\rsecond line");
     QCOMPARE(format, Qt::PlainText);
-    QCOMPARE(text, QStringLiteral("ERROR <b>no</b>\nsecond line"));
+    QCOMPARE(text, QStringLiteral("\u2068ERROR <b>no</b> invoice\u202egpj.exe\u2069\n"
+                                  "\u2068second line\u2069"));
 }
 
 void TestHostile::closedInTheMiddleOfAReply()

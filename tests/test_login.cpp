@@ -315,7 +315,7 @@ void TestLogin::aboutBox()
     QCOMPARE(about.lblTitle->text(), QStringLiteral("Ostrel"));
     QCOMPARE(about.lblVersion->text(), QStringLiteral("Version: 1.0.0.56"));
     QVERIFY(about.lblWeb->text().startsWith(QStringLiteral("file:///")));
-    QVERIFY(about.lblMail->text().startsWith(QStringLiteral("mailto:")));
+    QVERIFY(about.lblMail->text().startsWith(QStringLiteral("file:///")));
     QVERIFY(!about.lblCopyright->text().isEmpty());
     QCOMPARE(about.lblTitle->textFormat(), Qt::PlainText);
 }

@@ -2,13 +2,21 @@
 // the output viewer follows it into the notification area and back, the About box starts on OK,
 // toggle buttons look down while checked, and the Debug page's echo is in a fixed-width font.
 #include "MainWindowFixture.h"
+#include "common/ShownText.h"
+#include "common/Text.h"
+#include "ui/ConnectionList.h"
 #include "ui/Dialogs.h"
 #include "ui/Resources.h"
 #include "ui/SpeedButton.h"
+#include "ui/StatusPanel.h"
+#include "ui/TextBytes.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +30,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
+#include <QUrl>
 #include <QWindow>
 
 #include <functional>
@@ -71,6 +81,15 @@ private slots:
     void aboutBoxFilledAtEachOpening();
     void passwordAsked_data();
     void passwordAsked();
+    void controlsNamedForScreenReaders_data();
+    void controlsNamedForScreenReaders();
+    void everyControlHasAName();
+    void viewerTextIsReadOnly();
+    void nothingThatOpensIsReported_data();
+    void nothingThatOpensIsReported();
+    void longNamesCutWhereTheyCanBe_data();
+    void longNamesCutWhereTheyCanBe();
+    void formKeepsItsWidthMaximised();
 };
 
 void TestWindows::boxesBelongToTheMainWindow_data()
@@ -244,6 +263,18 @@ void TestWindows::togglesLookDown()
     QCOMPARE(checked.size(), pressed.size());
     QVERIFY2(differing(checked, pressed) < differing(up, pressed) / 2,
              "a checked button looks like a pressed one");
+    // And plainly darker than up.
+    auto lightness = [](const QImage& image) {
+        qint64 sum = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                sum += QColor(image.pixel(x, y)).lightness();
+        }
+        return sum / (image.width() * image.height());
+    };
+    QVERIFY2(
+        lightness(checked) + 20 < lightness(up),
+        qPrintable(QStringLiteral("%1 against %2").arg(lightness(checked)).arg(lightness(up))));
 }
 
 void TestWindows::lockGlyphShowsTheState()
@@ -443,8 +474,11 @@ void TestWindows::aboutBoxFilledAtEachOpening()
     QCOMPARE(seen, QStringList(2, QStringLiteral("Ostrel|Version: 1.0.0.56")));
     QCOMPARE(dialogs.Shown, (std::vector<QDialog*>(2, &windows.frmAbout())));
     const TfrmAbout& about = windows.frmAbout();
-    QVERIFY(about.lblWeb->text().startsWith(QStringLiteral("file:///")));
-    QVERIFY(about.lblMail->text().startsWith(QStringLiteral("mailto:")));
+    // The manual of the sources and the manual page of this build, which exist.
+    for (const QLabel* link : {about.lblWeb, about.lblMail}) {
+        QVERIFY2(link->text().startsWith(QStringLiteral("file:///")), qPrintable(link->text()));
+        QVERIFY(QFileInfo::exists(QUrl(link->text()).toLocalFile()));
+    }
     QVERIFY(!about.lblCopyright->text().isEmpty());
 }
 
@@ -477,6 +511,188 @@ void TestWindows::passwordAsked()
         QCOMPARE(answer, std::optional<std::string>(typed.toStdString()));
     else
         QVERIFY(!answer);
+}
+
+void TestWindows::controlsNamedForScreenReaders_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("name");
+    const char* rows[][3] = {
+        {"frmMain", "cboList", "Connections:"},
+        {"frmMain", "pnlConnect", "Status"},
+        {"frmMain", "pnlTime", "Time Online"},
+        {"frmMain", "pnlSpeed", "Connect Speed"},
+        {"frmMain", "pnlStat", "Server Message"},
+        {"frmMain", "btnRefresh", "Refresh Stats"},
+        {"frmMain", "txtServer", "Server:"},
+        {"frmMain", "txtPort", "Port:"},
+        {"frmMain", "txtUser", "User:"},
+        {"frmMain", "txtPasswd", "Passwd:"},
+        {"frmMain", "spnRedial", "Redial Attempts:"},
+        {"frmMain", "Edit1", "Command"},
+        {"frmMain", "Memo1", "Traffic"},
+        {"frmPasswd", "Password", "Enter password:"},
+        {"frmMemo", "Memo1", "Server Output"},
+    };
+    for (const auto& [window, control, name] : rows)
+        QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(window, control)))
+            << QString::fromLatin1(window) << QString::fromLatin1(control)
+            << QString::fromLatin1(name);
+}
+
+void TestWindows::controlsNamedForScreenReaders()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, control);
+    QFETCH(QString, name);
+    MainWindowFixture f;
+    QWidget* top = window == QLatin1String("frmMain") ? static_cast<QWidget*>(f.form.get())
+                   : window == QLatin1String("frmPasswd")
+                       ? static_cast<QWidget*>(&f.windows->frmPasswd)
+                       : &f.windows->frmMemo;
+    auto* widget = top->findChild<QWidget*>(control);
+    QVERIFY(widget);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+}
+
+void TestWindows::everyControlHasAName()
+{
+    // Every control a user can reach, in every window, is named; no two on one page alike.
+    MainWindowFixture f;
+    const QList<QWidget*> windows{f.form.get(), &f.windows->frmMemo, &f.windows->frmAbout,
+                                  &f.windows->frmPasswd};
+    for (QWidget* window : windows) {
+        QHash<QString, QString> seen;
+        for (QWidget* widget : window->findChildren<QWidget*>()) {
+            const bool control =
+                widget->focusPolicy() != Qt::NoFocus || widget->inherits("TStatusPanel");
+            // The parts of a composite control (a spin box's line, a scroller's bars) are
+            // named by the control; the pages' scrollers and tab bars by their pages.
+            const QWidget* parent = widget->parentWidget();
+            if (!control || widget->objectName().isEmpty() || widget->inherits("QScrollBar") ||
+                widget->inherits("TPageScroller") ||
+                (parent && (parent->inherits("QAbstractSpinBox") || parent->inherits("QComboBox"))))
+                continue;
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+            QVERIFY(accessible);
+            const QString name = accessible->text(QAccessible::Name);
+            QVERIFY2(!name.isEmpty(), qPrintable(widget->objectName()));
+            const QString page =
+                widget->window()->objectName() + QLatin1Char('/') +
+                (widget->parentWidget() ? widget->parentWidget()->objectName() : QString());
+            QVERIFY2(!seen.contains(page + name),
+                     qPrintable(widget->objectName() + QStringLiteral(" and ") +
+                                seen.value(page + name) + QStringLiteral(": ") + name));
+            seen.insert(page + name, widget->objectName());
+        }
+    }
+}
+
+void TestWindows::viewerTextIsReadOnly()
+{
+    TSecondaryWindows windows(QStringLiteral("Ostrel"), QIcon());
+    windows.ShowViewer(QStringLiteral("History"), QStringLiteral("first\nsecond"));
+    TfrmMemo& viewer = windows.frmMemo();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    viewer.Memo1->setFocus();
+    QTest::keyClicks(viewer.Memo1, QStringLiteral("typed"));
+    QCOMPARE(viewer.Memo1->toPlainText(), QStringLiteral("first\nsecond"));
+    // Tab leaves the text for Close, as in every viewer.
+    QTest::keyClick(viewer.Memo1, Qt::Key_Tab);
+    QTRY_COMPARE(QApplication::focusWidget(), viewer.Button1);
+    viewer.hide();
+}
+
+void TestWindows::nothingThatOpensIsReported_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::newRow("log file") << QString();
+    QTest::newRow("About box, web link") << QStringLiteral("btnWeb");
+    QTest::newRow("About box, web label") << QStringLiteral("lblWeb");
+    QTest::newRow("About box, second link") << QStringLiteral("btnMail");
+}
+
+void TestWindows::nothingThatOpensIsReported()
+{
+    // The offscreen desktop opens nothing, as a desktop without a default application.
+    QFETCH(QString, link);
+    MainWindowFixture f;
+    if (link.isEmpty()) {
+        f.form->CurrentLogFile1Click();
+    } else {
+        f.dialogs.OnModal = [&](QDialog& dialog) {
+            auto& about = static_cast<TfrmAbout&>(dialog);
+            QObject* sender = about.findChild<QObject*>(link);
+            about.btnWebClick(sender);
+            return int(mrOk);
+        };
+        f.form->AboutBrackwyn1Click();
+    }
+    QCOMPARE(f.dialogs.Errors.size(), size_t(1));
+    QVERIFY2(QString::fromStdString(f.dialogs.Errors.front())
+                 .startsWith(QStringLiteral("Nothing on this desktop opens /")),
+             f.dialogs.Errors.front().c_str());
+}
+
+void TestWindows::longNamesCutWhereTheyCanBe_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("dial line keeps its count")
+        << QStringLiteral("Dialing %1, attempt 2 of 3").arg(QString(200, QChar('N')))
+        << QStringLiteral(", attempt 2 of 3");
+    QTest::newRow("a line without a count ends cut")
+        << QStringLiteral("Dialing %1").arg(QString(200, QChar('N'))) << QString(kCutMark);
+}
+
+void TestWindows::longNamesCutWhereTheyCanBe()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, kept);
+    MainWindowFixture f;
+    auto& ui = f.form->Ui();
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    ui.DialBusy->ShowBusy(text);
+    QApplication::processEvents();
+    auto* line = ui.DialBusy->findChild<TStatusPanel*>(QStringLiteral("DialBusyText"));
+    QVERIFY(line);
+    QVERIFY(line->ShownText().endsWith(kept));
+    QVERIFY(line->ShownText().contains(kCutMark));
+    // The connection list cuts a long name too, and tells it whole in plain tool tips.
+    const QString name = QStringLiteral("<b>Office</b> ") + QString(200, QChar('x'));
+    AddItemBytes(ui.cboList, FromQ(name));
+    ui.cboList->setCurrentIndex(ui.cboList->count() - 1);
+    auto* list = static_cast<TConnectionList*>(ui.cboList);
+    QVERIFY(list->ShownText().endsWith(kCutMark));
+    QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), list->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(list, &help);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QVERIFY(QToolTip::text().contains(QStringLiteral("&lt;b&gt;Office")));
+    QToolTip::hideText();
+    QVERIFY(list->itemData(list->count() - 1, Qt::ToolTipRole)
+                .toString()
+                .contains(QStringLiteral("&lt;b&gt;Office")));
+}
+
+void TestWindows::formKeepsItsWidthMaximised()
+{
+    MainWindowFixture f;
+    auto& ui = f.form->Ui();
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    f.form->resize(1900, f.form->height());
+    QApplication::processEvents();
+    const int line = f.form->fontMetrics().averageCharWidth();
+    QVERIFY2(ui.cboList->width() < 100 * line, qPrintable(QString::number(ui.cboList->width())));
+    ui.PageControl1->setCurrentWidget(ui.shtConfig);
+    QApplication::processEvents();
+    QVERIFY(ui.txtServer->width() < 100 * line);
+    // The attempts box holds a few digits, not the widest number there is.
+    QVERIFY2(ui.spnRedial->width() < 16 * line, qPrintable(QString::number(ui.spnRedial->width())));
 }
 
 QTEST_MAIN(TestWindows)

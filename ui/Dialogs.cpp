@@ -2,36 +2,28 @@
 
 #include "common/ShownText.h"
 #include "common/Text.h"
+#include "ui/PlainText.h"
+#include "ui/WindowPlacement.h"
 
+#include <QDesktopServices>
 #include <QDialog>
 #include <QMessageBox>
-#include <QScreen>
+#include <QUrl>
 #include <QWindow>
 
 void QtDialogs::PlaceOver(QWidget& window, QWidget* owner)
 {
-    if (!owner)
-        return;
-    // Native windows for both, so that the window system learns whose the dialog is even when
-    // the owner has never been shown.
-    owner->winId();
-    window.winId();
-    if (window.windowHandle() && owner->windowHandle())
-        window.windowHandle()->setTransientParent(owner->windowHandle());
-    if (!owner->isVisible() || owner->isMinimized())
-        return;
-    window.adjustSize();
-    const QRect over = owner->frameGeometry();
-    QRect placed(QPoint(), window.frameGeometry().size());
-    placed.moveCenter(over.center());
-    if (const QScreen* screen = owner->screen()) {
-        const QRect area = screen->availableGeometry();
-        placed.moveRight(std::min(placed.right(), area.right()));
-        placed.moveBottom(std::min(placed.bottom(), area.bottom()));
-        placed.moveLeft(std::max(placed.left(), area.left()));
-        placed.moveTop(std::max(placed.top(), area.top()));
+    if (owner) {
+        // Native windows for both, so that the window system learns whose the dialog is even when
+        // the owner has never been shown.
+        owner->winId();
+        window.winId();
+        if (window.windowHandle() && owner->windowHandle())
+            window.windowHandle()->setTransientParent(owner->windowHandle());
     }
-    window.move(placed.topLeft());
+    if (!window.testAttribute(Qt::WA_Resized))
+        window.adjustSize();
+    PlaceOverOwner(window, owner);
 }
 
 void QtDialogs::showBox(int icon, const std::string& text)
@@ -40,8 +32,9 @@ void QtDialogs::showBox(int icon, const std::string& text)
     QString body = ToQ(text);
     body.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QChar('\r'), QChar('\n'));
     // A server's text can be megabytes; the box lays out no more than fits the screen.
-    QMessageBox box(static_cast<QMessageBox::Icon>(icon), m_title, BoundShownText(body, kBoxBounds),
-                    QMessageBox::Ok);
+    // Each line isolated: a direction override in a server's line cannot reorder the next.
+    QMessageBox box(static_cast<QMessageBox::Icon>(icon), m_title,
+                    IsolatedLines(BoundShownText(body, kBoxBounds)), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     PlaceOver(box, m_owner);
     box.exec();
@@ -61,4 +54,12 @@ int QtDialogs::ShowModal(QDialog& dialog)
 {
     PlaceOver(dialog, m_owner);
     return dialog.exec() == QDialog::Accepted ? mrOk : mrCancel;
+}
+
+void OpenOrReport(IDialogs& dialogs, const QUrl& address)
+{
+    if (address.isValid() && !address.isEmpty() && QDesktopServices::openUrl(address))
+        return;
+    dialogs.ShowError("Nothing on this desktop opens " +
+                      FromQ(address.isLocalFile() ? address.toLocalFile() : address.toString()));
 }

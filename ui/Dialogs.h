@@ -7,6 +7,7 @@
 #include <string>
 
 class QDialog;
+class QUrl;
 class QWidget;
 
 // Modal results of the program's dialogs.
@@ -41,8 +42,9 @@ public:
     void ShowInformation(const std::string& text) override;
     int ShowModal(QDialog& dialog) override;
 
-    // Makes a window of the program transient for the owner and, while the owner is shown,
-    // places it over the owner.
+    // Makes a window of the program transient for the owner and places it as every secondary
+    // window is placed (PlaceOverOwner): over the owner while it is shown, on the screen's
+    // centre while it is not, and whole on the screen.
     static void PlaceOver(QWidget& window, QWidget* owner);
 
 private:
@@ -51,3 +53,6 @@ private:
     QString m_title;
     QPointer<QWidget> m_owner;
 };
+
+// Hands a file or address to the desktop, and says so in a box when nothing there opens it.
+void OpenOrReport(IDialogs& dialogs, const QUrl& address);

@@ -30,14 +30,6 @@ bool statusNotifierHostPresent()
 
 } // namespace
 
-QString PlainToolTip(const QString& text)
-{
-    if (!Qt::mightBeRichText(text))
-        return text;
-    return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() +
-           QStringLiteral("</p>");
-}
-
 QtNotifyShell::QtNotifyShell(QObject* parent) : QObject(parent)
 {
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {

@@ -2,22 +2,16 @@
 
 #include "Application.h"
 #include "Dialogs.h"
+#include "WindowPlacement.h"
 #include "common/ShownText.h"
 #include "common/Text.h"
 #include "conversation/Limits.h"
-#include "ui/Desktop.h"
 
 #include <QCloseEvent>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
+#include <QFileInfo>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
+#include <QUrl>
 
 namespace {
 
@@ -25,33 +19,23 @@ namespace {
 // hidden viewer keeps its text.
 constexpr TShownTextBounds kViewerBounds{kMaxEchoLines, kMaxViewerLine, 256 * 1024};
 
+// The first of the files that exists, as a link; empty when none does.
+QString firstExisting(std::initializer_list<const char*> paths)
+{
+    for (const char* path : paths) {
+        const QString file = QString::fromUtf8(path);
+        if (!file.isEmpty() && QFileInfo(file).isFile())
+            return QUrl::fromLocalFile(file).toString();
+    }
+    return QString();
+}
+
 } // namespace
 
 TfrmMemo::TfrmMemo()
 {
-    setObjectName(QStringLiteral("frmMemo"));
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFixedHeight(41);
-    Button1 = new QPushButton(QStringLiteral("Close"), Panel1);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setMinimumWidth(95);
-    auto* panel = new QHBoxLayout(Panel1);
-    panel->setContentsMargins(16, 0, 0, 0);
-    panel->addWidget(Button1);
-    panel->addStretch();
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(Memo1, 1);
-    layout->addWidget(Panel1);
+    setupUi(this);
     connect(Button1, &QPushButton::clicked, this, &TfrmMemo::Button1Click);
-    move(310, 274);
-    resize(470, 310);
 }
 
 void TfrmMemo::Button1Click()
@@ -77,31 +61,11 @@ void TfrmMemo::closeEvent(QCloseEvent* event)
 
 TfrmPasswd::TfrmPasswd()
 {
-    setObjectName(QStringLiteral("frmPasswd"));
-    setWindowTitle(QStringLiteral("Password Dialog"));
+    setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    Label1 = new QLabel(QStringLiteral("Enter password:"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Password = new QLineEdit(this);
-    Password->setObjectName(QStringLiteral("Password"));
-    Password->setEchoMode(QLineEdit::Password);
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Label1);
-    layout->addWidget(Password);
-    layout->addLayout(buttons);
     resize(233, 93);
     setFixedSize(sizeHint().expandedTo(QSize(233, 93)));
     Password->setFocus();
@@ -109,77 +73,26 @@ TfrmPasswd::TfrmPasswd()
 
 TfrmAbout::TfrmAbout(const QString& applicationTitle, const QIcon& applicationIcon)
 {
-    setObjectName(QStringLiteral("frmAbout"));
+    setupUi(this);
     // FormCreate: the caption from the title, the icon, and empty texts until the menu fills them.
     setWindowTitle(QStringLiteral("About ") + applicationTitle);
-    GroupBox1 = new QGroupBox(this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    auto* top = GroupBox1;
-    Image1 = new QLabel(top);
-    Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setPixmap(applicationIcon.pixmap(32, 32));
-    Image1->setFixedSize(53, 49);
-    Image1->setAlignment(Qt::AlignCenter);
-    auto makeLabel = [](const char* name, QWidget* parent) {
-        auto* label = new QLabel(parent);
-        label->setObjectName(QLatin1String(name));
-        label->setTextFormat(Qt::PlainText);
-        return label;
-    };
-    lblTitle = makeLabel("lblTitle", top);
-    lblTitle->setWordWrap(true);
-    lblVersion = makeLabel("lblVersion", top);
-    lblVersion->setWordWrap(true);
-    lblCopyright = makeLabel("lblCopyright", top);
-    Button1 = new QPushButton(QStringLiteral("OK"), top);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setDefault(true);
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-
-    btnWeb = new QPushButton(QStringLiteral("Go"), this);
-    btnWeb->setObjectName(QStringLiteral("btnWeb"));
-    lblWeb = makeLabel("lblWeb", this);
-    btnMail = new QPushButton(QStringLiteral("Go"), this);
-    btnMail->setObjectName(QStringLiteral("btnMail"));
-    lblMail = makeLabel("lblMail", this);
     for (QLabel* link : {lblWeb, lblMail}) {
         link->setCursor(Qt::PointingHandCursor);
         QFont font(QStringLiteral("Arial"));
         font.setPixelSize(13);
         font.setUnderline(true);
         link->setFont(font);
-        QPalette palette = link->palette();
-        palette.setColor(QPalette::WindowText, Qt::blue);
-        link->setPalette(palette);
+        // The desktop's link colour, readable on its own background, dark or light.
+        link->setForegroundRole(QPalette::Link);
         link->installEventFilter(this);
     }
-    for (QPushButton* go : {btnWeb, btnMail}) {
-        go->setFixedWidth(33);
-        // Enter stays with OK after a link was opened.
-        go->setAutoDefault(false);
+    for (QPushButton* go : {btnWeb, btnMail})
         connect(go, &QPushButton::clicked, this, [this, go] { btnWebClick(go); });
-    }
     lblTitle->clear();
     lblVersion->clear();
     lblCopyright->clear();
-
-    // The icon at the left, the texts beside it, OK at the right below the title.
-    auto* header = new QGridLayout(top);
-    header->addWidget(Image1, 0, 0, 3, 1, Qt::AlignTop);
-    header->addWidget(lblTitle, 0, 1);
-    header->addWidget(lblVersion, 1, 1);
-    header->addWidget(lblCopyright, 2, 1, Qt::AlignBottom);
-    header->addWidget(Button1, 1, 2, 2, 1, Qt::AlignRight | Qt::AlignVCenter);
-    header->setColumnStretch(1, 1);
-    auto* links = new QGridLayout;
-    links->addWidget(btnWeb, 0, 0);
-    links->addWidget(lblWeb, 0, 1);
-    links->addWidget(btnMail, 1, 0);
-    links->addWidget(lblMail, 1, 1);
-    links->setColumnStretch(1, 1);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(top);
-    layout->addLayout(links);
     resize(QSize(337, 0).expandedTo(sizeHint()));
 }
 
@@ -194,8 +107,8 @@ void TfrmAbout::showEvent(QShowEvent* event)
 void TfrmAbout::btnWebClick(QObject* sender)
 {
     const QLabel* link = (sender == btnWeb || sender == lblWeb) ? lblWeb : lblMail;
-    // Nothing is reported when nothing opens.
-    OpenUrl(link->text());
+    if (m_dialogs)
+        OpenOrReport(*m_dialogs, QUrl(link->text(), QUrl::StrictMode));
 }
 
 bool TfrmAbout::eventFilter(QObject* watched, QEvent* event)
@@ -249,6 +162,9 @@ void TSecondaryWindows::ShowViewer(const QString& caption, const QString& text)
     viewer.setWindowTitle(caption);
     viewer.Memo1->setPlainText(BoundShownText(text, kViewerBounds));
     viewer.Button1->setText(QStringLiteral("Close"));
+    // Placed as every window of the program at its opening; once open, the user places it.
+    if (!viewer.isVisible())
+        PlaceOverOwner(viewer, m_application ? m_application->MainForm() : nullptr);
     viewer.show();
     viewer.raise();
     viewer.activateWindow();
@@ -257,11 +173,22 @@ void TSecondaryWindows::ShowViewer(const QString& caption, const QString& text)
 void TSecondaryWindows::ShowAbout(IDialogs& dialogs, const QString& title, const QString& version)
 {
     TfrmAbout& about = frmAbout();
+    about.SetDialogs(&dialogs);
     about.lblTitle->setText(title);
     about.lblVersion->setText(version);
-    about.lblWeb->setText(QStringLiteral(OSTREL_DOCUMENTATION_URL));
-    about.lblMail->setText(QStringLiteral("mailto:ostrel@localhost"));
+    // The manual and the manual page, installed or beside the sources of this build; a row whose
+    // file exists nowhere is not shown.
+    about.lblWeb->setText(firstExisting({OSTREL_INSTALLED_README, OSTREL_SOURCE_README}));
+    about.lblMail->setText(firstExisting(
+        {OSTREL_INSTALLED_MANPAGE, OSTREL_INSTALLED_MANPAGE ".gz", OSTREL_SOURCE_MANPAGE}));
+    for (auto [go, link] :
+         {std::pair{about.btnWeb, about.lblWeb}, {about.btnMail, about.lblMail}}) {
+        go->setVisible(!link->text().isEmpty());
+        link->setVisible(!link->text().isEmpty());
+    }
     about.lblCopyright->setText(QStringLiteral("Written by the Ostrel developers"));
+    // Sized for these texts before it is placed.
+    about.adjustSize();
     dialogs.ShowModal(about);
 }
 

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "ui_AboutBox.h"
+#include "ui_OutputViewer.h"
+#include "ui_PasswordPrompt.h"
+
 #include <QDialog>
 #include <QIcon>
 #include <QWidget>
@@ -11,22 +15,13 @@
 class IDialogs;
 class TApplication;
 
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-
-// The output viewer: the multi-line answers of the server, shown without waiting.
-class TfrmMemo final : public QWidget
+// The output viewer: the multi-line answers of the server, shown without waiting. The text is
+// read-only, and Tab moves on to Close.
+class TfrmMemo final : public QWidget, public Ui::OutputViewer
 {
     Q_OBJECT
 public:
     TfrmMemo();
-
-    QPlainTextEdit* Memo1 = nullptr;
-    QWidget* Panel1 = nullptr;
-    QPushButton* Button1 = nullptr;
 
     void Button1Click();
 
@@ -36,41 +31,31 @@ protected:
 };
 
 // The password prompt: OK or Enter give 1; Cancel, Escape or the title-bar close give 2.
-class TfrmPasswd final : public QDialog
+class TfrmPasswd final : public QDialog, public Ui::PasswordPrompt
 {
     Q_OBJECT
 public:
     TfrmPasswd();
-
-    QLabel* Label1 = nullptr;
-    QLineEdit* Password = nullptr;
-    QPushButton* OKBtn = nullptr;
-    QPushButton* CancelBtn = nullptr;
 };
 
-// The About box.
-class TfrmAbout final : public QDialog
+// The About box. Its links are the program's documentation as far as it is on this machine; a
+// link that nothing opens is reported in a box.
+class TfrmAbout final : public QDialog, public Ui::AboutBox
 {
     Q_OBJECT
 public:
     TfrmAbout(const QString& applicationTitle, const QIcon& applicationIcon);
 
-    QGroupBox* GroupBox1 = nullptr;
-    QLabel* Image1 = nullptr;
-    QLabel* lblTitle = nullptr;
-    QLabel* lblVersion = nullptr;
-    QLabel* lblCopyright = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* btnWeb = nullptr;
-    QLabel* lblWeb = nullptr;
-    QPushButton* btnMail = nullptr;
-    QLabel* lblMail = nullptr;
-
     void btnWebClick(QObject* sender);
+    // Where a link that nothing opens is reported.
+    void SetDialogs(IDialogs* dialogs) { m_dialogs = dialogs; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+
+private:
+    IDialogs* m_dialogs = nullptr;
 };
 
 // The three secondary windows of the main window, each built the first time it is used and kept

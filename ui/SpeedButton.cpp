@@ -21,5 +21,13 @@ void TSpeedButton::paintEvent(QPaintEvent*)
         option.activeSubControls |= QStyle::SC_ToolButton;
         option.state &= ~(QStyle::State_Raised | QStyle::State_On);
     }
+    if (option.state & QStyle::State_Sunken) {
+        // Down, held or checked: clearly darker than up, where a style's pressed look is only
+        // a shade off.
+        for (const QPalette::ColorGroup group :
+             {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            option.palette.setColor(group, QPalette::Button,
+                                    option.palette.color(group, QPalette::Button).darker(125));
+    }
     painter.drawComplexControl(QStyle::CC_ToolButton, option);
 }

@@ -1,5 +1,9 @@
 #include "StatusPanel.h"
 
+#include "PlainText.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QPainter>
@@ -7,11 +11,52 @@
 #include <QStyle>
 #include <QToolTip>
 
+namespace {
+
+// A panel is named by its caption and describes itself by its text, which a plain label would
+// give as its name instead.
+class TStatusPanelAccessible final : public QAccessibleWidget
+{
+public:
+    explicit TStatusPanelAccessible(QWidget* panel)
+        : QAccessibleWidget(panel, QAccessible::StaticText)
+    {}
+
+    QString text(QAccessible::Text kind) const override
+    {
+        const auto* panel = static_cast<const QLabel*>(widget());
+        switch (kind) {
+        case QAccessible::Name:
+            return panel->accessibleName().isEmpty() ? panel->text() : panel->accessibleName();
+        case QAccessible::Description:
+        case QAccessible::Value:
+            return panel->accessibleDescription().isEmpty() ? panel->text()
+                                                            : panel->accessibleDescription();
+        default:
+            return QAccessibleWidget::text(kind);
+        }
+    }
+};
+
+QAccessibleInterface* statusPanelAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("TStatusPanel") && object && object->isWidgetType())
+        return new TStatusPanelAccessible(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
+} // namespace
+
 TStatusPanel::TStatusPanel(QWidget* parent) : QLabel(parent)
 {
+    [[maybe_unused]] static const bool accessible =
+        (QAccessible::installFactory(statusPanelAccessible), true);
     setTextFormat(Qt::PlainText);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The text keeps clear of the frame.
+    const int padding = std::max(2, fontMetrics().averageCharWidth() / 2);
+    setContentsMargins(padding, 0, padding, 0);
 }
 
 QString TStatusPanel::ShownText() const
@@ -19,8 +64,18 @@ QString TStatusPanel::ShownText() const
     // One line: a line break in server text would otherwise push the rest out of sight.
     QString line = text();
     line.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
-    const int room = contentsRect().width() - 2 * std::max(indent(), 0) - 2 * margin();
-    return fontMetrics().elidedText(line, Qt::ElideRight, std::max(room, 0));
+    const int room = std::max(contentsRect().width() - 2 * std::max(indent(), 0) - 2 * margin(), 0);
+    const QFontMetrics metrics = fontMetrics();
+    if (m_keepLastClause && metrics.horizontalAdvance(line) > room) {
+        const qsizetype clause = line.lastIndexOf(QStringLiteral(", "));
+        if (clause > 0) {
+            const QString tail = line.mid(clause);
+            const int left = room - metrics.horizontalAdvance(tail);
+            if (left > metrics.horizontalAdvance(QChar(0x2026)))
+                return metrics.elidedText(line.left(clause), Qt::ElideRight, left) + tail;
+        }
+    }
+    return metrics.elidedText(line, Qt::ElideRight, room);
 }
 
 bool TStatusPanel::event(QEvent* event)
@@ -29,7 +84,7 @@ bool TStatusPanel::event(QEvent* event)
         const auto* help = static_cast<QHelpEvent*>(event);
         const QString shown = ShownText();
         if (!text().isEmpty() && shown != text())
-            QToolTip::showText(help->globalPos(), text(), this);
+            QToolTip::showText(help->globalPos(), PlainToolTip(text()), this);
         else
             QToolTip::hideText();
         return true;
@@ -46,6 +101,31 @@ void TStatusPanel::paintEvent(QPaintEvent*)
                           ShownText(), foregroundRole());
 }
 
+TPanelHolder::TPanelHolder(QWidget* parent) : QWidget(parent) {}
+
+QWidget* TPanelHolder::panel() const
+{
+    return findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+QSize TPanelHolder::sizeHint() const
+{
+    const QWidget* held = panel();
+    return held ? held->sizeHint() : QWidget::sizeHint();
+}
+
+QSize TPanelHolder::minimumSizeHint() const
+{
+    const QWidget* held = panel();
+    return held ? held->minimumSizeHint() : QWidget::minimumSizeHint();
+}
+
+void TPanelHolder::resizeEvent(QResizeEvent*)
+{
+    if (QWidget* held = panel())
+        held->setGeometry(rect());
+}
+
 TBusyIndicator::TBusyIndicator(QWidget* parent) : QWidget(parent)
 {
     auto* bar = new QProgressBar(this);
@@ -53,9 +133,12 @@ TBusyIndicator::TBusyIndicator(QWidget* parent) : QWidget(parent)
     bar->setTextVisible(false);
     bar->setFixedWidth(fontMetrics().averageCharWidth() * 6);
     bar->setMaximumHeight(fontMetrics().height());
+    bar->setAccessibleName(QStringLiteral("Busy"));
     m_bar = bar;
     m_text = new TStatusPanel(this);
     m_text->setObjectName(QStringLiteral("DialBusyText"));
+    m_text->SetKeepLastClause(true);
+    m_text->setAccessibleName(QStringLiteral("Dial Progress"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_bar);
@@ -70,7 +153,7 @@ TBusyIndicator::TBusyIndicator(QWidget* parent) : QWidget(parent)
 void TBusyIndicator::ShowBusy(const QString& text)
 {
     m_text->setText(text);
-    setToolTip(text);
+    setToolTip(PlainToolTip(text));
     show();
 }
 

@@ -4,6 +4,7 @@
 
 // A status panel: one line of plain text that never widens the window. Text too long for the
 // panel ends in "…", and the panel's tool tip then shows all of it; text() stays the whole text.
+// Its accessible name is its caption (the accessibleName property), its description the text.
 class TStatusPanel final : public QLabel
 {
     Q_OBJECT
@@ -12,10 +13,36 @@ public:
 
     // The text as the panel shows it now.
     QString ShownText() const;
+    // With `keep`, a text too long for the panel is cut before its last clause (what follows its
+    // last ", "), so that clause (a count, say) is always seen whole.
+    void SetKeepLastClause(bool keep) { m_keepLastClause = keep; }
 
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_keepLastClause = false;
+};
+
+// Holds one status panel and fills itself with it. A new text in a bare label asks every layout
+// up to the window to lay out again, and the tab page then repaints whole; in here it goes no
+// further, so that a poll that only moves the time online repaints that panel alone.
+class TPanelHolder final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TPanelHolder(QWidget* parent = nullptr);
+
+    // A panel shows one line: its height does not depend on the text.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* panel() const;
 };
 
 // A busy indicator: a running bar with a line saying what is being waited for. It keeps its

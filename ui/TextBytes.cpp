@@ -1,5 +1,6 @@
 #include "TextBytes.h"
 
+#include "PlainText.h"
 #include "common/Text.h"
 
 #include <QComboBox>
@@ -47,8 +48,11 @@ std::string TextBytes(const QLineEdit* box)
 
 void AddItemBytes(QComboBox* list, std::string_view bytes)
 {
-    list->addItem(ToQ(bytes));
+    const QString name = ToQ(bytes);
+    list->addItem(name);
     list->setItemData(list->count() - 1, toBytes(bytes), kBytesRole);
+    // The whole name where the open list cuts it, plain whatever it holds.
+    list->setItemData(list->count() - 1, PlainToolTip(name), Qt::ToolTipRole);
 }
 
 std::string ItemBytes(const QComboBox* list, int index)

@@ -3,7 +3,10 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
+#include <QVariant>
 #include <QWidget>
 #include <QWindow>
 
@@ -15,6 +18,16 @@ namespace {
 constexpr int32_t kLimit = 16384;
 
 constexpr QLatin1StringView kFrameCheck("FrameCheck");
+
+// Where the stored position is kept while the compositor, not the program, places the window.
+constexpr const char* kStoredPosition = "ostrelStoredPosition";
+
+// On Wayland a window never learns where it is: what it reads as its position is its decoration's
+// offset. The stored position is neither applied there nor overwritten.
+bool compositorPlaces()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
 
 QList<QRect> availableAreas()
 {
@@ -131,6 +144,20 @@ QRect PlaceOnScreen(const QRect& client, const QMargins& frame, const QSize& min
 void RestoreWindowBounds(QWidget& window, const TWindowBounds& stored, int count)
 {
     QRect client = window.geometry();
+    if (compositorPlaces()) {
+        QPoint position = window.pos();
+        if (count > 0)
+            position.setX(std::clamp(stored.Left, -kLimit, kLimit));
+        if (count > 1)
+            position.setY(std::clamp(stored.Top, -kLimit, kLimit));
+        window.setProperty(kStoredPosition, position);
+        if (count > 2)
+            client.setWidth(std::clamp(stored.Width, 1, kLimit));
+        if (count > 3)
+            client.setHeight(std::clamp(stored.Height, 1, kLimit));
+        window.resize(client.size().expandedTo(minimumClientSize(window)));
+        return;
+    }
     if (count > 0)
         client.moveLeft(std::clamp(stored.Left, -kLimit, kLimit));
     if (count > 1)
@@ -145,9 +172,77 @@ void RestoreWindowBounds(QWidget& window, const TWindowBounds& stored, int count
         new TFrameCheck(window);
 }
 
+namespace {
+
+void placeOverOwner(QWidget& window, const QWidget* owner)
+{
+    const bool overOwner = owner && owner->isVisible() && !owner->isMinimized();
+    const QScreen* screen = owner ? owner->screen() : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QMargins frame = knownFrame(window);
+    const QSize minimum = minimumClientSize(window);
+    QRect outer(QPoint(), window.size().expandedTo(minimum).grownBy(frame));
+    outer.moveCenter(overOwner ? owner->frameGeometry().center() : area.center());
+    const QRect placed = PlaceOnScreen(outer.marginsRemoved(frame), frame, minimum, {area});
+    if (placed != window.geometry())
+        window.setGeometry(placed);
+}
+
+// Places a window once more when it has been shown: some windows (a message box) settle their
+// size only then.
+class TPlaceWhenShown final : public QObject
+{
+public:
+    TPlaceWhenShown(QWidget& window, const QWidget* owner)
+        : QObject(&window), m_window(window), m_owner(owner)
+    {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                placeOverOwner(m_window, m_owner);
+                deleteLater();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget& m_window;
+    QPointer<const QWidget> m_owner;
+};
+
+} // namespace
+
+void PlaceOverOwner(QWidget& window, const QWidget* owner)
+{
+    window.ensurePolished();
+    if (QLayout* layout = window.layout())
+        layout->activate();
+    placeOverOwner(window, owner);
+    if (!window.isVisible())
+        new TPlaceWhenShown(window, owner);
+    if (!window.findChild<QObject*>(kFrameCheck, Qt::FindDirectChildrenOnly))
+        new TFrameCheck(window);
+}
+
 TWindowBounds WindowBounds(const QWidget& window)
 {
     const QRect client = window.geometry();
+    const QVariant stored = window.property(kStoredPosition);
+    if (compositorPlaces() && stored.isValid()) {
+        const QPoint position = stored.toPoint();
+        return {position.x(), position.y(), client.width(), client.height()};
+    }
     return {client.x(), client.y(), client.width(), client.height()};
 }
 

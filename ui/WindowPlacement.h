@@ -33,6 +33,12 @@ QRect PlaceOnScreen(const QRect& client, const QMargins& frame, const QSize& min
 // first.
 void RestoreWindowBounds(QWidget& window, const TWindowBounds& stored, int count);
 
+// Places a secondary window of the program as every one of them is placed: centred over `owner`
+// while the owner is shown, centred on the screen while it is hidden or minimised, and always
+// whole on the screen's available area, shrunk to fit it when it can be; the whole frame is
+// checked again once the window is shown.
+void PlaceOverOwner(QWidget& window, const QWidget* owner);
+
 // The window's bounds to store.
 TWindowBounds WindowBounds(const QWidget& window);
 
