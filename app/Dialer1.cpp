@@ -4,9 +4,9 @@
 #include "common/Paths.h"
 #include "conversation/CommandStates.h"
 #include "conversation/Limits.h"
+#include "desktop/DesktopNotifier.h"
+#include "desktop/NotifyShell.h"
 #include "ui/Application.h"
-#include "ui/DesktopNotifier.h"
-#include "ui/NotifyShell.h"
 #include "ui/StatusPanel.h"
 #include "ui/TrayIcon.h"
 

@@ -109,6 +109,7 @@ void TfrmMain::Socket1Connect()
 void TfrmMain::Socket1Disconnect()
 {
     ui.lblServer->setText(QStringLiteral(" <DISCONNECTED> "));
+    ui.cboList->clear();
     ui.btnConnect->setChecked(false);
     ShowLinkIcon(windowIcon());
 }

@@ -39,8 +39,8 @@ public:
     void ShowStatus(const std::string& line) override
     {
         m_link.SetStatus(line);
-        m_link.m_statusLine = line;
-        emit m_link.statusLineChanged(ToQ(line));
+        m_link.m_statusLine = m_link.m_status;
+        emit m_link.statusLineChanged(ToQ(m_link.m_statusLine));
     }
     void RunReplyHandler(TReplyHandler handler) override { Session.RunReplyHandler(handler); }
 
@@ -72,7 +72,11 @@ public:
             m_link.m_options.Password = *typed;
         return typed;
     }
-    void ShowError(const std::string& text) override { emit m_link.errorShown(ToQ(text)); }
+    // An error box shows one server line, and far less of it than this.
+    void ShowError(const std::string& text) override
+    {
+        emit m_link.errorShown(ToQ(std::string_view(text).substr(0, kMaxShownLine)));
+    }
     void ShowInformation(const std::string& text) override
     {
         emit m_link.informationShown(ToQ(text));
@@ -140,15 +144,25 @@ public:
     void RestoreFromTray() override { emit m_link.restoreRequested(); }
     void StartPoll() override
     {
-        if (!m_link.m_poll->isActive())
-            m_link.m_poll->start();
+        if (!m_link.Poll().isActive())
+            m_link.Poll().start();
     }
-    void StopPoll() override { m_link.m_poll->stop(); }
+    void StopPoll() override { m_link.Poll().stop(); }
     void ConnectFailed() override {}
     void Connect() override { m_link.ConnectToServer(); }
     void CloseConnection() override { m_link.Socket1->Close(); }
     void ShowDialing(const std::optional<TDialProgress>& dial) override { m_link.SetDialing(dial); }
-    void Notice(const std::string& text) override { emit m_link.notice(ToQ(text)); }
+    void Notice(const std::string& text) override
+    {
+        emit m_link.notice(ToQ(std::string_view(text).substr(0, kMaxShownLine)));
+    }
+    void DialFinished(bool up, const TStringList& errors) override
+    {
+        QStringList shownErrors;
+        for (const std::string& error : errors)
+            shownErrors << ToQ(std::string_view(error).substr(0, kMaxShownLine));
+        emit m_link.dialFinished(up, shownErrors);
+    }
 
 private:
     LinkClient& m_link;
@@ -164,6 +178,13 @@ namespace {
 QString shown(const std::string& bytes)
 {
     return ToQ(bytes);
+}
+
+// A server's text kept for a property: no view shows more of it, and a flood's line is not
+// kept for the rest of the run.
+std::string bounded(std::string_view text)
+{
+    return std::string(text.substr(0, kMaxShownLine));
 }
 
 } // namespace
@@ -199,7 +220,7 @@ LinkClient::~LinkClient()
 void LinkClient::setPollTimer(QTimer* timer)
 {
     if (m_poll)
-        m_poll->disconnect(this);
+        Poll().disconnect(this);
     m_poll = timer ? timer : &m_ownPoll;
     connect(m_poll, &QTimer::timeout, this, &LinkClient::poll);
 }
@@ -293,8 +314,8 @@ void LinkClient::Log(const std::string& message)
 
 void LinkClient::SetStatus(const std::string& text)
 {
-    m_status = text;
-    emit statusChanged(shown(text));
+    m_status = bounded(text);
+    emit statusChanged(shown(m_status));
 }
 
 void LinkClient::SetServerState(ServerState state)
@@ -315,26 +336,26 @@ void LinkClient::SetLinkState(LinkState state)
 
 void LinkClient::SetConnectText(const std::string& text)
 {
-    if (text == m_connectText)
+    if (bounded(text) == m_connectText)
         return;
-    m_connectText = text;
-    emit connectTextChanged(shown(text));
+    m_connectText = bounded(text);
+    emit connectTextChanged(shown(m_connectText));
 }
 
 void LinkClient::SetSpeed(const std::string& speed)
 {
-    if (speed == m_speed)
+    if (bounded(speed) == m_speed)
         return;
-    m_speed = speed;
-    emit speedChanged(shown(speed));
+    m_speed = bounded(speed);
+    emit speedChanged(shown(m_speed));
 }
 
 void LinkClient::SetConnection(const std::string& connection)
 {
-    if (connection == m_connection)
+    if (bounded(connection) == m_connection)
         return;
-    m_connection = connection;
-    emit connectionChanged(shown(connection));
+    m_connection = bounded(connection);
+    emit connectionChanged(shown(m_connection));
 }
 
 void LinkClient::SetOnlineTime(const std::string& text, int seconds)
@@ -535,7 +556,10 @@ void LinkClient::HandleReceived(std::string_view bytes)
 
 void LinkClient::Socket1Disconnect()
 {
-    m_poll->stop();
+    // The peer's last words come before its leaving.
+    if (Socket1->ClosedByPeer())
+        m_conversation.StreamEnded();
+    Poll().stop();
     SetDialing(std::nullopt);
     Log("Socket Disconnected from Host.");
     emit echo(QStringLiteral("SOCKET DISCONNECTED!"));
@@ -584,6 +608,6 @@ void LinkClient::Shutdown()
         return;
     m_shutDown = true;
     Socket1->Abandon();
-    m_poll->stop();
+    Poll().stop();
     m_conversation.Reset();
 }

@@ -240,6 +240,8 @@ private:
     void ConnectToServer();
     void SendCommand(const std::string& command) { m_conversation.SendCommand(command); }
 
+    // The poll timer given, or the link's own when none is (or it has gone).
+    QTimer& Poll() { return m_poll ? *m_poll : m_ownPoll; }
     void Log(const std::string& message);
     void SetStatus(const std::string& text);
     void SetServerState(ServerState state);

@@ -185,8 +185,10 @@ void TClientSocket::disconnected()
 void TClientSocket::deliverDisconnect()
 {
     m_active = false;
+    m_closedByPeer = m_peerGone;
     m_peerGone = false;
     emit Disconnected();
+    m_closedByPeer = false;
 }
 
 void TClientSocket::ReaderReady()

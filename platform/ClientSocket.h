@@ -46,6 +46,8 @@ public:
     int Port() const { return m_port; }
 
     bool Active() const { return m_active; }
+    // During the disconnected event: the peer closed the connection (not Close, not a failure).
+    bool ClosedByPeer() const { return m_closedByPeer; }
     // Starts a connection attempt; nothing when active. An attempt already running is started
     // over with the present destination.
     void Open();
@@ -89,4 +91,5 @@ private:
     bool m_attempting = false;
     bool m_closing = false;  // Close is closing the connection
     bool m_peerGone = false; // the peer has closed; its disconnect waits for what it sent
+    bool m_closedByPeer = false;
 };

@@ -6,9 +6,9 @@
 #include "common/ActivityLog.h"
 #include "common/ShownText.h"
 #include "conversation/Limits.h"
+#include "desktop/QtNotifyShell.h"
 #include "platform/ClientSocket.h"
 #include "ui/Dialogs.h"
-#include "ui/QtNotifyShell.h"
 #include "ui/SecondaryWindows.h"
 #include "ui/TrayIcon.h"
 

@@ -5,7 +5,7 @@
 #include "common/ShownText.h"
 #include "common/Text.h"
 #include "conversation/Limits.h"
-#include "ui/Desktop.h"
+#include "desktop/Desktop.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
