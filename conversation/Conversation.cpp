@@ -3,31 +3,9 @@
 #include "Limits.h"
 #include "Replies.h"
 
+#include <QScopedValueRollback>
+
 #include <algorithm>
-
-namespace {
-
-// Clears a flag however the scope is left.
-struct TFlagScope
-{
-    explicit TFlagScope(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~TFlagScope() { m_flag = false; }
-    TFlagScope(const TFlagScope&) = delete;
-    TFlagScope& operator=(const TFlagScope&) = delete;
-    bool& m_flag;
-};
-
-// Counts the depth of a call however the scope is left.
-struct TDepthScope
-{
-    explicit TDepthScope(int& depth) : m_depth(depth) { ++m_depth; }
-    ~TDepthScope() { --m_depth; }
-    TDepthScope(const TDepthScope&) = delete;
-    TDepthScope& operator=(const TDepthScope&) = delete;
-    int& m_depth;
-};
-
-} // namespace
 
 TConversation::TConversation(IConversationLink& link, IConversationView& view, QObject* parent)
     : QObject(parent), m_link(link), m_view(view)
@@ -87,6 +65,18 @@ void TConversation::DropReads()
     m_nextTurn.stop();
 }
 
+void TConversation::StreamEnded()
+{
+    FinishReads();
+    m_quiet.stop();
+    m_reader.TakeHeld(FReadLines);
+    m_linesDone = 0;
+    m_readOpen = !FReadLines.empty();
+    m_readEchoed = !IsPollCommand(FCurrentCommand.RoutedText());
+    if (m_readOpen)
+        Work(false);
+}
+
 void TConversation::MarkClosing()
 {
     FCurrentCommand = {TCommand::TKind::Close, {}, false};
@@ -126,8 +116,15 @@ void TConversation::SendCommand(const std::string& command)
     const bool given = !command.empty();
     // A command that would go out now comes after the reads already given, as it would if they
     // had been handled in one turn.
-    if (given && FCommandQueue.empty())
+    if (given && FCommandQueue.empty()) {
         FinishReads();
+        // A "READY" held for its quiet time ends the reply it belongs to before the command
+        // goes out, as the quiet time's end would have: the next reply never begins with it.
+        if (m_quiet.isActive() && m_working == 0 && m_link.IsOpen()) {
+            m_quiet.stop();
+            QuietTimeOver();
+        }
+    }
     if (given) {
         FCommandQueue.push_back(TCommand::Line(command));
         if (FCommandQueue.size() > 1) {
@@ -195,7 +192,7 @@ void TConversation::Work(bool bounded)
     if (m_inSlice)
         return;
     m_nextTurn.stop();
-    const TDepthScope depth(m_working);
+    const QScopedValueRollback depth(m_working, m_working + 1);
     const size_t maxLines = bounded ? kLinesPerTurn : SIZE_MAX;
     const size_t maxBytes = bounded ? kBytesPerTurn : SIZE_MAX;
     size_t lines = 0;
@@ -291,7 +288,7 @@ void TConversation::HandleSlice(size_t maxLines, size_t maxBytes, size_t& lines,
     if (readEnds)
         m_readOpen = false;
     {
-        const TFlagScope inSlice(m_inSlice);
+        const QScopedValueRollback inSlice(m_inSlice, true);
         AppendToReply(first, last);
         if (m_readEchoed) {
             // Lines that the page would drop again at once are not added at all.
@@ -337,7 +334,7 @@ void TConversation::HandleReply()
         return;
     const uint64_t epoch = m_epoch;
     {
-        const TFlagScope handling(m_handlingReply);
+        const QScopedValueRollback handling(m_handlingReply, true);
         m_handlerEpoch = epoch;
         const TReplyHandler handler = FCurrentCommand.Is(TCommand::TKind::Connect)
                                           ? TReplyHandler::Greeting

@@ -115,6 +115,9 @@ public:
     // The connection has closed: what it sent is forgotten; a handler still waiting for a box
     // queues nothing more on its behalf.
     void ConnectionClosed();
+    // The peer has closed: what the reader holds (a "READY" waiting for its quiet time, an
+    // unfinished line) is handled now as the read's last line, before the disconnect is.
+    void StreamEnded();
     // The connection is closed to exit.
     void MarkClosing();
     bool IsClosing() const { return FCurrentCommand.Is(TCommand::TKind::Close); }

@@ -7,8 +7,9 @@
 #include <string>
 #include <string_view>
 
-// What the reply handlers decide, as functions of a reply's lines and a few inputs. The window
-// applies the result to its controls and queues what it says; these know nothing of either.
+// What the reply handlers decide, as functions of a reply's lines and a few inputs. The link
+// session reports the result as the link's state and queues what it says; these know nothing of
+// either.
 
 // A number in a reply line or field; a CR at its end, left by a server that ends its lines
 // with CR LF, does not count. Anything else that is no number reads as 0.

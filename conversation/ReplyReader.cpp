@@ -7,6 +7,16 @@ namespace {
 
 constexpr std::string_view kReady = "READY";
 
+// A CR right before an LF belongs to the line end; the read's last line lost its CR with the
+// trim already. A CR anywhere else stays in its line.
+void DropLineEndCRs(TStringList& lines)
+{
+    for (std::string& line : lines) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+    }
+}
+
 } // namespace
 
 size_t TReplyReader::Read(std::string_view bytes, TStringList& lines)
@@ -60,6 +70,7 @@ size_t TReplyReader::Read(std::string_view bytes, TStringList& lines)
         Reset();
     }
     SplitText('\n', std::string(TrimControls(text)), lines);
+    DropLineEndCRs(lines);
     return whole;
 }
 
@@ -71,6 +82,18 @@ void TReplyReader::TakeHeldReady(TStringList& lines)
     lines.emplace_back(kReady);
     Reset();
     m_afterEarlyReady = true;
+}
+
+void TReplyReader::TakeHeld(TStringList& lines)
+{
+    if (HeldIsReady()) {
+        TakeHeldReady(lines);
+        return;
+    }
+    lines.clear();
+    if (HasUnfinishedLine())
+        lines.emplace_back(TrimControls(m_pending));
+    Reset();
 }
 
 void TReplyReader::Hold(std::string_view bytes)

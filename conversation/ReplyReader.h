@@ -10,7 +10,8 @@
 //
 // A read that ends at a line end is cut as a whole: blanks and control characters are removed
 // from both ends of its text, the text is split at LF, and every line after the first loses its
-// leading blanks and tabs (a CR before an LF stays in its line).
+// leading blanks and tabs. A CR right before an LF is part of the line end and leaves the line;
+// a CR anywhere else stays.
 //
 // TCP may cut a line anywhere, so the text after a read's last LF is an unfinished line: it is
 // held, and the next read continues it, as if both had come in one read. A held text that is
@@ -42,6 +43,10 @@ public:
     // Nothing has followed a held "READY": it becomes the line "READY" in `lines`. Otherwise
     // `lines` is emptied.
     void TakeHeldReady(TStringList& lines);
+
+    // Nothing more will come (the peer has closed): what is held becomes a line of its own in
+    // `lines`, a held "READY" the line "READY". Otherwise `lines` is emptied.
+    void TakeHeld(TStringList& lines);
 
     // Text other than blanks and control characters is held that has not yet ended in a line end.
     bool HasUnfinishedLine() const { return !m_leadOpen; }

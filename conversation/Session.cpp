@@ -230,6 +230,8 @@ void TLinkSession::DialReply()
         m_view.ShowDialing(std::nullopt);
     if (!dial.Succeeded && dial.Next.empty())
         m_view.Notice(dial.Errors.empty() ? "Dial failed" : "Dial failed: " + dial.Errors.back());
+    if (dial.Succeeded || dial.Next.empty())
+        m_view.DialFinished(dial.Succeeded, dial.Errors);
     // The boxes wait in loops of their own; the selection for a redial is read before them.
     for (const std::string& error : dial.Errors)
         m_view.ShowError(error);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/DesktopNotifier.h"
+#include "desktop/DesktopNotifier.h"
+#include "desktop/NotifyShell.h"
 #include "ui/Dialogs.h"
-#include "ui/NotifyShell.h"
 
 #include <QTest>
 

@@ -9,8 +9,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -18,6 +20,9 @@
 namespace {
 
 constexpr int kWait = 10000;
+
+// A host name that no lookup accepts: it fails at once, and no query leaves the machine.
+constexpr const char* kUnresolvable = "bad..invalid";
 
 // A main window pointed at a scripted server, with the Debug page shown.
 struct Fixture : MainWindowFixture
@@ -71,6 +76,7 @@ private slots:
     void passwordNeverShown();
     void emptySendResendsTheCommandInFlight();
     void lineCutBetweenReadsIsRejoined();
+    void readEchoAndStatus_data();
     void readEchoAndStatus();
     void refusedConnection();
     void otherSocketError();
@@ -78,6 +84,8 @@ private slots:
     void serverClosesTheConnection();
     void menuTogglesTheConnection();
     void hostThatCannotBeLookedUp();
+    void closedDuringAnAttempt_data();
+    void closedDuringAnAttempt();
     void emptyServerText();
     void destinationCannotChangeWhileConnected();
     void nothingQueuedBeforeReachesANewConnection();
@@ -213,21 +221,31 @@ void TestConnection::lineCutBetweenReadsIsRejoined()
     QCOMPARE(f.form->Conversation().ReplyLines(), (TStringList{"dialsim 1.0", "READY"}));
 }
 
+void TestConnection::readEchoAndStatus_data()
+{
+    QTest::addColumn<QByteArray>("end");
+    QTest::newRow("LF") << QByteArray("\n");
+    QTest::newRow("CR LF") << QByteArray("\r\n");
+}
+
 void TestConnection::readEchoAndStatus()
 {
+    QFETCH(QByteArray, end);
     Fixture f;
     QVERIFY(f.connectAndGreet());
     f.form->SendCommand("LICENSE");
     QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands.size(), 1, kWait);
-    f.server.send("Licence\nline one\n");
+    f.server.send("Licence" + end + "line one" + end);
     // The first read is echoed and shown until the rest arrives.
     QTRY_COMPARE_WITH_TIMEOUT(f.form->Ui().pnlStat->text(), QStringLiteral("line one"), kWait);
     QCOMPARE(f.form->Tray()->Hint(), std::string("Ostrel: line one"));
-    f.server.send("END\nREADY\n");
+    f.server.send("END" + end + "READY" + end);
     QTRY_COMPARE_WITH_TIMEOUT(f.form->Ui().pnlStat->text(), QStringLiteral("READY"), kWait);
     const QStringList memo = f.memo();
     QCOMPARE(memo.mid(memo.size() - 5),
              (QStringList{"SENDING COMMAND: LICENSE", "Licence", "line one", "END", "READY"}));
+    // A line's end is no part of it in the log either.
+    QVERIFY(f.log().contains(" - READ: Licence\r\n"));
     QVERIFY(f.log().contains(" - READ: line one\r\n"));
 }
 
@@ -338,7 +356,7 @@ void TestConnection::menuTogglesTheConnection()
 void TestConnection::hostThatCannotBeLookedUp()
 {
     Fixture f;
-    f.form->Ui().txtServer->setText(QStringLiteral("no-such-host.invalid"));
+    f.form->Ui().txtServer->setText(QString::fromLatin1(kUnresolvable));
     f.form->Ui().btnConnect->click();
     QTRY_COMPARE_WITH_TIMEOUT(f.dialogs.Errors.size(), size_t{1}, 60000);
     const QString error = QString::fromStdString(f.dialogs.Errors.front());
@@ -347,6 +365,34 @@ void TestConnection::hostThatCannotBeLookedUp()
     // The disconnect handling came first.
     QCOMPARE(f.form->Ui().pnlStat->text(), QStringLiteral("SOCKET DISCONNECTED"));
     QVERIFY(!f.form->Ui().btnConnect->isChecked());
+}
+
+// The window closes while an attempt runs: what the attempt reports afterwards reaches
+// nobody, and no failure leaves the event loop.
+void TestConnection::closedDuringAnAttempt_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::newRow("refused") << QStringLiteral("127.0.0.1");
+    QTest::newRow("host lookup") << QString::fromLatin1(kUnresolvable);
+}
+
+void TestConnection::closedDuringAnAttempt()
+{
+    QFETCH(QString, host);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("exception")));
+    Fixture f;
+    const quint16 port = closedPort();
+    f.form->Ui().txtServer->setText(host);
+    f.form->Ui().txtPort->setText(QString::number(port));
+    f.form->Ui().btnConnect->click();
+    QVERIFY(f.form->close());
+    // An attempt of the test's own fails as the window's would have.
+    QTcpSocket probe;
+    QSignalSpy failed(&probe, &QTcpSocket::errorOccurred);
+    probe.connectToHost(host, port);
+    QVERIFY(failed.wait(kWait) || !failed.isEmpty());
+    QCoreApplication::processEvents();
+    QVERIFY(f.dialogs.Errors.empty());
 }
 
 void TestConnection::emptyServerText()

@@ -229,6 +229,7 @@ private slots:
     void heldReadyWaitsForItsLine_data();
     void heldReadyWaitsForItsLine();
     void readsWhileABoxIsOpen();
+    void heldReadyEndsBeforeTheNextCommand();
     void longReadHandledInSlices_data();
     void longReadHandledInSlices();
     void replyEndingDuringABoxIsKeptNotRouted();
@@ -274,6 +275,27 @@ void TestConversation::oneCommandInFlight()
     QCOMPARE(f.view.Runs[2].Handler, TReplyHandler::Output);
     QCOMPARE(f.view.Events.front(), std::string("echo SENDING COMMAND: VERSION"));
     QVERIFY(f.view.saw("log CMD: HISTORY"));
+}
+
+// An unasked "READY" without its line end, just before a command goes out: it ends the reply
+// before, and the command's own reply begins clean.
+void TestConversation::heldReadyEndsBeforeTheNextCommand()
+{
+    Fixture f;
+    f.greeted();
+    f.conversation.SendCommand("CTIME");
+    f.conversation.Received("12345\nREADY\n");
+    f.conversation.Received("READY");
+    QVERIFY(f.conversation.WaitsForQuietTime());
+    f.conversation.Poll();
+    QVERIFY(!f.conversation.WaitsForQuietTime());
+    QCOMPARE(f.link.Sent, (TStringList{"CTIME\r\n", "STAT\r\n"}));
+    f.conversation.Received("UP:Mobile:64000\nREADY\n");
+    QCOMPARE(f.view.Runs.back().Handler, TReplyHandler::Stat);
+    QCOMPARE(f.view.Runs.back().Reply, (TStringList{"UP:Mobile:64000", "READY"}));
+    // The held "READY" ended the reply before, as a line end would have.
+    QCOMPARE(f.view.Runs.size(), size_t{3});
+    QCOMPARE(f.view.Runs[1].Handler, TReplyHandler::CTime);
 }
 
 void TestConversation::longReadHandledInSlices_data()

@@ -5,11 +5,11 @@
 #include "bench/HostileFloods.h"
 #include "common/ShownText.h"
 #include "conversation/Limits.h"
+#include "desktop/PlainText.h"
+#include "desktop/QtNotifyShell.h"
 #include "platform/ActivityLog.h"
 #include "platform/ClientSocket.h"
 #include "ui/Dialogs.h"
-#include "ui/PlainText.h"
-#include "ui/QtNotifyShell.h"
 #include "ui/SecondaryWindows.h"
 #include "ui/TrayIcon.h"
 

@@ -28,6 +28,7 @@ private slots:
     void withPromptAnswered();
     void withPromptCancelled();
     void closedDuringThePrompt();
+    void refusedLogin_data();
     void refusedLogin();
     void listSelection_data();
     void listSelection();
@@ -140,12 +141,20 @@ void TestLogin::closedDuringThePrompt()
     QCOMPARE(f.server.Commands, QList<QByteArray>{"USER:ann"});
 }
 
+void TestLogin::refusedLogin_data()
+{
+    QTest::addColumn<QByteArray>("refusal");
+    QTest::newRow("LF") << QByteArray("NOT AUTHORIZED\n");
+    QTest::newRow("CR LF") << QByteArray("NOT AUTHORIZED\r\n");
+}
+
 void TestLogin::refusedLogin()
 {
+    QFETCH(QByteArray, refusal);
     Fixture f;
     f.form->Ui().chkAuth->setChecked(true);
     f.form->Ui().chkSavePass->setChecked(true);
-    f.script->Replies["AUTH"] = {"NOT AUTHORIZED\n"};
+    f.script->Replies["AUTH"] = {refusal};
     QVERIFY(f.login(6));
     QCOMPARE(f.dialogs.Errors,
              (std::vector<std::string>{"Problem Authenticating your username/passwd!"}));
@@ -165,7 +174,7 @@ void TestLogin::listSelection_data()
     QTest::newRow("default past the end") << three << 3 << 3 << -1;
     QTest::newRow("three lines add nothing")
         << QByteArray("Connections:\n0 connections\n") << 0 << 0 << -1;
-    QTest::newRow("names keep their CR") << QByteArray("Head\r\nOffice\r\nTail\r\n") << 0 << 1 << 0;
+    QTest::newRow("CR LF names") << QByteArray("Head\r\nOffice\r\nTail\r\n") << 0 << 1 << 0;
 }
 
 void TestLogin::listSelection()
@@ -181,8 +190,9 @@ void TestLogin::listSelection()
     QCOMPARE(f.form->Ui().cboList->count(), count);
     QCOMPARE(f.form->Ui().cboList->currentIndex(), selected);
     QCOMPARE(f.form->DefaultConn(), defaultConn);
-    if (QTest::currentDataTag() == QByteArray("names keep their CR"))
-        QCOMPARE(f.form->Ui().cboList->itemText(0), QStringLiteral("Office\r"));
+    // The CR of a CR LF line end is no part of the name.
+    if (QTest::currentDataTag() == QByteArray("CR LF names"))
+        QCOMPARE(f.form->Ui().cboList->itemText(0), QStringLiteral("Office"));
 }
 
 void TestLogin::linkUpAskTimeThenTimeOnline()

@@ -1,6 +1,6 @@
 // Desktop notifications over D-Bus, against a small notification service on a private session
 // bus that this test starts.
-#include "ui/DBusNotifier.h"
+#include "desktop/DBusNotifier.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

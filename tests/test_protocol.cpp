@@ -187,9 +187,10 @@ void TestProtocol::reading_data()
     QTest::newRow("whole reply") << reads({"UP:Office:56000\nREADY\n"})
                                  << TStringList{"UP:Office:56000", "READY"} << true;
     QTest::newRow("READY alone") << reads({"READY"}) << TStringList{"READY"} << true;
-    QTest::newRow("CR LF lines keep CR but the last")
-        << reads({"NOT AUTHORIZED\r\nREADY\r\n"}) << TStringList{"NOT AUTHORIZED\r", "READY"}
-        << true;
+    QTest::newRow("CR LF ends every line")
+        << reads({"NOT AUTHORIZED\r\nREADY\r\n"}) << TStringList{"NOT AUTHORIZED", "READY"} << true;
+    QTest::newRow("a CR elsewhere stays")
+        << reads({"a\rb\r\r\nc\r \nREADY\r\n"}) << TStringList{"a\rb\r", "c\r ", "READY"} << true;
     QTest::newRow("lower-case ready")
         << reads({"ok\nready\n"}) << TStringList{"ok", "ready"} << false;
     QTest::newRow("mixed-case ready") << reads({"Ready\n"}) << TStringList{"Ready"} << false;
@@ -209,7 +210,7 @@ void TestProtocol::reading_data()
     QTest::newRow("line cut between reads") << reads({"UP:Off", "ice:56000\nRE", "ADY"})
                                             << TStringList{"UP:Office:56000", "READY"} << true;
     QTest::newRow("CR LF cut between CR and LF")
-        << reads({"one\r", "\ntwo\r\nREADY\r\n"}) << TStringList{"one\r", "two\r", "READY"} << true;
+        << reads({"one\r", "\ntwo\r\nREADY\r\n"}) << TStringList{"one", "two", "READY"} << true;
     QTest::newRow("empty read") << reads({""}) << TStringList{""} << false;
     QTest::newRow("empty read after a line") << reads({"a\n", ""}) << TStringList{"a", ""} << false;
     QTest::newRow("empty read in the middle of a line")

@@ -1,6 +1,6 @@
 #include "ConnectionList.h"
 
-#include "PlainText.h"
+#include "desktop/PlainText.h"
 
 #include <QHelpEvent>
 #include <QStyleOptionComboBox>

@@ -2,7 +2,7 @@
 
 #include "common/ShownText.h"
 #include "common/Text.h"
-#include "ui/PlainText.h"
+#include "desktop/PlainText.h"
 #include "ui/WindowPlacement.h"
 
 #include <QDesktopServices>

@@ -1,6 +1,6 @@
 #include "StatusPanel.h"
 
-#include "PlainText.h"
+#include "desktop/PlainText.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -1,7 +1,7 @@
 #include "TextBytes.h"
 
-#include "PlainText.h"
 #include "common/Text.h"
+#include "desktop/PlainText.h"
 
 #include <QComboBox>
 #include <QLineEdit>

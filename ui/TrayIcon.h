@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/NotifyShell.h"
+#include "desktop/NotifyShell.h"
 
 #include <QIcon>
 #include <QMenu>

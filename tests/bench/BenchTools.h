@@ -4,9 +4,9 @@
 // the notification area and the boxes that do nothing.
 #include "ProcStatus.h"
 #include "app/Dialer1.h"
+#include "desktop/NotifyShell.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
-#include "ui/NotifyShell.h"
 #include "ui/SecondaryWindows.h"
 
 #include <QByteArray>

@@ -1,5 +1,7 @@
 #include "QtNotifyShell.h"
 
+#include "PlainText.h"
+
 #include <QCursor>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

@@ -40,7 +40,3 @@ private:
     // activation, never a double-click. Decided when the icon is added, as Qt decides it then.
     bool m_statusNotifier = false;
 };
-
-// A tip as a tool tip shows it: text that a label would take for markup is escaped and wrapped,
-// so it is always shown literally.
-QString PlainToolTip(const QString& text);
