@@ -6,6 +6,8 @@
 #include "common/Text.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
+#include "settings/CommandLine.h"
+#include "settings/InstanceClient.h"
 #include "ui/Application.h"
 #include "ui/DBusNotifier.h"
 #include "ui/Dialogs.h"
@@ -15,6 +17,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QMessageBox>
 #include <QTimer>
@@ -22,6 +25,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -40,8 +44,21 @@ constexpr const char* kUsage =
     "  --help            show this text and exit\n"
     "  --version         show the version and exit\n"
     "\n"
+    "Commands to the running Ostrel (none of them opens a window):\n"
+    "  --status [--json] print the link state: server, link, connection, speed, online,\n"
+    "                    locks (as one JSON object with --json)\n"
+    "  --watch [--json]  print it now and at every change until Ostrel ends\n"
+    "  --connect         connect to the dial server, as the Connect button does\n"
+    "  --disconnect      close the connection to the dial server\n"
+    "  --dial [NAME]     dial NAME (or --dial=NAME), or the default connection\n"
+    "  --hang-up         hang up the link\n"
+    "  --show            bring the window forward\n"
+    "Each exits 0 when done and 1 with the error text otherwise; with no Ostrel running\n"
+    "it says \"Ostrel is not running.\" and exits 1.\n"
+    "\n"
     "The activity log is $XDG_STATE_HOME/ostrel/ostrel.log. One instance runs per user:\n"
-    "started again, Ostrel brings its running window forward and ends.\n";
+    "started again, Ostrel brings its running window forward (with /debug, its Debug\n"
+    "page) and ends.\n";
 
 // Ends every modal box that is open, as if the user had cancelled it.
 void CloseOpenBoxes()
@@ -56,17 +73,20 @@ void CloseOpenBoxes()
 
 int RunOstrel(int argc, char** argv, const std::function<void()>& atFirstTurn)
 {
-    // The GNU conventions, answered without opening a window.
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument == "--help") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (argument == "--version") {
-            std::printf("ostrel %s\n", ReadVersionInfo().c_str());
-            return 0;
-        }
+    const TCommandLine commandLine =
+        ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    // The GNU conventions and the commands to a running instance, answered without a window.
+    if (commandLine.Help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (commandLine.Version) {
+        std::printf("ostrel %s\n", ReadVersionInfo().c_str());
+        return 0;
+    }
+    if (commandLine.Command != TInstanceCommand::None) {
+        QCoreApplication client(argc, argv);
+        return RunInstanceCommand(commandLine, stdout, stderr);
     }
 
     QApplication qtApp(argc, argv);
@@ -78,15 +98,22 @@ int RunOstrel(int argc, char** argv, const std::function<void()>& atFirstTurn)
     QApplication::setQuitOnLastWindowClosed(false);
 
     // One instance per user: a second would write the same log and settings as the first.
-    TSingleInstance instance(StateFolder());
-    switch (instance.Claim()) {
+    TSingleInstance instance;
+    switch (instance.Claim(commandLine.Debug)) {
     case TSingleInstance::TClaim::First:
         break;
     case TSingleInstance::TClaim::Forwarded:
         std::fputs("Ostrel is already running; its window is brought forward.\n", stderr);
+        for (const std::string& option : commandLine.WindowOnly)
+            std::fprintf(stderr, "%s does not apply to the running Ostrel.\n", option.c_str());
         return 0;
     case TSingleInstance::TClaim::Unreachable:
         std::fputs("Ostrel is already running.\n", stderr);
+        return 1;
+    case TSingleInstance::TClaim::NoPlace:
+        std::fputs("Ostrel cannot make sure that it runs only once: neither the runtime folder, "
+                   "the state folder nor the temporary folder is the user's own.\n",
+                   stderr);
         return 1;
     }
 
@@ -141,8 +168,19 @@ int RunOstrel(int argc, char** argv, const std::function<void()>& atFirstTurn)
         return 0;
     }
 
-    QObject::connect(&instance, &TSingleInstance::ComeForwardRequested, frmMain.get(),
-                     [&] { frmMain->Guard([&] { application.Restore(); }); });
+    QObject::connect(
+        &instance, &TSingleInstance::ComeForwardRequested, frmMain.get(), [&](bool debugPage) {
+            frmMain->Guard([&] {
+                if (debugPage) {
+                    // As a start with /debug would have shown it.
+                    auto& ui = frmMain->Ui();
+                    ui.PageControl1->setTabVisible(ui.PageControl1->indexOf(ui.shtRaw), true);
+                    ui.Debug1->setVisible(true);
+                    frmMain->Debug1Click();
+                }
+                application.Restore();
+            });
+        });
 
     // Built on first use: most runs never open them.
     TSecondaryWindows windows(ToQ(application.Title), application.Icon, &application);
