@@ -107,8 +107,11 @@ TSingleInstance::TSingleInstance(TInstanceFolders folders, int answerWaitMs, QOb
 TSingleInstance::~TSingleInstance()
 {
     // Connections still open go with this object; none of them reports back to it.
-    for (QLocalSocket* socket : findChildren<QLocalSocket*>(Qt::FindDirectChildrenOnly))
+    // What was written to them still goes out: a watch sees its last lines, then the end.
+    for (QLocalSocket* socket : findChildren<QLocalSocket*>(Qt::FindDirectChildrenOnly)) {
         socket->disconnect(this);
+        socket->flush();
+    }
     ReleaseAll();
 }
 
