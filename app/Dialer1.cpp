@@ -19,8 +19,8 @@
 
 TfrmMain::TfrmMain(const TfrmMainContext& context)
     : m_application(context.Application), m_shell(context.Shell), m_dialogs(context.Dialogs),
-      m_notifier(context.Notifier), m_arguments(context.Arguments), m_conversation(m_link, *this),
-      m_session(m_conversation, *this), FLogFile(LogFilePath(), context.LogClock)
+      m_notifier(context.Notifier), m_arguments(context.Arguments),
+      FLogFile(LogFilePath(), context.LogClock)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Ostrel"));
@@ -43,17 +43,11 @@ TfrmMain::TfrmMain(const TfrmMainContext& context)
     ui.shtRaw->installEventFilter(this);
     m_echo = new TEchoView(*ui.Memo1, kMaxEchoLines, kMaxEchoBytes);
 
-    Socket1 = new TClientSocket(this);
-    Socket1->setObjectName(QStringLiteral("Socket1"));
-    Socket1->EventGuard = [this](const std::function<void()>& event) { Guard(event); };
-    Socket1->OnConnect = [this](TClientSocket*) { Socket1Connect(); };
-    Socket1->OnDisconnect = [this](TClientSocket*) { Socket1Disconnect(); };
-    Socket1->OnRead = [this](TClientSocket*) { Socket1Read(); };
-    Socket1->OnError = [this](TClientSocket*, int& errorCode) { Socket1Error(errorCode); };
-    Socket1->ReaderBusy = [this] { return m_conversation.ReadPending(); };
-    connect(&m_conversation, &TConversation::ReadsDone, Socket1, &TClientSocket::ReaderReady);
-    m_link.Socket = Socket1;
-    m_conversation.EventGuard = [this](const std::function<void()>& event) { Guard(event); };
+    m_link = new LinkClient(this);
+    m_link->setObjectName(QStringLiteral("Link"));
+    m_link->setLog(&FLogFile);
+    m_link->setPrompt(this);
+    m_link->setPollTimer(ui.Timer1);
 
     // The icon goes in before the start-up sequence, as the window's components are created
     // first; a refusal ends the window's creation.
@@ -65,6 +59,7 @@ TfrmMain::TfrmMain(const TfrmMainContext& context)
     Tray1->OnRestore = [this](TTrayIcon*) { Guard([this] { Tray1Restore(); }); };
 
     BindHandlers();
+    BindLink();
 
     // Outer size 388 x 256 at 96 dpi; the layouts grow it where the desktop's font needs more.
     move(282, 120);
@@ -75,10 +70,9 @@ TfrmMain::TfrmMain(const TfrmMainContext& context)
 
 TfrmMain::~TfrmMain()
 {
-    // Whatever the socket still reports while the window goes never reaches its freed state.
-    Socket1->Detach();
-    delete Socket1;
-    Socket1 = nullptr;
+    // Whatever the link still reports while the window goes never reaches its freed state.
+    m_link->disconnect(this);
+    m_link->Shutdown();
 }
 
 template <typename Sender, typename Signal>
@@ -102,11 +96,17 @@ void TfrmMain::BindHandlers()
     Bind(ui.btnLockKill, &QToolButton::clicked, [this] { btnLockKillClick(); });
     Bind(ui.btnRefresh, &QToolButton::clicked, [this] { btnRefreshClick(); });
     Bind(ui.cboList, &QComboBox::activated, [this] { cboListChange(); });
-    Bind(ui.PageControl1, &QTabWidget::currentChanged, [this] { PageControl1Change(); });
 
     Bind(ui.chkAuth, &QCheckBox::toggled, [this] { chkAuthClick(); });
     Bind(ui.chkSavePass, &QCheckBox::toggled, [this] { chkSavePassClick(); });
     Bind(ui.txtPasswd, &QLineEdit::textChanged, [this] { txtPasswdChange(); });
+    // The options that the link's replies read follow the controls.
+    for (QCheckBox* box :
+         {ui.chkAuth, ui.chkSavePass, ui.chkAutoDial, ui.chkRestore, ui.chkDisKills})
+        connect(box, &QCheckBox::toggled, this, &TfrmMain::PushOptions);
+    for (QLineEdit* box : {ui.txtUser, ui.txtServer, ui.txtPort})
+        connect(box, &QLineEdit::textChanged, this, &TfrmMain::PushOptions);
+    connect(ui.spnRedial, &QSpinBox::textChanged, this, &TfrmMain::PushOptions);
     Bind(ui.btnSave, &QPushButton::clicked, [this] { btnSaveClick(); });
 
     Bind(ui.btnSend, &QPushButton::clicked, [this] { btnSendClick(); });
@@ -126,12 +126,10 @@ void TfrmMain::BindHandlers()
     Bind(ui.AboutBrackwyn1, &QAction::triggered, [this] { AboutBrackwyn1Click(); });
     Bind(ui.Restore1, &QAction::triggered, [this] { Restore1Click(); });
     Bind(ui.Exit2, &QAction::triggered, [this] { Exit2Click(); });
-    Bind(ui.Timer1, &QTimer::timeout, [this] { Timer1Timer(); });
 }
 
 void TfrmMain::FormCreate()
 {
-    m_conversation.Reset();
     FLogFile.SetNoLog(false);
     std::vector<std::string> parameters;
     for (const QString& argument : m_arguments)
@@ -152,16 +150,16 @@ void TfrmMain::FormCreate()
     ApplyCommandLine();
     UpdateCommandStates(false);
     FVersionText = "Version: " + ReadVersionInfo();
+    PushOptions();
     OpenLog();
     WriteLog("--------------------------");
     WriteLog("Ostrel Started");
-    m_session.ForgetRequests();
+    m_link->Session().ForgetRequests();
 }
 
 void TfrmMain::ShowPage(QWidget* page)
 {
     ui.PageControl1->setCurrentWidget(page);
-    PageControl1Change();
 }
 
 void TfrmMain::Guard(const std::function<void()>& handler)
@@ -179,7 +177,7 @@ void TfrmMain::UpdateCommandStates(bool connected)
     in.Connected = connected;
     in.ConnInfoEnabled = ui.ConnInfo1->isEnabled();
     in.ConnectionCount = ui.cboList->count();
-    in.LinkState = m_session.FLinkState;
+    in.LinkState = m_link->Session().FLinkState;
     in.LockDialDown = ui.btnLockDial->isChecked();
     in.LockKillDown = ui.btnLockKill->isChecked();
     const TCommandStates out = ComputeCommandStates(in);
@@ -208,23 +206,23 @@ void TfrmMain::Tray1Restore()
     activateWindow();
 }
 
-void TfrmMain::Notice(const std::string& text)
+void TfrmMain::Notice(const QString& text)
 {
     if (m_notifier && Tray1 && !m_application.IsTaskbarWindowVisible())
-        m_notifier->Notify(ToQ(text));
+        m_notifier->Notify(text);
 }
 
-void TfrmMain::ShowDialing(const std::optional<TDialProgress>& dial)
+void TfrmMain::ShowDialing()
 {
-    if (!dial) {
+    if (!m_link->dialing()) {
         ui.DialBusy->ClearBusy();
         return;
     }
-    ui.DialBusy->ShowBusy(
-        QStringLiteral("Dialing%1, attempt %2 of %3")
-            .arg(dial->Connection.empty() ? QString() : QLatin1Char(' ') + ToQ(dial->Connection))
-            .arg(dial->Attempt)
-            .arg(dial->Total));
+    const QString connection = m_link->dialConnection();
+    ui.DialBusy->ShowBusy(QStringLiteral("Dialing%1, attempt %2 of %3")
+                              .arg(connection.isEmpty() ? QString() : QLatin1Char(' ') + connection)
+                              .arg(m_link->dialAttempt())
+                              .arg(m_link->dialTotal()));
 }
 
 void TfrmMain::changeEvent(QEvent* event)

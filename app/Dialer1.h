@@ -4,8 +4,7 @@
 #include "common/ActivityLog.h"
 #include "common/LocalClock.h"
 #include "common/Text.h"
-#include "conversation/Session.h"
-#include "platform/ClientSocket.h"
+#include "conversation/LinkClient.h"
 #include "settings/SettingsSession.h"
 #include "ui/Desktop.h"
 #include "ui/Dialogs.h"
@@ -42,9 +41,9 @@ struct TfrmMainContext
     IDesktopNotifier* Notifier = nullptr; // none: no desktop notifications
 };
 
-// The main window: the controls of the three pages, the menus, the tray icon, and the glue
-// between them and the conversation, settings and log.
-class TfrmMain final : public QMainWindow, private IConversationView, private ISessionView
+// The main window: the controls of the three pages, the menus and the tray icon, as a view of
+// the link: it shows the link's state and signals, and its controls call the link's slots.
+class TfrmMain final : public QMainWindow, private ILinkPrompt
 {
     Q_OBJECT
 public:
@@ -61,19 +60,18 @@ public:
     void SetSecondaryWindows(TSecondaryWindows* windows) { m_windows = windows; }
     void AutoConnectAtStart();
 
-    void UpdateCommandStates(bool connected) override;
+    void UpdateCommandStates(bool connected);
 
     // Page switching.
     void Normal1Click() { ShowPage(ui.shtMain); }
     void Configure1Click() { ShowPage(ui.shtConfig); }
     void Debug1Click() { ShowPage(ui.shtRaw); }
-    void PageControl1Change() {}
 
     // The Config page and the connection list.
     void chkAuthClick() { ui.grpAuth->setEnabled(ui.chkAuth->isChecked()); }
     void chkSavePassClick() { ui.txtPasswd->setEnabled(ui.chkSavePass->isChecked()); }
-    void txtPasswdChange() { FPassword = TextBytes(ui.txtPasswd); }
-    void cboListChange() { FDefaultConn = ui.cboList->currentIndex(); }
+    void txtPasswdChange();
+    void cboListChange();
 
     void Exit1Click() { close(); }
     void Exit2Click() { close(); }
@@ -83,35 +81,38 @@ public:
     void Restore1Click() { RestoreFromTray(); }
     void Tray1Restore();
 
-    // The connection and the command queue.
-    void ConnectToServer();
+    // The connection and the command queue live in the link; these are the window's handlers
+    // and thin forwarders to it.
+    void ConnectToServer() { m_link->connectToServer(); }
     // Queues the command and sends it when nothing is in flight; without one, sends the head
     // of the queue.
-    void SendCommand(const std::string& command = {}) { m_conversation.SendCommand(command); }
+    void SendCommand(const std::string& command = {})
+    {
+        m_link->sendCommand(QByteArray::fromStdString(command));
+    }
     void Socket1Connect();
-    void Socket1Read() { HandleReceived(Socket1->ReceiveText()); }
-    // The read handling for the bytes of one read: cut into lines, echoed, logged, handled.
-    void HandleReceived(std::string_view bytes) { m_conversation.Received(bytes); }
     void Socket1Disconnect();
-    void Socket1Error(int& errorCode) { m_session.SocketError(errorCode); }
+    // The read handling for the bytes of one read: cut into lines, echoed, logged, handled.
+    void HandleReceived(std::string_view bytes);
+    void Socket1Error(int& errorCode);
     void Connect1Click(QObject* sender);
     // The poll tick.
-    void Timer1Timer() { m_session.Poll(); }
-    void btnDialClick() { m_session.Dial(); }
-    void btnKillClick() { SendCommand("KILL"); }
-    void btnLockDialClick() { SendCommand(LockCommand("DIAL", ui.btnLockDial->isChecked())); }
-    void btnLockKillClick() { SendCommand(LockCommand("KILL", ui.btnLockKill->isChecked())); }
-    void btnRefreshClick() { SendCommand("STAT"); }
+    void Timer1Timer() { m_link->poll(); }
+    void btnDialClick() { m_link->dial(); }
+    void btnKillClick() { m_link->hangUp(); }
+    void btnLockDialClick() { m_link->setDialLocked(ui.btnLockDial->isChecked()); }
+    void btnLockKillClick() { m_link->setHangUpLocked(ui.btnLockKill->isChecked()); }
+    void btnRefreshClick() { m_link->refresh(); }
     // The texts that the command line put in the boxes are never stored: the loaded ones are.
     void btnSaveClick() { m_settings.SaveSettings(SettingsFromControls()); }
     void btnOpenClick() { ConnectToServer(); }
-    void btnSendClick() { SendCommand(FromQ(ui.Edit1->text())); }
-    void btnCloseClick() { Socket1->Close(); }
-    void ConnInfo1Click() { SendCommand("CINFO:" + SelectedConnection()); }
-    void ShowVersionInfo1Click() { SendCommand("VERSION"); }
-    void ShowLicense1Click() { SendCommand("LICENSE"); }
-    void ShowHistoryInfo1Click() { SendCommand("HISTORY"); }
-    void CurrentClients1Click() { SendCommand("WHO"); }
+    void btnSendClick() { m_link->sendCommand(ui.Edit1->text().toUtf8()); }
+    void btnCloseClick() { m_link->disconnectFromServer(); }
+    void ConnInfo1Click() { m_link->requestConnectionInfo(); }
+    void ShowVersionInfo1Click() { m_link->requestVersion(); }
+    void ShowLicense1Click() { m_link->requestLicense(); }
+    void ShowHistoryInfo1Click() { m_link->requestHistory(); }
+    void CurrentClients1Click() { m_link->requestClients(); }
     void CurrentLogFile1Click() { OpenWithDefaultApplication(ToQ(FLogFile.Path())); }
     void AboutBrackwyn1Click();
 
@@ -137,16 +138,18 @@ public:
     int RedialValue() const { return StrToIntOrZero(FromQ(ui.spnRedial->cleanText())); }
 
     TTrayIcon* Tray() const { return Tray1; }
-    TClientSocket* Socket() const { return Socket1; }
+    // The link to the dial server that this window shows and drives.
+    LinkClient& Link() const { return *m_link; }
+    TClientSocket* Socket() const { return m_link->Socket(); }
     // The reply lines, the command queue and the command in flight.
-    const TConversation& Conversation() const { return m_conversation; }
+    const TConversation& Conversation() const { return m_link->Conversation(); }
     // The login, the link's state and the dial requests.
-    const TLinkSession& Session() const { return m_session; }
+    const TLinkSession& Session() const { return m_link->Session(); }
     // What the Debug page shows, or will show once it is on screen.
     QString EchoText() const { return m_echo->Text(); }
-    int DefaultConn() const { return FDefaultConn; }
-    void SetDefaultConn(int index) { FDefaultConn = index; }
-    const std::string& Password() const { return FPassword; }
+    int DefaultConn() const { return m_link->defaultConnection(); }
+    void SetDefaultConn(int index) { m_link->setDefaultConnection(index); }
+    const std::string& Password() const { return m_link->options().Password; }
 
     // The controls and menus, for the program entry and the tests; the window's own code is
     // the only one that connects them.
@@ -164,45 +167,26 @@ protected:
 
 private:
     void BindHandlers();
+    // The link's state and signals on the controls.
+    void BindLink();
     void FormCreate();
     void ShowPage(QWidget* page);
-    // What the conversation shows, and the handlers it runs.
-    void Echo(const std::string& text) override { m_echo->Append(text); }
-    void Log(const std::string& message) override { WriteLog(message); }
-    void LogLines(std::string_view prefix, std::span<const std::string> texts) override
-    {
-        FLogFile.WriteLines(prefix, texts);
-    }
-    void ShowStatus(const std::string& line) override;
-    void RunReplyHandler(TReplyHandler handler) override { m_session.RunReplyHandler(handler); }
-    // What the link session reads and shows.
-    TSessionControls Controls() const override;
+    // The options of the Config page, for the link.
+    void PushOptions();
     std::optional<std::string> PromptPassword() override;
-    void ShowError(const std::string& text) override { m_dialogs.ShowError(text); }
-    void ShowInformation(const std::string& text) override { m_dialogs.ShowInformation(text); }
-    void ShowViewer(const TViewerText& shown) override;
-    void ShowStatusPanel(const std::string& text) override { SetPanelText(ui.pnlStat, text); }
-    void AddConnections(const TStringList& names, int selected) override;
-    void ShowLocks(const TLockReport& locks) override;
-    void ShowConnectPanel(const std::string& text) override { SetPanelText(ui.pnlConnect, text); }
-    void ShowLinkUp(const std::string& connection, const std::string& speed) override;
-    void ShowLinkDown() override;
-    void ShowLinkState(const std::string& state) override;
-    void ShowOnlineTime(const std::string& text) override { SetPanelText(ui.pnlTime, text); }
-    void RestoreFromTray() override;
-    void StartPoll() override;
-    void StopPoll() override { ui.Timer1->stop(); }
-    void ConnectFailed() override { ui.btnConnect->setChecked(false); }
-    void Connect() override { ConnectToServer(); }
-    void CloseConnection() override { Socket1->Close(); }
+    void ShowViewer(const QString& caption, const QString& text);
+    void ShowConnections();
+    void ShowLocks();
+    void ShowLinkState(LinkClient::LinkState state);
+    void RestoreFromTray();
     // A desktop notification, only while the window is hidden in the notification area.
-    void Notice(const std::string& text) override;
+    void Notice(const QString& text);
     // The busy indicator while a dial waits for its reply: the connection and the attempt.
-    void ShowDialing(const std::optional<TDialProgress>& dial) override;
+    void ShowDialing();
     // A status panel's text; a server line far longer than any panel is shown cut.
-    void SetPanelText(QLabel* panel, const std::string& text);
+    void SetPanelText(QLabel* panel, const QString& text);
     void ShowLinkIcon(const QIcon& icon);
-    // The Config page, the window's bounds and FDefaultConn as settings, and back.
+    // The Config page, the window's bounds and the default connection as settings, and back.
     TSettings SettingsFromControls() const;
     void SettingsToControls(const TSettings& settings, const TLoadResult& loaded);
     // Loads the settings from the store that the command line names.
@@ -211,12 +195,8 @@ private:
     void ApplyCommandLine();
     // A failure at a close nobody asked for: to standard error, and to the log if it is open.
     void ReportUnattended(const std::string& text);
-
-    // The text of the selected connection; empty when none is selected.
-    std::string SelectedConnection() const
-    {
-        return ItemBytes(ui.cboList, ui.cboList->currentIndex());
-    }
+    // A box of the link's, or a line to standard error while the window is closing.
+    void ShowLinkError(const QString& text);
 
     // Binds a signal to a handler that runs under the default error report.
     template <typename Sender, typename Signal>
@@ -229,30 +209,18 @@ private:
     IDesktopNotifier* m_notifier = nullptr;
     QStringList m_arguments;
     TTrayIcon* Tray1 = nullptr;
-    TClientSocket* Socket1 = nullptr;
-    // The socket as the conversation sees it.
-    struct TSocketLink final : IConversationLink
-    {
-        TClientSocket* Socket = nullptr;
-        bool IsOpen() const override;
-        void Send(const std::string& bytes) override;
-    } m_link;
-    // The reply lines, the command queue and the command in flight live here.
-    TConversation m_conversation;
-    // The login, the link's state and the dial requests, with the reply handlers.
-    TLinkSession m_session;
+    // The socket, the command queue, the login and the link's state live here.
+    LinkClient* m_link = nullptr;
     TSecondaryWindows* m_windows = nullptr;
     // The Debug page's echo; lays out nothing while the page is off screen.
     TEchoView* m_echo = nullptr;
     bool m_closed = false;
     bool m_closeUnasked = false;
 
-    // State, in the order the program has always declared it.
+    // The window's own state; the password held and the default connection are the link's.
     bool FHaveSettings = false;
     std::string FVersionText;
     TActivityLog FLogFile; // also holds whether the log is open, and whether logging is off
-    std::string FPassword;
-    int32_t FDefaultConn = -1;
     // Holds FSettingsFile, FSavedServer and FSavedPort, and the command line's texts.
     TSettingsSession m_settings;
 };

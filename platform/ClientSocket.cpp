@@ -4,6 +4,7 @@
 #include "common/Errors.h"
 
 #include <QHostAddress>
+#include <QMetaMethod>
 #include <QTcpSocket>
 
 namespace {
@@ -51,19 +52,17 @@ TClientSocket::TClientSocket(QObject* parent) : QObject(parent), m_socket(new QT
 
 TClientSocket::~TClientSocket()
 {
-    Detach();
-    m_socket->disconnect(this);
-    m_socket->abort();
+    Abandon();
 }
 
-void TClientSocket::Detach()
+void TClientSocket::Abandon()
 {
-    OnConnect = nullptr;
-    OnDisconnect = nullptr;
-    OnRead = nullptr;
-    OnError = nullptr;
-    EventGuard = nullptr;
     ReaderBusy = nullptr;
+    m_socket->disconnect(this);
+    m_socket->abort();
+    m_attempting = false;
+    m_active = false;
+    m_peerGone = false;
 }
 
 int TClientSocket::WinsockError(int qtError, const QString& errorText)
@@ -122,10 +121,7 @@ void TClientSocket::Open()
         m_socket->abort();
     }
     if (m_host.empty()) {
-        deliver([this] {
-            if (OnDisconnect)
-                OnDisconnect(this);
-        });
+        emit Disconnected();
         throw ESocketError("No address specified");
     }
     m_attempting = true;
@@ -165,22 +161,11 @@ void TClientSocket::SendText(const std::string& text)
     m_socket->flush();
 }
 
-void TClientSocket::deliver(const std::function<void()>& event)
-{
-    if (EventGuard)
-        EventGuard(event);
-    else
-        event();
-}
-
 void TClientSocket::connected()
 {
     m_attempting = false;
     m_active = true;
-    deliver([this] {
-        if (OnConnect)
-            OnConnect(this);
-    });
+    emit Connected();
 }
 
 void TClientSocket::disconnected()
@@ -201,15 +186,17 @@ void TClientSocket::deliverDisconnect()
 {
     m_active = false;
     m_peerGone = false;
-    deliver([this] {
-        if (OnDisconnect)
-            OnDisconnect(this);
-    });
+    emit Disconnected();
 }
 
 void TClientSocket::ReaderReady()
 {
     QMetaObject::invokeMethod(this, &TClientSocket::readyRead, Qt::QueuedConnection);
+}
+
+bool TClientSocket::isReadConnected() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&TClientSocket::Read));
 }
 
 void TClientSocket::readyRead()
@@ -218,17 +205,14 @@ void TClientSocket::readyRead()
     if (!m_active || readerBusy())
         return;
     // A read event that comes after an earlier one took the bytes reads nothing.
-    if (m_socket->bytesAvailable() > 0 && OnRead) {
-        deliver([this] {
-            if (OnRead)
-                OnRead(this);
-        });
+    if (m_socket->bytesAvailable() > 0 && isReadConnected()) {
+        emit Read();
         if (!m_active || readerBusy())
             return; // closed by the read's handler, or the read's end comes in a later turn
     }
     if (!m_peerGone)
         return;
-    if (m_socket->bytesAvailable() > 0 && OnRead)
+    if (m_socket->bytesAvailable() > 0 && isReadConnected())
         ReaderReady();
     else
         deliverDisconnect();
@@ -243,23 +227,19 @@ void TClientSocket::errorOccurred(int qtError)
         m_attempting = false;
         if (qtError == QAbstractSocket::HostNotFoundError) {
             // The lookup ends the attempt: disconnected first, then the socket's own error.
-            deliver([this, text] {
-                if (OnDisconnect)
-                    OnDisconnect(this);
-                throw ESocketError(socketError(text, WSAHOST_NOT_FOUND, "ASync Lookup"));
-            });
+            emit Disconnected();
+            emit Failure(QString::fromStdString(
+                ErrorReportText(socketError(text, WSAHOST_NOT_FOUND, "ASync Lookup"))));
             return;
         }
     } else if (!m_active) {
         return;
     }
     int code = WinsockError(qtError, text);
-    deliver([this, &code, text] {
-        if (OnError)
-            OnError(this, code);
-        if (code != 0)
-            throw ESocketError(socketError(text, code, m_active ? "recv" : "connect"));
-    });
+    emit Error(code);
+    if (code != 0)
+        emit Failure(QString::fromStdString(
+            ErrorReportText(socketError(text, code, m_active ? "recv" : "connect"))));
     // A failure on an established connection closes it, after the error is told.
     if (m_active)
         Close();

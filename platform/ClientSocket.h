@@ -20,25 +20,18 @@ inline constexpr qint64 kReadBufferSize = 64 * 1024;
 // before is read first, and then the disconnected event comes. A reader that takes a read in
 // several turns says so through ReaderBusy: no read event comes meanwhile (TCP holds the bytes
 // back), nor the peer's disconnect, until it calls ReaderReady. Errors carry Winsock's numbers by
-// reference; a handler sets the number to 0 to mark the error handled. Every event runs through
-// EventGuard, so that a failure leaving it is reported like any other handler's.
+// reference (connect Error directly); a handler sets the number to 0 to mark the error handled.
+// An error nobody handled, and a host name that cannot be looked up, end as Failure with the
+// socket's own text: the socket throws nothing out of an event.
 class TClientSocket final : public QObject
 {
     Q_OBJECT
 public:
-    using TSocketNotifyEvent = std::function<void(TClientSocket* sender)>;
-    using TSocketErrorEvent = std::function<void(TClientSocket* sender, int& errorCode)>;
-
     explicit TClientSocket(QObject* parent = nullptr);
     ~TClientSocket() override;
     TClientSocket(const TClientSocket&) = delete;
     TClientSocket& operator=(const TClientSocket&) = delete;
 
-    TSocketNotifyEvent OnConnect;
-    TSocketNotifyEvent OnDisconnect;
-    TSocketNotifyEvent OnRead;
-    TSocketErrorEvent OnError;
-    std::function<void(const std::function<void()>&)> EventGuard;
     // The read handler still works through the bytes it took.
     std::function<bool()> ReaderBusy;
     // The read handler is done: bytes that wait, and then the peer's disconnect, are delivered
@@ -63,11 +56,20 @@ public:
     // Nothing is sent without an established connection.
     void SendText(const std::string& text);
 
-    // Drops every handler, for an owner that is going away.
-    void Detach();
+    // Gives up an attempt or a connection without a word: no event comes of it, for an owner
+    // that is going away.
+    void Abandon();
 
     // Winsock's number for a Qt socket error.
     static int WinsockError(int qtError, const QString& errorText);
+
+signals:
+    void Connected();
+    void Disconnected();
+    void Read();
+    void Error(int& errorCode);
+    // A failure of the socket's own that no handler took: the text of its error report.
+    void Failure(const QString& text);
 
 private:
     void connected();
@@ -75,8 +77,8 @@ private:
     void readyRead();
     void deliverDisconnect();
     bool readerBusy() const { return ReaderBusy && ReaderBusy(); }
+    bool isReadConnected() const;
     void errorOccurred(int qtError);
-    void deliver(const std::function<void()>& event);
     void setDestination(const std::string& host, bool numeric, int port);
 
     QTcpSocket* m_socket = nullptr;

@@ -22,7 +22,7 @@ TSettings TfrmMain::SettingsFromControls() const
     settings.SavePass = ui.chkSavePass->isChecked();
     settings.Redial = RedialValue();
     settings.RestoreWin = ui.chkRestore->isChecked();
-    settings.DefaultConn = FDefaultConn;
+    settings.DefaultConn = m_link->defaultConnection();
     settings.Username = TextBytes(ui.txtUser);
     settings.Password = TextBytes(ui.txtPasswd);
     const TWindowBounds bounds = WindowBounds(*this);
@@ -45,11 +45,11 @@ void TfrmMain::SettingsToControls(const TSettings& settings, const TLoadResult& 
     ui.chkSavePass->setChecked(settings.SavePass);
     ui.spnRedial->setValue(settings.Redial);
     ui.chkRestore->setChecked(settings.RestoreWin);
-    FDefaultConn = settings.DefaultConn;
+    m_link->setDefaultConnection(settings.DefaultConn);
     SetTextBytes(ui.txtUser, settings.Username);
     if (loaded.PasswordRead) {
         SetTextBytes(ui.txtPasswd, settings.Password);
-        FPassword = settings.Password;
+        m_link->setPassword(settings.Password);
     }
     ui.txtPasswd->setEnabled(ui.chkSavePass->isChecked());
     ui.grpAuth->setEnabled(ui.chkAuth->isChecked());
@@ -82,29 +82,29 @@ void TfrmMain::ApplyCommandLine()
 
 void TfrmMain::AutoConnectAtStart()
 {
-    if (FHaveSettings && ui.chkAutoConnect->isChecked()) {
-        m_session.FConnectSequence = true;
+    // The attempt begins the connect sequence.
+    if (FHaveSettings && ui.chkAutoConnect->isChecked())
         ConnectToServer();
-    }
 }
 
 void TfrmMain::FormCloseQuery(bool& canClose)
 {
-    if (!Socket1->Active())
+    // The disconnect handling runs inside this call.
+    if (!m_link->CloseToExit())
         return;
-    m_conversation.MarkClosing();
     canClose = false;
-    // The disconnect handling runs inside this call and removes the icon.
-    Socket1->Close();
+    // The icon goes now; the close query that closed the socket then lets the close go ahead,
+    // as a second close of the window would.
+    delete Tray1;
+    Tray1 = nullptr;
 }
 
 void TfrmMain::FormClose()
 {
     m_closed = true;
-    // Whatever the socket may still report, during an attempt for instance, reaches nothing.
-    Socket1->Detach();
-    ui.Timer1->stop();
-    m_conversation.Reset();
+    // Whatever the socket may still report, during an attempt for instance, reaches nothing:
+    // the link gives it up.
+    m_link->Shutdown();
     // After a start that could not read the settings completely, the controls hold defaults
     // where the stored values were not reached: those must not replace what is stored.
     if (m_settings.SaveAtClose()) {
@@ -152,7 +152,7 @@ void TfrmMain::closeEvent(QCloseEvent* event)
     Guard([&] { FormCloseQuery(canClose); });
     // Closing the connection lets the close go ahead at once: the second close query of the
     // sequence would find the socket inactive.
-    if (!canClose && Socket1->Active()) {
+    if (!canClose && m_link->IsOpen()) {
         event->ignore();
         return;
     }

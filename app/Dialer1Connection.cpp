@@ -1,0 +1,114 @@
+// The main window as a view of the link: the connection's state, the status panels, the
+// connection list, the locks, the echo and the link's boxes.
+#include "Dialer1.h"
+#include "ui/StatusPanel.h"
+#include "ui/TrayIcon.h"
+
+#include <QAction>
+#include <QLabel>
+
+#include <cstdio>
+
+namespace {
+
+// More than a panel can show; a longer server line is cut for display only, so that no read
+// lays out a long line of text no one can see.
+constexpr qsizetype kMaxPanelText = 256;
+
+} // namespace
+
+void TfrmMain::BindLink()
+{
+    LinkClient* link = m_link;
+    connect(link, &LinkClient::connected, this, &TfrmMain::Socket1Connect);
+    connect(link, &LinkClient::disconnected, this, &TfrmMain::Socket1Disconnect);
+    connect(link, &LinkClient::connectFailed, this, [this] { ui.btnConnect->setChecked(false); });
+    connect(link, &LinkClient::statusChanged, this,
+            [this](const QString& text) { SetPanelText(ui.pnlStat, text); });
+    connect(link, &LinkClient::statusLineChanged, this, [this] {
+        if (Tray1)
+            Tray1->SetHint("Ostrel: " + FromQ(ui.pnlStat->text()));
+    });
+    connect(link, &LinkClient::connectTextChanged, this,
+            [this](const QString& text) { SetPanelText(ui.pnlConnect, text); });
+    connect(link, &LinkClient::speedChanged, this,
+            [this](const QString& text) { SetPanelText(ui.pnlSpeed, text); });
+    connect(link, &LinkClient::onlineTimeChanged, this,
+            [this] { SetPanelText(ui.pnlTime, m_link->onlineTime()); });
+    connect(link, &LinkClient::connectionsChanged, this, &TfrmMain::ShowConnections);
+    connect(link, &LinkClient::selectedConnectionChanged, ui.cboList, &QComboBox::setCurrentIndex);
+    connect(link, &LinkClient::dialLockedChanged, ui.btnLockDial, &QToolButton::setChecked);
+    connect(link, &LinkClient::hangUpLockedChanged, ui.btnLockKill, &QToolButton::setChecked);
+    connect(link, &LinkClient::locksReported, this, &TfrmMain::ShowLocks);
+    connect(link, &LinkClient::linkStateChanged, this, &TfrmMain::ShowLinkState);
+    connect(link, &LinkClient::commandStatesChanged, this, &TfrmMain::UpdateCommandStates);
+    connect(link, &LinkClient::dialingChanged, this, &TfrmMain::ShowDialing);
+    connect(link, &LinkClient::restoreRequested, this, &TfrmMain::RestoreFromTray);
+    connect(link, &LinkClient::notice, this, &TfrmMain::Notice);
+    connect(link, &LinkClient::echo, this,
+            [this](const QString& text) { m_echo->Append(FromQ(text)); });
+    connect(link, &LinkClient::echoCleared, this, [this] { m_echo->Clear(); });
+    connect(link, &LinkClient::errorShown, this, &TfrmMain::ShowLinkError);
+    connect(link, &LinkClient::informationShown, this,
+            [this](const QString& text) { m_dialogs.ShowInformation(FromQ(text)); });
+    connect(link, &LinkClient::viewerText, this, &TfrmMain::ShowViewer);
+}
+
+void TfrmMain::SetPanelText(QLabel* panel, const QString& text)
+{
+    panel->setText(text.size() > kMaxPanelText ? text.left(kMaxPanelText) : text);
+}
+
+void TfrmMain::ShowLinkIcon(const QIcon& icon)
+{
+    ui.Image1->setPixmap(icon.pixmap(32, 32));
+    if (Tray1)
+        Tray1->SetIcon(icon);
+}
+
+void TfrmMain::ShowLinkError(const QString& text)
+{
+    // A closed window has nobody to answer a box.
+    if (m_closed) {
+        std::fprintf(stderr, "ostrel: %s\n", qPrintable(text));
+        return;
+    }
+    m_dialogs.ShowError(FromQ(text));
+}
+
+void TfrmMain::HandleReceived(std::string_view bytes)
+{
+    Guard([this, bytes] { m_link->HandleReceived(bytes); });
+}
+
+void TfrmMain::Socket1Error(int& errorCode)
+{
+    Guard([this, &errorCode] { m_link->Socket1Error(errorCode); });
+}
+
+void TfrmMain::Connect1Click(QObject* sender)
+{
+    if (sender != ui.btnConnect)
+        ui.btnConnect->setChecked(!ui.btnConnect->isChecked());
+    if (ui.btnConnect->isChecked())
+        ConnectToServer();
+    else
+        m_link->disconnectFromServer();
+}
+
+void TfrmMain::Socket1Connect()
+{
+    ui.btnConnect->setChecked(true);
+    ui.Connect1->setEnabled(false);
+    ui.DisConnect1->setEnabled(true);
+    ui.Connect2->setEnabled(ui.Connect1->isEnabled());
+    ui.Disconnect2->setEnabled(ui.DisConnect1->isEnabled());
+    ui.lblServer->setText(ui.txtServer->text() + QLatin1Char(':') + ui.txtPort->text());
+}
+
+void TfrmMain::Socket1Disconnect()
+{
+    ui.lblServer->setText(QStringLiteral(" <DISCONNECTED> "));
+    ui.btnConnect->setChecked(false);
+    ShowLinkIcon(windowIcon());
+}

@@ -1,0 +1,589 @@
+#include "LinkClient.h"
+
+#include "Limits.h"
+#include "common/ActivityLog.h"
+#include "common/Errors.h"
+#include "common/Text.h"
+#include "platform/ClientSocket.h"
+#include "platform/Memory.h"
+
+#include <QMetaMethod>
+
+// The conversation's and the session's counterpart: the socket they send on, and the link's
+// state they report to.
+class LinkClient::Engine final : public IConversationLink,
+                                 public IConversationView,
+                                 public ISessionView
+{
+public:
+    explicit Engine(LinkClient& link)
+        : m_link(link), Conversation(*this, *this), Session(Conversation, *this)
+    {}
+
+    // IConversationLink
+    bool IsOpen() const override { return m_link.IsOpen(); }
+    void Send(const std::string& bytes) override { m_link.Socket1->SendText(bytes); }
+
+    // IConversationView
+    void Echo(const std::string& text) override { emit m_link.echo(ToQ(text)); }
+    void Log(const std::string& message) override { m_link.Log(message); }
+    void LogLines(std::string_view prefix, std::span<const std::string> texts) override
+    {
+        if (m_link.m_log)
+            m_link.m_log->WriteLines(prefix, texts);
+        if (m_link.isSignalConnected(QMetaMethod::fromSignal(&LinkClient::logLine))) {
+            for (const std::string& text : texts)
+                emit m_link.logLine(ToQ(std::string(prefix) + text));
+        }
+    }
+    void ShowStatus(const std::string& line) override
+    {
+        m_link.SetStatus(line);
+        m_link.m_statusLine = line;
+        emit m_link.statusLineChanged(ToQ(line));
+    }
+    void RunReplyHandler(TReplyHandler handler) override { Session.RunReplyHandler(handler); }
+
+    // ISessionView
+    TSessionControls Controls() const override
+    {
+        const Options& options = m_link.m_options;
+        TSessionControls controls;
+        controls.UseAuthentication = options.UseAuthentication;
+        controls.SavePassword = options.SavePassword;
+        controls.AutoDial = options.AutoDial;
+        controls.RestoreForDials = options.RestoreForDials;
+        controls.DisconnectOnKills = options.DisconnectOnKills;
+        controls.User = options.User;
+        controls.Password = options.Password;
+        controls.VersionText = options.VersionText;
+        controls.Selected = m_link.selectedBytes();
+        controls.ConnectionCount = int(m_link.m_connections.size());
+        controls.DefaultConn = m_link.m_defaultConn;
+        controls.RedialTotal = options.RedialTotal;
+        return controls;
+    }
+    std::optional<std::string> PromptPassword() override
+    {
+        if (!m_link.m_prompt)
+            return std::nullopt;
+        std::optional<std::string> typed = m_link.m_prompt->PromptPassword();
+        if (typed)
+            m_link.m_options.Password = *typed;
+        return typed;
+    }
+    void ShowError(const std::string& text) override { emit m_link.errorShown(ToQ(text)); }
+    void ShowInformation(const std::string& text) override
+    {
+        emit m_link.informationShown(ToQ(text));
+    }
+    void ShowViewer(const TViewerText& shown) override
+    {
+        emit m_link.viewerText(ToQ(shown.Caption), ToQ(shown.Text));
+    }
+    void ShowStatusPanel(const std::string& text) override { m_link.SetStatus(text); }
+    void AddConnections(const TStringList& names, int selected) override
+    {
+        if (!names.empty()) {
+            m_link.m_connections.insert(m_link.m_connections.end(), names.begin(), names.end());
+            emit m_link.connectionsChanged(m_link.connections());
+        }
+        m_link.m_selected = -2; // reported even when the index is the same
+        m_link.setSelectedConnection(selected);
+    }
+    void ShowLocks(const TLockReport& locks) override
+    {
+        if (locks.KillLocked && !m_link.m_hangUpLocked) {
+            m_link.m_hangUpLocked = true;
+            emit m_link.hangUpLockedChanged(true);
+        }
+        if (locks.DialLocked && !m_link.m_dialLocked) {
+            m_link.m_dialLocked = true;
+            emit m_link.dialLockedChanged(true);
+        }
+        emit m_link.locksReported();
+    }
+    void ShowConnectPanel(const std::string& text) override { m_link.SetConnectText(text); }
+    void ShowLinkUp(const std::string& connection, const std::string& speed) override
+    {
+        // The last item of that name, if any, is selected.
+        const TStringList& names = m_link.m_connections;
+        for (size_t i = names.size(); i-- > 0;) {
+            if (names[i] == connection) {
+                m_link.setSelectedConnection(int(i));
+                break;
+            }
+        }
+        m_link.SetConnection(connection);
+        m_link.SetSpeed(speed);
+    }
+    void ShowLinkDown() override
+    {
+        m_link.SetConnection({});
+        m_link.SetOnlineTime({}, -1);
+        m_link.SetSpeed({});
+    }
+    void ShowLinkState(const std::string& state) override
+    {
+        m_link.SetLinkState(state == "UP" ? LinkState::Up : LinkState::Down);
+    }
+    void ShowOnlineTime(const std::string& text) override
+    {
+        const int32_t online = static_cast<int32_t>(static_cast<uint32_t>(Session.FLinkSeconds) -
+                                                    static_cast<uint32_t>(Session.FLinkTimeBase));
+        m_link.SetOnlineTime(text, text.empty() ? -1 : online);
+    }
+    void UpdateCommandStates(bool connected) override
+    {
+        emit m_link.commandStatesChanged(connected);
+    }
+    void RestoreFromTray() override { emit m_link.restoreRequested(); }
+    void StartPoll() override
+    {
+        if (!m_link.m_poll->isActive())
+            m_link.m_poll->start();
+    }
+    void StopPoll() override { m_link.m_poll->stop(); }
+    void ConnectFailed() override {}
+    void Connect() override { m_link.ConnectToServer(); }
+    void CloseConnection() override { m_link.Socket1->Close(); }
+    void ShowDialing(const std::optional<TDialProgress>& dial) override { m_link.SetDialing(dial); }
+    void Notice(const std::string& text) override { emit m_link.notice(ToQ(text)); }
+
+private:
+    LinkClient& m_link;
+
+public:
+    TConversation Conversation;
+    TLinkSession Session;
+};
+
+namespace {
+
+// Text for a property: bytes shown as the widgets show them.
+QString shown(const std::string& bytes)
+{
+    return ToQ(bytes);
+}
+
+} // namespace
+
+LinkClient::LinkClient(QObject* parent)
+    : QObject(parent), Socket1(new TClientSocket(this)), m_engine(std::make_unique<Engine>(*this)),
+      m_conversation(m_engine->Conversation), m_session(m_engine->Session), m_poll(&m_ownPoll)
+{
+    Socket1->setObjectName(QStringLiteral("Socket1"));
+    connect(Socket1, &TClientSocket::Connected, this,
+            [this] { Guard([this] { Socket1Connect(); }); });
+    connect(Socket1, &TClientSocket::Disconnected, this,
+            [this] { Guard([this] { Socket1Disconnect(); }); });
+    connect(Socket1, &TClientSocket::Read, this, [this] { Guard([this] { Socket1Read(); }); });
+    connect(Socket1, &TClientSocket::Error, this,
+            [this](int& errorCode) { Guard([this, &errorCode] { Socket1Error(errorCode); }); });
+    connect(Socket1, &TClientSocket::Failure, this,
+            [this](const QString& text) { ReportFailure(FromQ(text)); });
+    Socket1->ReaderBusy = [this] { return m_conversation.ReadPending(); };
+    connect(&m_conversation, &TConversation::ReadsDone, Socket1, &TClientSocket::ReaderReady);
+    m_conversation.EventGuard = [this](const std::function<void()>& event) { Guard(event); };
+
+    m_ownPoll.setObjectName(QStringLiteral("Timer1"));
+    m_ownPoll.setInterval(2000);
+    setPollTimer(nullptr);
+}
+
+LinkClient::~LinkClient()
+{
+    Shutdown();
+}
+
+void LinkClient::setPollTimer(QTimer* timer)
+{
+    if (m_poll)
+        m_poll->disconnect(this);
+    m_poll = timer ? timer : &m_ownPoll;
+    connect(m_poll, &QTimer::timeout, this, &LinkClient::poll);
+}
+
+void LinkClient::Guard(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& failure) {
+        ReportFailure(ErrorReportText(failure.what()));
+    } catch (...) {
+        ReportFailure("Unknown failure");
+    }
+}
+
+void LinkClient::ReportFailure(const std::string& text)
+{
+    if (m_shutDown)
+        return;
+    // A box shown here may be the one that fails again (a log that cannot be written): what
+    // the report's receivers throw ends with them.
+    try {
+        emit errorShown(ToQ(text));
+    } catch (...) {
+    }
+}
+
+bool LinkClient::IsOpen() const
+{
+    return Socket1->Active();
+}
+
+QString LinkClient::connection() const
+{
+    return shown(m_connection);
+}
+
+QString LinkClient::connectText() const
+{
+    return shown(m_connectText);
+}
+
+QString LinkClient::speed() const
+{
+    return shown(m_speed);
+}
+
+QString LinkClient::onlineTime() const
+{
+    return shown(m_onlineTime);
+}
+
+QStringList LinkClient::connections() const
+{
+    QStringList names;
+    names.reserve(qsizetype(m_connections.size()));
+    for (const std::string& name : m_connections)
+        names << shown(name);
+    return names;
+}
+
+std::string LinkClient::selectedBytes() const
+{
+    return m_selected >= 0 && size_t(m_selected) < m_connections.size()
+               ? m_connections[size_t(m_selected)]
+               : std::string();
+}
+
+QString LinkClient::dialConnection() const
+{
+    return m_dial ? shown(m_dial->Connection) : QString();
+}
+
+QString LinkClient::status() const
+{
+    return shown(m_status);
+}
+
+QString LinkClient::statusLine() const
+{
+    return shown(m_statusLine);
+}
+
+void LinkClient::Log(const std::string& message)
+{
+    if (m_log)
+        m_log->Write(message);
+    if (isSignalConnected(QMetaMethod::fromSignal(&LinkClient::logLine)))
+        emit logLine(ToQ(message));
+}
+
+void LinkClient::SetStatus(const std::string& text)
+{
+    m_status = text;
+    emit statusChanged(shown(text));
+}
+
+void LinkClient::SetServerState(ServerState state)
+{
+    if (state == m_serverState)
+        return;
+    m_serverState = state;
+    emit serverStateChanged(state);
+}
+
+void LinkClient::SetLinkState(LinkState state)
+{
+    if (state == m_linkState)
+        return;
+    m_linkState = state;
+    emit linkStateChanged(state);
+}
+
+void LinkClient::SetConnectText(const std::string& text)
+{
+    if (text == m_connectText)
+        return;
+    m_connectText = text;
+    emit connectTextChanged(shown(text));
+}
+
+void LinkClient::SetSpeed(const std::string& speed)
+{
+    if (speed == m_speed)
+        return;
+    m_speed = speed;
+    emit speedChanged(shown(speed));
+}
+
+void LinkClient::SetConnection(const std::string& connection)
+{
+    if (connection == m_connection)
+        return;
+    m_connection = connection;
+    emit connectionChanged(shown(connection));
+}
+
+void LinkClient::SetOnlineTime(const std::string& text, int seconds)
+{
+    if (text == m_onlineTime && seconds == m_onlineSeconds)
+        return;
+    m_onlineTime = text;
+    m_onlineSeconds = seconds;
+    emit onlineTimeChanged();
+}
+
+void LinkClient::SetDialing(const std::optional<TDialProgress>& dial)
+{
+    if (!dial && !m_dial)
+        return;
+    m_dial = dial;
+    emit dialingChanged();
+}
+
+void LinkClient::ClearConnections()
+{
+    if (!m_connections.empty()) {
+        m_connections.clear();
+        emit connectionsChanged({});
+    }
+    if (m_selected != -1) {
+        m_selected = -1;
+        emit selectedConnectionChanged(-1);
+    }
+}
+
+void LinkClient::setSelectedConnection(int index)
+{
+    if (index < -1 || index >= int(m_connections.size()))
+        index = -1;
+    if (index == m_selected)
+        return;
+    m_selected = index;
+    emit selectedConnectionChanged(index);
+}
+
+void LinkClient::setDefaultConnection(int index)
+{
+    if (index == m_defaultConn)
+        return;
+    m_defaultConn = index;
+    emit defaultConnectionChanged(index);
+}
+
+void LinkClient::ConnectToServer()
+{
+    int32_t port = 0;
+    const std::string portText = m_options.PortText;
+    if (!TryStrToInt(portText, port)) {
+        emit errorShown(QStringLiteral("Invalid Port! Please enter a port NUMBER."));
+        return;
+    }
+    const std::string server = m_options.Server;
+    // The socket refuses a new destination while connected; the failure ends this call.
+    Socket1->SetPort(port);
+    if (IsDottedQuad(server))
+        Socket1->SetAddress(server);
+    else
+        Socket1->SetHost(server);
+    // Connected there already: the conversation goes on as it is.
+    if (Socket1->Active())
+        return;
+    Log("Trying to connect to: " + server + " on port " + portText);
+    SetStatus("Connecting to " + server);
+    m_session.BeginAttempt();
+    SetLinkState(LinkState::Unknown);
+    m_server = shown(server + ":" + portText);
+    emit serverChanged(m_server);
+    SetServerState(ServerState::Connecting);
+    Socket1->Open();
+}
+
+void LinkClient::connectToServer()
+{
+    Guard([this] { ConnectToServer(); });
+}
+
+void LinkClient::connectToServer(const QString& host, int port)
+{
+    m_options.Server = FromQ(host);
+    m_options.PortText = std::to_string(port);
+    connectToServer();
+}
+
+void LinkClient::disconnectFromServer()
+{
+    Guard([this] { Socket1->Close(); });
+}
+
+void LinkClient::dial(const QString& name)
+{
+    Guard([this, name] {
+        if (!name.isEmpty()) {
+            const QStringList names = connections();
+            const qsizetype at = names.lastIndexOf(name);
+            if (at < 0) {
+                emit errorShown(QStringLiteral("No connection named ") + name);
+                return;
+            }
+            setSelectedConnection(int(at));
+        }
+        m_session.Dial();
+    });
+}
+
+void LinkClient::hangUp()
+{
+    Guard([this] { SendCommand("KILL"); });
+}
+
+void LinkClient::setDialLocked(bool locked)
+{
+    Guard([this, locked] {
+        if (locked != m_dialLocked) {
+            m_dialLocked = locked;
+            emit dialLockedChanged(locked);
+        }
+        SendCommand(LockCommand("DIAL", locked));
+    });
+}
+
+void LinkClient::setHangUpLocked(bool locked)
+{
+    Guard([this, locked] {
+        if (locked != m_hangUpLocked) {
+            m_hangUpLocked = locked;
+            emit hangUpLockedChanged(locked);
+        }
+        SendCommand(LockCommand("KILL", locked));
+    });
+}
+
+void LinkClient::refresh()
+{
+    Guard([this] { SendCommand("STAT"); });
+}
+
+void LinkClient::sendCommand(const QByteArray& line)
+{
+    Guard([this, line] { SendCommand(line.toStdString()); });
+}
+
+void LinkClient::requestVersion()
+{
+    Guard([this] { SendCommand("VERSION"); });
+}
+
+void LinkClient::requestClients()
+{
+    Guard([this] { SendCommand("WHO"); });
+}
+
+void LinkClient::requestHistory()
+{
+    Guard([this] { SendCommand("HISTORY"); });
+}
+
+void LinkClient::requestLicense()
+{
+    Guard([this] { SendCommand("LICENSE"); });
+}
+
+void LinkClient::requestConnectionInfo(const QString& name)
+{
+    Guard(
+        [this, name] { SendCommand("CINFO:" + (name.isEmpty() ? selectedBytes() : FromQ(name))); });
+}
+
+void LinkClient::poll()
+{
+    Guard([this] { m_session.Poll(); });
+}
+
+void LinkClient::Socket1Connect()
+{
+    emit echoCleared();
+    Log("Socket connected to server.");
+    emit echo(QStringLiteral("Socket Connected to server.."));
+    SetServerState(ServerState::Connected);
+    emit commandStatesChanged(false);
+    emit connected();
+}
+
+void LinkClient::Socket1Read()
+{
+    HandleReceived(Socket1->ReceiveText());
+}
+
+void LinkClient::HandleReceived(std::string_view bytes)
+{
+    m_conversation.Received(bytes);
+}
+
+void LinkClient::Socket1Disconnect()
+{
+    m_poll->stop();
+    SetDialing(std::nullopt);
+    Log("Socket Disconnected from Host.");
+    emit echo(QStringLiteral("SOCKET DISCONNECTED!"));
+    SetStatus("SOCKET DISCONNECTED");
+    SetConnectText({});
+    SetOnlineTime({}, -1);
+    SetSpeed({});
+    SetConnection({});
+    ClearConnections();
+    const bool attempting = m_serverState == ServerState::Connecting;
+    SetServerState(ServerState::NotConnected);
+    emit commandStatesChanged(false);
+    emit disconnected();
+    if (m_log)
+        m_log->Close();
+    m_conversation.ConnectionClosed();
+    ReleaseFreedMemory();
+    // A host that could not be looked up, or no host at all.
+    if (attempting)
+        emit connectFailed(QStringLiteral("The server could not be reached"));
+}
+
+void LinkClient::Socket1Error(int& errorCode)
+{
+    const bool attempting = m_serverState == ServerState::Connecting;
+    const int code = errorCode;
+    if (attempting)
+        SetServerState(ServerState::NotConnected);
+    if (attempting)
+        emit connectFailed(QStringLiteral("Winsock error %1").arg(code));
+    m_session.SocketError(errorCode);
+}
+
+bool LinkClient::CloseToExit()
+{
+    if (!Socket1->Active())
+        return false;
+    m_conversation.MarkClosing();
+    Socket1->Close();
+    return true;
+}
+
+void LinkClient::Shutdown()
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    Socket1->Abandon();
+    m_poll->stop();
+    m_conversation.Reset();
+}

@@ -1,0 +1,281 @@
+#pragma once
+
+#include "Conversation.h"
+#include "Session.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+class TActivityLog;
+class TClientSocket;
+
+// Asks the user for the password while the "USER:" reply's handler waits; nothing when the
+// prompt is cancelled. A link without one takes every prompt as cancelled.
+class ILinkPrompt
+{
+public:
+    virtual ~ILinkPrompt() = default;
+    virtual std::optional<std::string> PromptPassword() = 0;
+};
+
+// The link to the dial server as one object: the socket, the conversation with its command
+// queue, and the session (login, link state, dial requests). Views watch its properties and
+// signals and drive it through its slots; none of them relays for another.
+//
+// Every entry from the event loop (the socket's events, the timers, the slots) is guarded: a
+// failure that leaves it ends it and is reported as errorShown with the failure's text, and
+// the link carries on. Nothing is thrown out of this object.
+class LinkClient final : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(ServerState serverState READ serverState NOTIFY serverStateChanged)
+    Q_PROPERTY(QString server READ server NOTIFY serverChanged)
+    Q_PROPERTY(LinkState linkState READ linkState NOTIFY linkStateChanged)
+    Q_PROPERTY(QString connection READ connection NOTIFY connectionChanged)
+    Q_PROPERTY(QString connectText READ connectText NOTIFY connectTextChanged)
+    Q_PROPERTY(QString speed READ speed NOTIFY speedChanged)
+    Q_PROPERTY(int onlineSeconds READ onlineSeconds NOTIFY onlineTimeChanged)
+    Q_PROPERTY(QString onlineTime READ onlineTime NOTIFY onlineTimeChanged)
+    Q_PROPERTY(QStringList connections READ connections NOTIFY connectionsChanged)
+    Q_PROPERTY(int selectedConnection READ selectedConnection WRITE setSelectedConnection NOTIFY
+                   selectedConnectionChanged)
+    Q_PROPERTY(int defaultConnection READ defaultConnection WRITE setDefaultConnection NOTIFY
+                   defaultConnectionChanged)
+    Q_PROPERTY(bool dialLocked READ dialLocked WRITE setDialLocked NOTIFY dialLockedChanged)
+    Q_PROPERTY(bool hangUpLocked READ hangUpLocked WRITE setHangUpLocked NOTIFY hangUpLockedChanged)
+    Q_PROPERTY(bool dialing READ dialing NOTIFY dialingChanged)
+    Q_PROPERTY(QString dialConnection READ dialConnection NOTIFY dialingChanged)
+    Q_PROPERTY(int dialAttempt READ dialAttempt NOTIFY dialingChanged)
+    Q_PROPERTY(int dialTotal READ dialTotal NOTIFY dialingChanged)
+    Q_PROPERTY(QString status READ status NOTIFY statusChanged)
+    Q_PROPERTY(QString statusLine READ statusLine NOTIFY statusLineChanged)
+
+public:
+    enum class ServerState
+    {
+        NotConnected,
+        Connecting,
+        Connected,
+    };
+    Q_ENUM(ServerState)
+    // Unknown: no "STAT" answered on this connection yet.
+    enum class LinkState
+    {
+        Unknown,
+        Up,
+        Down,
+    };
+    Q_ENUM(LinkState)
+
+    // The user's options that the replies read; a view updates them when a control changes.
+    struct Options
+    {
+        bool UseAuthentication = false;
+        bool SavePassword = false;
+        bool AutoDial = false;
+        bool RestoreForDials = false;
+        bool DisconnectOnKills = false;
+        std::string User;
+        std::string Password; // the password held: typed, saved or last prompted
+        std::string VersionText;
+        int RedialTotal = 0; // attempts in all for one dial
+        // Where connectToServer() goes: the server text and the port as typed.
+        std::string Server;
+        std::string PortText;
+    };
+
+    explicit LinkClient(QObject* parent = nullptr);
+    ~LinkClient() override;
+    LinkClient(const LinkClient&) = delete;
+    LinkClient& operator=(const LinkClient&) = delete;
+
+    // Seams set by the owner: the log that the traffic goes to (none: not logged), the password
+    // prompt, and the poll timer (none: the link's own).
+    void setLog(TActivityLog* log) { m_log = log; }
+    void setPrompt(ILinkPrompt* prompt) { m_prompt = prompt; }
+    void setPollTimer(QTimer* timer);
+    QTimer* pollTimer() const { return m_poll; }
+
+    const Options& options() const { return m_options; }
+    void setOptions(const Options& options) { m_options = options; }
+    // The password held; the prompt's answer replaces it.
+    void setPassword(const std::string& password) { m_options.Password = password; }
+
+    ServerState serverState() const { return m_serverState; }
+    QString server() const { return m_server; }
+    LinkState linkState() const { return m_linkState; }
+    QString connection() const;
+    // "CONNECTED via ...", "NOT CONNECTED!", or nothing while no link state is known.
+    QString connectText() const;
+    QString speed() const;
+    // The time online; -1 when not known.
+    int onlineSeconds() const { return m_onlineSeconds; }
+    QString onlineTime() const;
+    QStringList connections() const;
+    const TStringList& connectionBytes() const { return m_connections; }
+    int selectedConnection() const { return m_selected; }
+    // The selected connection's bytes; empty for none.
+    std::string selectedBytes() const;
+    int defaultConnection() const { return m_defaultConn; }
+    bool dialLocked() const { return m_dialLocked; }
+    bool hangUpLocked() const { return m_hangUpLocked; }
+    bool dialing() const { return m_dial.has_value(); }
+    QString dialConnection() const;
+    int dialAttempt() const { return m_dial ? m_dial->Attempt : 0; }
+    int dialTotal() const { return m_dial ? m_dial->Total : 0; }
+    // The status panel's text.
+    QString status() const;
+    QString statusLine() const;
+
+    // The engine, for readers of its state.
+    const TConversation& Conversation() const { return m_conversation; }
+    const TLinkSession& Session() const { return m_session; }
+    TLinkSession& Session() { return m_session; }
+    TClientSocket* Socket() const { return Socket1; }
+    bool IsOpen() const;
+
+    // The socket's events, run as the socket runs them; for a caller that stands in for it.
+    void Socket1Connect();
+    void Socket1Read();
+    void Socket1Disconnect();
+    void Socket1Error(int& errorCode);
+    // The read handling for the bytes of one read: cut into lines, echoed, logged, handled.
+    void HandleReceived(std::string_view bytes);
+
+    // The connection closes to exit: the disconnect runs inside this call. False when no
+    // connection was open.
+    bool CloseToExit();
+    // The owner goes: nothing more is reported, an attempt is given up, the state is as at start.
+    void Shutdown();
+
+public slots:
+    // To the server and port of the options; a port text that is no number is refused with an
+    // error box.
+    void connectToServer();
+    // The options' server and port become these, and the attempt starts.
+    void connectToServer(const QString& host, int port);
+    void disconnectFromServer();
+    // Empty: the selected connection.
+    void dial(const QString& name = {});
+    void hangUp();
+    void setDialLocked(bool locked);
+    void setHangUpLocked(bool locked);
+    void refresh();
+    // The Debug page's Send: an empty line sends the command in flight once more.
+    void sendCommand(const QByteArray& line);
+    void requestVersion();
+    void requestClients();
+    void requestHistory();
+    void requestLicense();
+    // Empty: the selected connection.
+    void requestConnectionInfo(const QString& name = {});
+    void setSelectedConnection(int index);
+    void setDefaultConnection(int index);
+    // The poll tick.
+    void poll();
+
+signals:
+    void serverStateChanged(LinkClient::ServerState state);
+    void serverChanged(const QString& server);
+    void linkStateChanged(LinkClient::LinkState state);
+    void connectionChanged(const QString& connection);
+    void connectTextChanged(const QString& text);
+    void speedChanged(const QString& speed);
+    void onlineTimeChanged();
+    void connectionsChanged(const QStringList& connections);
+    void selectedConnectionChanged(int index);
+    void defaultConnectionChanged(int index);
+    void dialLockedChanged(bool locked);
+    void hangUpLockedChanged(bool locked);
+    void dialingChanged();
+    void statusChanged(const QString& text);
+    // Every read that is echoed ends here, with its last line, also when it repeats the last.
+    void statusLineChanged(const QString& line);
+
+    // The socket's own events, after the link has handled them: a view shows the connected or
+    // the disconnected state (a failed host lookup also ends with disconnected).
+    void connected();
+    void disconnected();
+
+    // The Debug page's text: one or more lines; echoCleared empties the page.
+    void echo(const QString& text);
+    void echoCleared();
+    // A line written to the activity log (emitted only while something listens).
+    void logLine(const QString& line);
+    // A box of the given kind is asked for; a view shows it. A receiver that opens a modal box
+    // holds the handler until the box closes, with socket events and ticks still handled.
+    void errorShown(const QString& text);
+    void informationShown(const QString& text);
+    void viewerText(const QString& caption, const QString& text);
+    // Worth a desktop notification: a link change, a dial given up.
+    void notice(const QString& text);
+    // The lock report of "LINFO": a lock button reported down disables its command.
+    void locksReported();
+    // The enabled server commands follow from the state now; `connected` as their rule takes it.
+    void commandStatesChanged(bool connected);
+    // A pending dial wants the window back from the notification area.
+    void restoreRequested();
+    // An attempt failed before a connection was made.
+    void connectFailed(const QString& error);
+    // The last attempt of a dial ended: up, or with the server's error lines.
+    void dialFinished(bool up, const QStringList& errors);
+
+private:
+    class Engine;
+    friend class Engine;
+
+    // Runs an entry from the event loop; a failure leaving it is reported, never thrown on.
+    void Guard(const std::function<void()>& handler);
+    void ReportFailure(const std::string& text);
+
+    // The attempt itself: may fail with an exception, which the callers report.
+    void ConnectToServer();
+    void SendCommand(const std::string& command) { m_conversation.SendCommand(command); }
+
+    void Log(const std::string& message);
+    void SetStatus(const std::string& text);
+    void SetServerState(ServerState state);
+    void SetLinkState(LinkState state);
+    void SetConnectText(const std::string& text);
+    void SetSpeed(const std::string& speed);
+    void SetConnection(const std::string& connection);
+    void SetOnlineTime(const std::string& text, int seconds);
+    void SetDialing(const std::optional<TDialProgress>& dial);
+    void ClearConnections();
+
+    TClientSocket* Socket1 = nullptr;
+    std::unique_ptr<Engine> m_engine;
+    TConversation& m_conversation;
+    TLinkSession& m_session;
+    QTimer m_ownPoll;
+    QPointer<QTimer> m_poll;
+    TActivityLog* m_log = nullptr;
+    ILinkPrompt* m_prompt = nullptr;
+    Options m_options;
+
+    ServerState m_serverState = ServerState::NotConnected;
+    QString m_server;
+    LinkState m_linkState = LinkState::Unknown;
+    std::string m_connection;
+    std::string m_connectText;
+    std::string m_speed;
+    std::string m_onlineTime;
+    int m_onlineSeconds = -1;
+    TStringList m_connections;
+    int m_selected = -1;
+    int m_defaultConn = -1;
+    bool m_dialLocked = false;
+    bool m_hangUpLocked = false;
+    std::optional<TDialProgress> m_dial;
+    std::string m_status;
+    std::string m_statusLine;
+    bool m_shutDown = false;
+};
