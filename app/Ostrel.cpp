@@ -4,13 +4,17 @@
 #include "common/Errors.h"
 #include "common/Paths.h"
 #include "common/Text.h"
+#include "conversation/LinkCommands.h"
+#include "conversation/Reconnect.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
 #include "settings/CommandLine.h"
 #include "settings/InstanceClient.h"
 #include "ui/Application.h"
+#include "ui/DBusLink.h"
 #include "ui/DBusNotifier.h"
 #include "ui/Dialogs.h"
+#include "ui/NetworkWatcher.h"
 #include "ui/QtNotifyShell.h"
 #include "ui/Resources.h"
 #include "ui/SecondaryWindows.h"
@@ -19,6 +23,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -181,6 +186,24 @@ int RunOstrel(int argc, char** argv, const std::function<void()>& atFirstTurn)
                 application.Restore();
             });
         });
+
+    // The link's other views: the command line's requests, the session bus, and the reconnect
+    // after a drop nobody asked for, tried at once when the network comes back.
+    LinkClient& link = frmMain->Link();
+    TReconnect reconnect(link);
+    reconnect.Log = [&](const std::string& text) {
+        frmMain->Guard([&] { frmMain->WriteLog(text); });
+    };
+    QObject::connect(&reconnect, &TReconnect::Announced, frmMain.get(),
+                     [&](const QString& text) { frmMain->Ui().pnlStat->setText(text); });
+    TLinkCommands commands(link, instance, &reconnect);
+    TDBusLink bus(link, &reconnect);
+    QObject::connect(&bus, &TDBusLink::ShowRequested, frmMain.get(),
+                     [&] { frmMain->Guard([&] { application.Restore(); }); });
+    bus.Register(QDBusConnection::sessionBus());
+    TNetworkWatcher network;
+    QObject::connect(&network, &TNetworkWatcher::NetworkBack, &reconnect, &TReconnect::TryNow);
+    QTimer::singleShot(0, &network, &TNetworkWatcher::Start);
 
     // Built on first use: most runs never open them.
     TSecondaryWindows windows(ToQ(application.Title), application.Icon, &application);

@@ -149,6 +149,13 @@ public:
     void CloseConnection() override { m_link.Socket1->Close(); }
     void ShowDialing(const std::optional<TDialProgress>& dial) override { m_link.SetDialing(dial); }
     void Notice(const std::string& text) override { emit m_link.notice(ToQ(text)); }
+    void DialEnded(bool succeeded, const TStringList& errors) override
+    {
+        QStringList lines;
+        for (const std::string& error : errors)
+            lines << ToQ(error);
+        emit m_link.dialFinished(succeeded, lines);
+    }
 
 private:
     LinkClient& m_link;

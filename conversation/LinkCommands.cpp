@@ -186,8 +186,13 @@ void TLinkCommands::Dial(TInstanceRequest* request, const QString& name)
     if (m_reconnect)
         m_reconnect->Stop();
     PrintBoxes(request);
+    // The last attempt's error lines come with the end; their boxes follow it.
     connect(&m_link, &LinkClient::dialFinished, request,
-            [request](bool up) { request->Finish(up ? 0 : 1); });
+            [request](bool up, const QStringList& errors) {
+                for (const QString& error : errors)
+                    request->PrintError(error);
+                request->Finish(up ? 0 : 1);
+            });
     connect(&m_link, &LinkClient::connectFailed, request, [request] { request->Finish(1); });
     connect(&m_link, &LinkClient::disconnected, request, [request] {
         request->PrintError(closedText());

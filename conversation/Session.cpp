@@ -224,10 +224,12 @@ void TLinkSession::DialReply()
     const TDialDecision dial =
         DecideDial(Reply(), FDialAttempts, controls.RedialTotal, controls.Selected);
     FDialAttempts = dial.Attempts;
-    if (!dial.Succeeded && !dial.Next.empty())
+    if (!dial.Succeeded && !dial.Next.empty()) {
         ShowDialWaiting(controls);
-    else
+    } else {
         m_view.ShowDialing(std::nullopt);
+        m_view.DialEnded(dial.Succeeded, dial.Errors);
+    }
     if (!dial.Succeeded && dial.Next.empty())
         m_view.Notice(dial.Errors.empty() ? "Dial failed" : "Dial failed: " + dial.Errors.back());
     // The boxes wait in loops of their own; the selection for a redial is read before them.

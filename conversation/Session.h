@@ -62,6 +62,9 @@ public:
     virtual void ShowDialing(const std::optional<TDialProgress>& dial) = 0;
     // Something the user would want to know while not looking: a link change, a dial given up.
     virtual void Notice(const std::string& text) = 0;
+    // The last attempt of a dial has been answered: succeeded, or the server's error lines.
+    // Told before the error boxes, which may wait for the user.
+    virtual void DialEnded(bool /*succeeded*/, const TStringList& /*errors*/) {}
 };
 
 // The state of one session with the dial server beyond the command queue: the login, the
