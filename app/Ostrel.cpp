@@ -10,6 +10,7 @@
 #include "platform/TerminationSignals.h"
 #include "settings/CommandLine.h"
 #include "settings/InstanceClient.h"
+#include "ui/AnnouncedDialogs.h"
 #include "ui/Application.h"
 #include "ui/DBusLink.h"
 #include "ui/DBusNotifier.h"
@@ -129,6 +130,7 @@ int RunOstrel(int argc, char** argv, const std::function<void()>& atFirstTurn)
 
     QtNotifyShell shell;
     QtDialogs dialogs(QStringLiteral("Ostrel"));
+    TAnnouncedDialogs boxes(dialogs);
     DBusNotifier notifier(QDBusConnection::sessionBus(), QStringLiteral("Ostrel"),
                           application.Icon);
     QStringList arguments = QApplication::arguments();
@@ -154,7 +156,7 @@ int RunOstrel(int argc, char** argv, const std::function<void()>& atFirstTurn)
                      Qt::QueuedConnection);
 
     try {
-        TfrmMainContext context{application, shell, dialogs, arguments};
+        TfrmMainContext context{application, shell, boxes, arguments};
         context.Notifier = &notifier;
         frmMain = std::make_unique<TfrmMain>(context);
     } catch (const EOutOfResources& failure) {
@@ -197,6 +199,8 @@ int RunOstrel(int argc, char** argv, const std::function<void()>& atFirstTurn)
     QObject::connect(&reconnect, &TReconnect::Announced, frmMain.get(),
                      [&](const QString& text) { frmMain->Ui().pnlStat->setText(text); });
     TLinkCommands commands(link, instance, &reconnect);
+    commands.TakeBoxAnnouncements();
+    QObject::connect(&boxes, &TAnnouncedDialogs::Announced, &commands, &TLinkCommands::AnnounceBox);
     TDBusLink bus(link, &reconnect);
     QObject::connect(&bus, &TDBusLink::ShowRequested, frmMain.get(),
                      [&] { frmMain->Guard([&] { application.Restore(); }); });

@@ -72,6 +72,21 @@ TLinkCommands::TLinkCommands(LinkClient& link, TSingleInstance& instance, TRecon
     : QObject(parent), m_link(link), m_reconnect(reconnect)
 {
     connect(&instance, &TSingleInstance::Requested, this, &TLinkCommands::Serve);
+    m_errors = connect(&link, &LinkClient::errorShown, this,
+                       [this](const QString& text) { AnnounceBox(true, text); });
+    m_information = connect(&link, &LinkClient::informationShown, this,
+                            [this](const QString& text) { AnnounceBox(false, text); });
+}
+
+void TLinkCommands::TakeBoxAnnouncements()
+{
+    disconnect(m_errors);
+    disconnect(m_information);
+}
+
+void TLinkCommands::AnnounceBox(bool error, const QString& text)
+{
+    emit BoxAnnounced(error, text);
 }
 
 void TLinkCommands::Serve(TInstanceRequest* request)
@@ -96,10 +111,22 @@ void TLinkCommands::Serve(TInstanceRequest* request)
     }
 }
 
+void TLinkCommands::FinishWhenConnectFails(TInstanceRequest* request)
+{
+    // The failure's box is told right after; the request ends once it is printed.
+    connect(&m_link, &LinkClient::connectFailed, request,
+            [request] { QTimer::singleShot(0, request, [request] { request->Finish(1); }); });
+}
+
 void TLinkCommands::PrintBoxes(TInstanceRequest* request)
 {
-    connect(&m_link, &LinkClient::errorShown, request, &TInstanceRequest::PrintError);
-    connect(&m_link, &LinkClient::informationShown, request, &TInstanceRequest::Print);
+    connect(this, &TLinkCommands::BoxAnnounced, request,
+            [request](bool error, const QString& text) {
+                if (error)
+                    request->PrintError(text);
+                else
+                    request->Print(text);
+            });
 }
 
 void TLinkCommands::Watch(TInstanceRequest* request)
@@ -147,7 +174,7 @@ void TLinkCommands::Connect(TInstanceRequest* request)
         if (s != LinkClient::LinkState::Unknown)
             request->Finish(0);
     });
-    connect(&m_link, &LinkClient::connectFailed, request, [request] { request->Finish(1); });
+    FinishWhenConnectFails(request);
     connect(&m_link, &LinkClient::disconnected, request, [request] {
         request->PrintError(closedText());
         request->Finish(1);
@@ -193,7 +220,7 @@ void TLinkCommands::Dial(TInstanceRequest* request, const QString& name)
                     request->PrintError(error);
                 request->Finish(up ? 0 : 1);
             });
-    connect(&m_link, &LinkClient::connectFailed, request, [request] { request->Finish(1); });
+    FinishWhenConnectFails(request);
     connect(&m_link, &LinkClient::disconnected, request, [request] {
         request->PrintError(closedText());
         request->Finish(1);
@@ -245,7 +272,10 @@ void TLinkCommands::HangUp(TInstanceRequest* request)
     }
     PrintBoxes(request);
     // A refused hang-up is reported in a box, and the link stays as it was.
-    connect(&m_link, &LinkClient::errorShown, request, [request] { request->Finish(1); });
+    connect(this, &TLinkCommands::BoxAnnounced, request, [request](bool error) {
+        if (error)
+            request->Finish(1);
+    });
     connect(&m_link, &LinkClient::linkStateChanged, request, [request](LinkClient::LinkState s) {
         if (s == LinkClient::LinkState::Down)
             request->Finish(0);

@@ -27,6 +27,16 @@ public:
     TLinkCommands(const TLinkCommands&) = delete;
     TLinkCommands& operator=(const TLinkCommands&) = delete;
 
+    // The boxes are told by their view before each opens (AnnounceBox), rather than heard of
+    // from the link, whose signal reaches this only after a modal box has closed.
+    void TakeBoxAnnouncements();
+
+public slots:
+    void AnnounceBox(bool error, const QString& text);
+
+signals:
+    void BoxAnnounced(bool error, const QString& text);
+
 private:
     void Serve(TInstanceRequest* request);
     void Watch(TInstanceRequest* request);
@@ -36,7 +46,10 @@ private:
     void HangUp(TInstanceRequest* request);
     // Box texts go to the client while the request runs.
     void PrintBoxes(TInstanceRequest* request);
+    void FinishWhenConnectFails(TInstanceRequest* request);
 
     LinkClient& m_link;
     TReconnect* m_reconnect;
+    QMetaObject::Connection m_errors;
+    QMetaObject::Connection m_information;
 };

@@ -26,6 +26,18 @@ QString plain(const QJsonValue& value)
     return text;
 }
 
+// A box's text: a CR alone breaks its lines, as it does in the box.
+QString messageLines(const QJsonValue& value)
+{
+    QString text = value.toString();
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        lines << plain(line);
+    return lines.join(QLatin1Char('\n'));
+}
+
 QString locksText(const QJsonObject& status)
 {
     const QJsonObject locks = status.value(QLatin1String("locks")).toObject();
@@ -96,9 +108,9 @@ int RunInstanceCommand(const TCommandLine& commandLine, std::FILE* out, std::FIL
             if (answer.contains(QLatin1String("exit")))
                 return answer.value(QLatin1String("exit")).toInt(1);
             if (answer.contains(QLatin1String("out")))
-                print(out, plain(answer.value(QLatin1String("out"))) + QLatin1Char('\n'));
+                print(out, messageLines(answer.value(QLatin1String("out"))) + QLatin1Char('\n'));
             if (answer.contains(QLatin1String("err")))
-                print(err, plain(answer.value(QLatin1String("err"))) + QLatin1Char('\n'));
+                print(err, messageLines(answer.value(QLatin1String("err"))) + QLatin1Char('\n'));
             if (answer.contains(QLatin1String("status"))) {
                 const QJsonObject status = answer.value(QLatin1String("status")).toObject();
                 const QString text =

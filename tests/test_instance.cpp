@@ -104,6 +104,7 @@ private slots:
     void cleanup();
     void commands_data();
     void commands();
+    void connectRefused();
     void noInstance();
     void watchFollowsTheLink();
     void secondStartWithArguments();
@@ -278,6 +279,21 @@ void TestInstance::commands()
     QTRY_COMPARE_WITH_TIMEOUT(status().value(QLatin1String("link")).toString(), link, kWait);
     // No command builds a window of its own: the one program still runs, alone.
     QCOMPARE(m_ostrel->state(), QProcess::Running);
+}
+
+void TestInstance::connectRefused()
+{
+    startOstrel(false);
+    m_server.reset(); // nobody listens on the port any more
+    const TRun connect = run({"--connect"});
+    QCOMPARE(connect.Status, 1);
+    // The box's text, its CR a line break.
+    QCOMPARE(connect.Err, QByteArray("Error Trying to Connect to Server! \n"
+                                     "Make sure the server is running.\n"));
+    // A connection the user asked for is not retried.
+    const QJsonObject after = status();
+    QCOMPARE(after.value(QLatin1String("link")).toString(), QStringLiteral("not connected"));
+    QVERIFY(!after.contains(QLatin1String("reconnectIn")));
 }
 
 void TestInstance::noInstance()

@@ -208,7 +208,7 @@ void TestInstanceClient::commands_data()
         << QByteArray() << 0;
     QTest::newRow("dial with the server's errors")
         << QStringList{"--dial", "Office"} << QByteArray(R"({"command":"dial","name":"Office"})")
-        << QByteArray("note\n") << QByteArray("no answer\nbusy\n") << 1;
+        << QByteArray("note\n") << QByteArray("no answer\nfrom the gateway\nbusy\n") << 1;
     QTest::newRow("show the Debug page")
         << QStringList{"--show", "/debug"} << QByteArray(R"({"command":"show","debug":true})")
         << QByteArray() << QByteArray() << 0;
@@ -237,7 +237,7 @@ void TestInstanceClient::commands()
             return;
         }
         r->Print(QStringLiteral("note"));
-        r->PrintError(QStringLiteral("no answer"));
+        r->PrintError(QStringLiteral("no answer\rfrom the gateway")); // a box's line break
         r->PrintError(QStringLiteral("busy"));
         r->Finish(1);
     });
