@@ -151,6 +151,9 @@ public:
     void Notice(const std::string& text) override { emit m_link.notice(ToQ(text)); }
     void DialEnded(bool succeeded, const TStringList& errors) override
     {
+        // A server's error lines may be long: copied only for someone who listens.
+        if (!m_link.isSignalConnected(QMetaMethod::fromSignal(&LinkClient::dialFinished)))
+            return;
         QStringList lines;
         for (const std::string& error : errors)
             lines << ToQ(error);
