@@ -1,7 +1,7 @@
 #include "Dialer1.h"
 
 #include "common/Errors.h"
-#include "common/Paths.h"
+#include "platform/Paths.h"
 #include "conversation/CommandStates.h"
 #include "conversation/Limits.h"
 #include "ui/Application.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "MainWindowUi.h"
-#include "common/ActivityLog.h"
+#include "platform/ActivityLog.h"
 #include "common/LocalClock.h"
 #include "common/Text.h"
 #include "conversation/LinkClient.h"

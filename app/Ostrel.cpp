@@ -1,8 +1,9 @@
 #include "Ostrel.h"
 
 #include "Dialer1.h"
+#include "Translations.h"
 #include "common/Errors.h"
-#include "common/Paths.h"
+#include "platform/Paths.h"
 #include "common/Text.h"
 #include "conversation/LinkCommands.h"
 #include "conversation/Reconnect.h"
@@ -98,7 +99,9 @@ int RunOstrel(int argc, char** argv, const std::function<void()>& atFirstTurn)
     QApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ostrel"));
     // No display name: the window system would add it to every window title.
-    QApplication::setDesktopFileName(QStringLiteral("ostrel"));
+    QApplication::setDesktopFileName(QStringLiteral("org.ostrel.Ostrel"));
+    // The interface in the user's language (LANGUAGE, LC_ALL, LC_MESSAGES, LANG).
+    InstallTranslations();
     // Hidden in the notification area, the program has no window open; it ends with its main
     // window, not with the last window shown.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -1,9 +1,9 @@
 #include "LinkClient.h"
 
 #include "Limits.h"
-#include "common/ActivityLog.h"
 #include "common/Errors.h"
 #include "common/Text.h"
+#include "platform/ActivityLog.h"
 #include "platform/ClientSocket.h"
 #include "platform/Memory.h"
 

@@ -1,10 +1,10 @@
 #include "IniFile.h"
 
-#include "common/AtomicFile.h"
+#include "Files.h"
 #include "common/Common.h"
 #include "common/Errors.h"
 
-#include <vector>
+#include <cerrno>
 
 namespace {
 
@@ -16,27 +16,6 @@ std::string_view trimBlanks(std::string_view text)
     while (!text.empty() && blank(text.back()))
         text.remove_suffix(1);
     return text;
-}
-
-struct Line
-{
-    size_t Begin = 0; // offset of the line in the file
-    size_t End = 0;   // offset of its line end (or of the file's end)
-    std::string_view Text;
-};
-
-std::vector<Line> splitLines(const std::string& text)
-{
-    std::vector<Line> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        lines.push_back({start, end, std::string_view(text).substr(start, end - start)});
-        start = end + 1;
-    }
-    return lines;
 }
 
 // The section a line opens, if it is a header.
@@ -66,33 +45,70 @@ bool entry(std::string_view line, std::string_view& name, std::string_view& valu
     return true;
 }
 
+bool breaksLine(const std::string& text)
+{
+    return text.find('\n') != std::string::npos;
+}
+
 } // namespace
 
-TIniFile::TIniFile(std::string path) : m_path(std::move(path)) {}
+TIniFile::TIniFile(std::string path) : m_path(std::move(path))
+{
+    std::string text;
+    m_loadError = ReadWholeFile(m_path, text);
+    // Nothing there, or something that is no file (a folder, say), which is never written
+    // either: no values. A file that cannot be read is another matter.
+    if (m_loadError == ENOENT || m_loadError == EINVAL)
+        m_loadError = 0;
+    if (m_loadError != 0)
+        return;
+    m_crlf = text.find("\r\n") != std::string::npos;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        m_finalLineEnd = end != std::string::npos;
+        if (end == std::string::npos)
+            end = text.size();
+        m_lines.emplace_back(text, start, end - start);
+        start = end + 1;
+    }
+}
+
+std::string TIniFile::Text() const
+{
+    size_t size = 0;
+    for (const std::string& line : m_lines)
+        size += line.size() + 1;
+    std::string text;
+    text.reserve(size);
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        text += m_lines[i];
+        if (i + 1 < m_lines.size() || m_finalLineEnd)
+            text += '\n';
+    }
+    return text;
+}
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& name,
                                  const std::string& defaultValue) const
 {
-    std::string text;
-    if (!ReadWholeFile(m_path, text))
-        return defaultValue.substr(0, kReadBuffer - 1);
     bool inSection = false;
-    for (const Line& line : splitLines(text)) {
+    for (const std::string& line : m_lines) {
         std::string_view header;
-        if (sectionHeader(line.Text, header)) {
+        if (sectionHeader(line, header)) {
             inSection = SameTextAscii(header, section);
             continue;
         }
         std::string_view key;
         std::string_view value;
-        if (inSection && entry(line.Text, key, value) && SameTextAscii(key, name)) {
+        if (inSection && entry(line, key, value) && SameTextAscii(key, name)) {
             if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
                 value.back() == value.front())
                 value = value.substr(1, value.size() - 2);
-            return std::string(value.substr(0, kReadBuffer - 1));
+            return std::string(value);
         }
     }
-    return defaultValue.substr(0, kReadBuffer - 1);
+    return defaultValue;
 }
 
 int32_t TIniFile::ReadInteger(const std::string& section, const std::string& name,
@@ -110,57 +126,74 @@ bool TIniFile::ReadBool(const std::string& section, const std::string& name,
     return ReadInteger(section, name, defaultValue ? 1 : 0) != 0;
 }
 
+void TIniFile::fail(const std::string& reason) const
+{
+    throw ESettingsError("Unable to write to " + m_path + reason);
+}
+
 void TIniFile::WriteString(const std::string& section, const std::string& name,
                            const std::string& value)
 {
-    std::string text;
-    ReadWholeFile(m_path, text);
-    const std::string eol = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+    if (m_loadError != 0)
+        fail();
+    if (breaksLine(section) || breaksLine(name) || breaksLine(value))
+        fail(": the value of \"" + name + "\" holds a line break");
+    const std::string cr = m_crlf ? "\r" : "";
     const std::string newLine = name + "=" + value;
-    const std::vector<Line> lines = splitLines(text);
 
     bool inSection = false;
-    size_t sectionEnd = std::string::npos; // where a new entry of the section goes
+    size_t sectionEnd = std::string::npos; // the line after which a new entry of the section goes
     bool found = false;
-    for (const Line& line : lines) {
+    for (size_t i = 0; i < m_lines.size() && !found; ++i) {
+        const std::string& line = m_lines[i];
         std::string_view header;
-        if (sectionHeader(line.Text, header)) {
+        if (sectionHeader(line, header)) {
             if (inSection)
                 break;
             inSection = SameTextAscii(header, section);
             if (inSection)
-                sectionEnd = line.End;
+                sectionEnd = i;
             continue;
         }
         if (!inSection)
             continue;
         std::string_view key;
         std::string_view current;
-        if (entry(line.Text, key, current) && SameTextAscii(key, name)) {
+        if (entry(line, key, current) && SameTextAscii(key, name)) {
             // Only this line changes; its own line end stays.
-            const bool cr = !line.Text.empty() && line.Text.back() == '\r';
-            text.replace(line.Begin, line.Text.size(), newLine + (cr ? "\r" : ""));
+            const bool lineCr = !line.empty() && line.back() == '\r';
+            const std::string replaced = newLine + (lineCr ? "\r" : "");
+            if (replaced != line) {
+                m_lines[i] = replaced;
+                m_changed = true;
+            }
             found = true;
-            break;
+        } else if (!trimBlanks(line).empty()) {
+            sectionEnd = i;
         }
-        if (!trimBlanks(line.Text).empty())
-            sectionEnd = line.End;
     }
     if (!found) {
+        // The line that ends the file gets its line end before anything follows it.
+        auto endLastLine = [&] {
+            if (!m_lines.empty() && !m_finalLineEnd && m_crlf &&
+                (m_lines.back().empty() || m_lines.back().back() != '\r'))
+                m_lines.back() += '\r';
+            m_finalLineEnd = true;
+        };
         if (sectionEnd != std::string::npos) {
-            if (sectionEnd >= text.size()) {
-                text += eol + newLine + eol;
-            } else {
-                text.insert(sectionEnd + 1, newLine + eol);
-            }
+            if (sectionEnd + 1 == m_lines.size())
+                endLastLine();
+            m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(sectionEnd + 1),
+                           newLine + cr);
         } else {
-            if (!text.empty() && text.back() != '\n')
-                text += eol;
-            text += "[" + section + "]" + eol + newLine + eol;
+            endLastLine();
+            m_lines.push_back("[" + section + "]" + cr);
+            m_lines.push_back(newLine + cr);
         }
+        m_changed = true;
     }
-    if (WriteFileAtomically(m_path, text) != 0)
-        throw ESettingsError("Unable to write to " + m_path);
+    if (!m_updating)
+        flush();
 }
 
 void TIniFile::WriteInteger(const std::string& section, const std::string& name, int32_t value)
@@ -171,4 +204,26 @@ void TIniFile::WriteInteger(const std::string& section, const std::string& name,
 void TIniFile::WriteBool(const std::string& section, const std::string& name, bool value)
 {
     WriteString(section, name, value ? "1" : "0");
+}
+
+void TIniFile::BeginUpdate()
+{
+    m_updating = true;
+}
+
+void TIniFile::EndUpdate()
+{
+    m_updating = false;
+    flush();
+}
+
+void TIniFile::flush()
+{
+    if (m_loadError != 0 || !CanWriteFile(m_path))
+        fail();
+    if (!m_changed)
+        return;
+    if (WriteFileAtomically(m_path, Text()) != 0)
+        fail();
+    m_changed = false;
 }

@@ -1,11 +1,16 @@
 #include "Registry.h"
 
-#include "common/AtomicFile.h"
+#include "Files.h"
 #include "common/Common.h"
 #include "common/Errors.h"
+#include "platform/Files.h"
+
+#include <QString>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -158,14 +163,45 @@ TRegistryFile::TRegistryFile(std::string path, std::string rootName)
     : m_path(std::move(path)), m_rootName(std::move(rootName))
 {}
 
-void TRegistryFile::Load()
+// The text of a file in UTF-16 with a byte-order mark, as UTF-8; other text as it is.
+std::string utf8Text(std::string text)
+{
+    if (text.size() < 2)
+        return text;
+    const auto first = static_cast<unsigned char>(text[0]);
+    const auto second = static_cast<unsigned char>(text[1]);
+    const bool little = first == 0xFF && second == 0xFE;
+    const bool big = first == 0xFE && second == 0xFF;
+    if (!little && !big)
+        return text;
+    std::u16string units;
+    units.reserve(text.size() / 2);
+    for (size_t i = 2; i + 1 < text.size(); i += 2) {
+        const auto low = static_cast<unsigned char>(text[little ? i : i + 1]);
+        const auto high = static_cast<unsigned char>(text[little ? i + 1 : i]);
+        units += static_cast<char16_t>(low | (high << 8));
+    }
+    return QString::fromStdU16String(units).toStdString();
+}
+
+int TRegistryFile::Load()
 {
     m_headerLine.clear();
     m_preamble.clear();
     m_sections.clear();
+    m_lineEnd = "\n";
     std::string text;
-    if (!ReadWholeFile(m_path, text))
-        return;
+    m_loadError = ReadWholeFile(m_path, text);
+    // Nothing there, or something that is no file (a folder, say), which is never written
+    // either: no values. A file that cannot be read is another matter.
+    if (m_loadError == ENOENT || m_loadError == EINVAL)
+        m_loadError = 0;
+    if (m_loadError != 0)
+        return m_loadError;
+    text = utf8Text(std::move(text));
+    const size_t firstEnd = text.find('\n');
+    if (firstEnd != std::string::npos && firstEnd > 0 && text[firstEnd - 1] == '\r')
+        m_lineEnd = "\r\n";
 
     // Lines, with a value's continuation lines (ending in a backslash) joined to it.
     std::vector<std::string> lines;
@@ -228,20 +264,34 @@ void TRegistryFile::Load()
         entry.IsValue = parseValue(joined, entry.Name, entry.Data);
         m_sections.back().Entries.push_back(std::move(entry));
     }
+    return 0;
 }
 
 std::string TRegistryFile::Text() const
 {
-    std::string text = m_headerLine.empty() ? std::string(kHeader) : m_headerLine;
-    text += "\n";
+    const std::string& end = m_lineEnd;
+    // A value's continuation lines take the file's line end as well.
+    auto add = [&](std::string& text, const std::string& line) {
+        size_t start = 0;
+        for (size_t at = line.find('\n'); at != std::string::npos; at = line.find('\n', start)) {
+            text.append(line, start, at - start);
+            text += end;
+            start = at + 1;
+        }
+        text.append(line, start);
+        text += end;
+    };
+    std::string text;
+    add(text, m_headerLine.empty() ? std::string(kHeader) : m_headerLine);
     for (const std::string& line : m_preamble) {
         if (!TrimControls(line).empty())
-            text += line + "\n";
+            add(text, line);
     }
     for (const Section& section : m_sections) {
-        text += "\n" + section.Header + "\n";
+        text += end;
+        add(text, section.Header);
         for (const Entry& entry : section.Entries)
-            text += entry.Raw + "\n";
+            add(text, entry.Raw);
     }
     return text;
 }
@@ -366,7 +416,59 @@ const TRegistryFile& TRegistry::root() const
 
 bool TRegistry::rootWritable() const
 {
-    return CanWriteFile(root().Path());
+    // A file that could not be read is not written over.
+    return root().LoadError() == 0 && CanWriteFile(root().Path());
+}
+
+TRegistry::Pending& TRegistry::pending()
+{
+    return m_root == HKEY_LOCAL_MACHINE ? m_machinePending : m_userPending;
+}
+
+void TRegistry::changed(const std::string& name)
+{
+    Pending& state = pending();
+    if (!state.Changed || state.FirstName.empty())
+        state.FirstName = name;
+    state.Changed = true;
+}
+
+void TRegistry::BeginUpdate()
+{
+    m_updating = true;
+    m_machinePending = {};
+    m_userPending = {};
+}
+
+void TRegistry::flush(TRegistryFile& file, Pending& state)
+{
+    if (!state.Changed)
+        return;
+    const std::string name = state.FirstName;
+    state = {};
+    if (file.LoadError() != 0 || !CanWriteFile(file.Path()) || file.Save() != 0) {
+        file.Load(); // what is on disk stays the truth
+        throw ESettingsError(failure("Failed to set data for '%s'", name));
+    }
+}
+
+void TRegistry::EndUpdate()
+{
+    m_updating = false;
+    Pending machine = std::exchange(m_machinePending, {});
+    flush(*m_user, m_userPending);
+    flush(*m_machine, machine);
+}
+
+int TRegistry::LoadError(std::string& path) const
+{
+    for (const TRegistryFile* file : {m_machine.get(), m_user.get()}) {
+        if (file->LoadError() != 0) {
+            path = file->Path();
+            return file->LoadError();
+        }
+    }
+    return 0;
 }
 
 void TRegistry::SetRootKey(TRootKey rootKey)
@@ -389,7 +491,9 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate)
         if (!canCreate)
             return false;
         root().CreateKey(key);
-        if (root().Save() != 0) {
+        if (m_updating) {
+            pending().Changed = true;
+        } else if (root().Save() != 0) {
             root().Load();
             return false;
         }
@@ -446,7 +550,15 @@ void TRegistry::write(const std::string& name, const TRegistryFile::Value& value
 {
     if (!m_open || !rootWritable())
         throw ESettingsError(failure("Failed to set data for '%s'", name));
+    const TRegistryFile::Value* current = root().Find(m_openKey, name);
+    if (current && current->Type == value.Type && current->Data == value.Data &&
+        current->DWord == value.DWord)
+        return; // the file stays as it is
     root().Set(m_openKey, name, value);
+    if (m_updating) {
+        changed(name);
+        return;
+    }
     if (root().Save() != 0) {
         root().Load(); // what is on disk stays the truth
         throw ESettingsError(failure("Failed to set data for '%s'", name));
@@ -473,6 +585,8 @@ void TRegistry::DeleteValue(const std::string& name)
     if (!m_open || !root().Find(m_openKey, name))
         return;
     root().Remove(m_openKey, name);
-    if (root().Save() != 0)
+    if (m_updating)
+        changed(name);
+    else if (root().Save() != 0)
         root().Load();
 }

@@ -30,8 +30,12 @@ public:
 
     TRegistryFile(std::string path, std::string rootName);
 
-    // Reads the file again; a missing or unreadable file is an empty root.
-    void Load();
+    // Reads the file again: 0 when it was read or is missing (an empty root), otherwise the
+    // system's error number, and the root is empty and must not be written over. A file in
+    // UTF-16 with a byte-order mark is read as well; it is written back in UTF-8. The file's
+    // line ends (LF or CR LF) are kept.
+    int Load();
+    int LoadError() const { return m_loadError; }
     // Writes the whole file; the system's error number, 0 on success.
     int Save() const;
 
@@ -68,6 +72,8 @@ private:
 
     std::string m_path;
     std::string m_rootName;
+    int m_loadError = 0;
+    std::string m_lineEnd = "\n";
     std::string m_headerLine;
     std::vector<std::string> m_preamble;
     std::vector<Section> m_sections;
@@ -84,7 +90,7 @@ public:
         HKEY_CURRENT_USER
     };
 
-    // `folder` holds the roots' files, machine.reg and user.reg.
+    // `folder` holds the roots' files, machine.reg and user.reg; both are read here, once.
     explicit TRegistry(const std::string& folder);
     ~TRegistry();
     TRegistry(const TRegistry&) = delete;
@@ -110,8 +116,30 @@ public:
     // A missing value is passed over.
     void DeleteValue(const std::string& name);
 
+    // Outside an update every change replaces its root's file at once. From here on, changes
+    // act on the copy only ...
+    void BeginUpdate();
+    // ... until this writes each changed root once, whole: the user root before the machine
+    // root. A root that cannot be written fails with "Failed to set data for '%s'", naming the
+    // first value the update changed in it; a failure of the user root leaves the machine root
+    // as it was. Whatever happens, the update is over. Changes of an update that is not ended
+    // never reach the files.
+    void EndUpdate();
+
+    // The system's error number of the first root file that exists but could not be read, 0
+    // when both were read; with the path of that file.
+    int LoadError(std::string& path) const;
+
 private:
+    struct Pending
+    {
+        bool Changed = false;
+        std::string FirstName; // the first value changed, for the failure's text
+    };
     void write(const std::string& name, const TRegistryFile::Value& value);
+    void changed(const std::string& name);
+    void flush(TRegistryFile& file, Pending& pending);
+    Pending& pending();
     TRegistryFile& root();
     const TRegistryFile& root() const;
     bool rootWritable() const;
@@ -121,4 +149,7 @@ private:
     TRootKey m_root = HKEY_CURRENT_USER;
     std::string m_openKey;
     bool m_open = false;
+    bool m_updating = false;
+    Pending m_machinePending;
+    Pending m_userPending;
 };

@@ -1,6 +1,6 @@
 #include "SingleInstance.h"
 
-#include "common/Paths.h"
+#include "platform/Paths.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

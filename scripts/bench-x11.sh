@@ -5,12 +5,16 @@
 # (default: bench_startup bench_polls; e.g. "bench_startup --instructions").
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+if [ -z "${BUILD_DIR:-}" ]; then
+  "$here/scripts/setup.sh"
+  OSTREL_BENCHMARKS=1 "$here/scripts/build.sh" >/dev/null
+fi
 bin=${BUILD_DIR:-$here/build}/bin
 benches=("$@")
 [ ${#benches[@]} -gt 0 ] || benches=(bench_startup bench_polls)
 
 for tool in Xvfb trayer; do
-  command -v "$tool" >/dev/null || { echo "needs $tool (apt-get install xvfb trayer)" >&2; exit 1; }
+  command -v "$tool" >/dev/null || { echo "needs $tool (scripts/setup.sh installs it)" >&2; exit 1; }
 done
 
 # No session bus: the icon goes to the XEmbed tray, not to a StatusNotifierItem host.

@@ -5,7 +5,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh"
 dir=$here/build-fuzz
-CC=clang CXX=clang++ cmake -S "$here" -B "$dir" -G Ninja -DOSTREL_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+CC=clang CXX=clang++ cmake -S "$here" -B "$dir" -G Ninja -DOSTREL_FUZZ=ON -DOSTREL_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 targets=(fuzz_reader fuzz_settings fuzz_commandline fuzz_password fuzz_logtrim fuzz_conversation)
 cmake --build "$dir" --target "${targets[@]}"
 for target in "${targets[@]}"; do
@@ -14,11 +14,14 @@ for target in "${targets[@]}"; do
   # Seed inputs, where a target has them, are read; what the run finds goes to the corpus.
   seeds=()
   [ -d "$here/tests/fuzz/seeds/$target" ] && seeds=("$here/tests/fuzz/seeds/$target")
+  # A dictionary of the input's words, where a target has one.
+  dict=()
+  [ -f "$here/tests/fuzz/seeds/$target.dict" ] && dict=(-dict="$here/tests/fuzz/seeds/$target.dict")
   echo "== $target for ${FUZZ_SECONDS:-60} s"
   log=$dir/$target.log
   # A failure shows its report and stack; a clean run only its last lines.
   if ! "$dir/bin/$target" -max_total_time="${FUZZ_SECONDS:-60}" -max_len=65536 -timeout=10 \
-    -rss_limit_mb=2048 -print_final_stats=0 -artifact_prefix="$dir/" "$corpus" "${seeds[@]}" >"$log" 2>&1; then
+    -rss_limit_mb=2048 -print_final_stats=0 -artifact_prefix="$dir/" "${dict[@]}" "$corpus" "${seeds[@]}" >"$log" 2>&1; then
     grep -v '^#[0-9]' "$log" | tail -n 80
     exit 1
   fi

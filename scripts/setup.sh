@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing Ostrel need.
+# Installs the Debian packages that building, running, testing, packaging and benchmarking
+# Ostrel need (as root, or through sudo).
 set -euo pipefail
 
 packages=(
+  # building
   cmake ninja-build g++ pkg-config dpkg-dev file
-  qt6-base-dev qt6-base-dev-tools libgl-dev
-  clang libclang-rt-14-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-l10n-tools qt6-translations-l10n
+  # the second compiler, the sanitizers and the fuzzers
+  clang libclang-rt-dev
+  # the tests' fonts, X server, panel, session bus and window tools
   fonts-dejavu-core
-  xvfb xdotool lxqt-panel dbus-x11
+  xvfb xdotool x11-utils lxqt-panel dbus-x11
+  # the X11 scripts' tray and window manager
+  trayer openbox
+  # the package's checks
+  lintian appstream devscripts desktop-file-utils
 )
 
 missing=()
@@ -20,6 +28,7 @@ fi
 
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null || { echo "run as root or install sudo: needs ${missing[*]}" >&2; exit 1; }
   sudo="sudo"
 fi
 export DEBIAN_FRONTEND=noninteractive

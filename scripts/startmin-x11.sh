@@ -2,9 +2,14 @@
 # Starts Ostrel with Start Minimized checked N times (default 20) on a private Xvfb display under
 # openbox, with no notification area of any kind, against the bundled dial server on 127.0.0.1,
 # and reports how the window manager holds the main window each time: it must be iconic from the
-# moment it is managed. Build first (./scripts/build.sh); BUILD_DIR overrides build/.
+# moment it is managed. Sets up and builds build/ first; with BUILD_DIR it uses that folder as
+# it is built.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+if [ -z "${BUILD_DIR:-}" ]; then
+  "$here/scripts/setup.sh"
+  "$here/scripts/build.sh" >/dev/null
+fi
 bin=${BUILD_DIR:-$here/build}/bin
 runs=${1:-20}
 

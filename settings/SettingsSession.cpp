@@ -1,6 +1,6 @@
 #include "SettingsSession.h"
 
-#include "common/Paths.h"
+#include "platform/Paths.h"
 
 TCommandLine TSettingsSession::ReadCommandLine(const std::vector<std::string>& parameters)
 {

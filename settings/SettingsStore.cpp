@@ -1,6 +1,7 @@
 #include "Settings.h"
 #include "common/Common.h"
 #include "common/Errors.h"
+#include "platform/Files.h"
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
 
@@ -21,7 +22,8 @@ constexpr const char* kMovedFromMachine[] = {
     "UseAuth",  "Username",    "Passwd",   "StartMinimized", "Redial",
 };
 
-// The registry load's guarded run, in its order: the first read that fails ends it.
+// The values that a registry load reads each on its own guard, in this order: one that is
+// missing or of the wrong type keeps what the record held, and the next save writes that.
 constexpr const char* kRunOrder[] = {
     "AutoDial", "AutoConnect", "UseAuth", "StartMinimized", "DisconnectKills", "SavePass", "Redial",
 };
@@ -68,6 +70,12 @@ int32_t number(const TSettings& settings, const TSettingDef& def)
     return settings.*std::get<int32_t TSettings::*>(def.Field);
 }
 
+// The load error of a settings file that is there but cannot be read.
+std::string unreadableFile(const std::string& path, int error)
+{
+    return "Unable to read " + path + " (" + std::strerror(error) + ")";
+}
+
 // --- The registry --------------------------------------------------------------------------
 
 class TRegistryStore final : public ISettingsStore
@@ -78,7 +86,16 @@ public:
     TLoadResult Load(TSettings& settings) override
     {
         TLoadResult result;
+        for (const char* name : {"/machine.reg", "/user.reg"})
+            RemoveStaleTemporaries(m_folder + name, 0);
         TRegistry registry(m_folder);
+        std::string unreadable;
+        if (const int error = registry.LoadError(unreadable)) {
+            result.Failure = unreadableFile(unreadable, error);
+            return result;
+        }
+        // Keys that the load creates reach the files once, at its end.
+        registry.BeginUpdate();
         registry.SetRootKey(TRegistry::HKEY_LOCAL_MACHINE);
         result.HaveSettings = registry.KeyExists(kRegistryKey);
         registry.OpenKey(kRegistryKey, true);
@@ -97,11 +114,12 @@ public:
                 registry.SetRootKey(TRegistry::HKEY_CURRENT_USER);
                 registry.OpenKey(kRegistryKey, true);
             }
-            try {
-                for (const char* name : kRunOrder)
+            for (const char* name : kRunOrder) {
+                try {
                     read(registry, def(name), settings);
-            } catch (const std::exception&) {
-                // The first failing read ends the run; the rest keep their values.
+                } catch (const std::exception&) {
+                    // This value alone keeps what the record held.
+                }
             }
             try {
                 read(registry, def("RestoreWin"), settings);
@@ -132,33 +150,50 @@ public:
         } catch (const std::exception& failure) {
             result.Failure = failure.what();
         }
+        // Keys that the load made are written now, where access allows; when the values move,
+        // the save that follows writes each file once instead.
+        if (!result.SaveNow) {
+            try {
+                registry.EndUpdate();
+            } catch (const std::exception&) {
+                // The save reports what cannot be written.
+            }
+        }
         return result;
     }
 
     void Save(const TSettings& settings) override
     {
         TRegistry registry(m_folder);
+        std::string unreadable;
+        if (registry.LoadError(unreadable) != 0)
+            throw ESettingsError(
+                failure(unreadable == m_folder + "/machine.reg" ? "Server" : "AutoDial"));
+        // Each file is written once, at the end, the user file first: until the user file
+        // holds the per-user values, the machine file keeps them, and "Username" with them
+        // tells the next load to read them from there. A kill at any moment loses nothing.
+        registry.BeginUpdate();
         registry.SetRootKey(TRegistry::HKEY_LOCAL_MACHINE);
         registry.OpenKey(kRegistryKey, true);
         writeKey(registry, Key::Machine, settings);
-        const bool moveFromMachine = registry.ValueExists("Username");
+        if (registry.ValueExists("Username")) {
+            for (const char* name : kMovedFromMachine)
+                registry.DeleteValue(name);
+        }
         registry.CloseKey();
         registry.SetRootKey(TRegistry::HKEY_CURRENT_USER);
         registry.OpenKey(kRegistryKey, true);
         writeKey(registry, Key::User, settings);
         registry.CloseKey();
-        // Only once the user key holds them are the per-user values taken out of the machine
-        // key, so that a save cut short never loses them.
-        if (moveFromMachine) {
-            registry.SetRootKey(TRegistry::HKEY_LOCAL_MACHINE);
-            registry.OpenKey(kRegistryKey, true);
-            for (const char* name : kMovedFromMachine)
-                registry.DeleteValue(name);
-            registry.CloseKey();
-        }
+        registry.EndUpdate();
     }
 
 private:
+    static std::string failure(const std::string& name)
+    {
+        return "Failed to set data for '" + name + "'";
+    }
+
     static void read(const TRegistry& registry, const TSettingDef& def, TSettings& settings)
     {
         if (def.Kind == Kind::Password)
@@ -194,24 +229,31 @@ private:
 class TIniStore final : public ISettingsStore
 {
 public:
-    explicit TIniStore(std::string path) : m_ini(std::move(path)) {}
+    explicit TIniStore(std::string path) : m_path(std::move(path)) {}
 
     TLoadResult Load(TSettings& settings) override
     {
-        // No read can fail: a missing or unreadable entry gives its default.
         TLoadResult result;
+        RemoveStaleTemporaries(m_path, 0);
+        TIniFile ini(m_path);
+        if (ini.LoadError() != 0) {
+            // A file that is there but cannot be read is no empty file.
+            result.Failure = unreadableFile(m_path, ini.LoadError());
+            return result;
+        }
+        // No read of an entry can fail: a missing or unreadable entry gives its default.
         for (const char* name :
              {"Server", "Port", "AutoDial", "AutoConnect", "UseAuth", "StartMinimized",
               "DisconnectKills", "SavePass", "RestoreWin", "DefaultConn", "Username", "Redial"})
-            read(def(name), settings);
+            read(ini, def(name), settings);
         if (settings.SavePass) {
-            read(def("Passwd"), settings);
+            read(ini, def("Passwd"), settings);
             result.PasswordRead = true;
         }
         result.HaveSettings = !settings.Server.empty();
         if (result.HaveSettings) {
             for (const char* name : kBounds)
-                read(def(name), settings);
+                read(ini, def(name), settings);
             result.BoundsRead = 4;
         }
         return result;
@@ -219,36 +261,40 @@ public:
 
     void Save(const TSettings& settings) override
     {
+        // The file is read once and written once, whole, with every value in it.
+        TIniFile ini(m_path);
+        ini.BeginUpdate();
         for (const TSettingDef& def : kSettingDefs) {
             if (def.Kind == Kind::Password)
-                m_ini.WriteString(def.Section, def.Name,
-                                  IniPasswordForm(scrambled(text(settings, def))));
+                ini.WriteString(def.Section, def.Name,
+                                IniPasswordForm(scrambled(text(settings, def))));
             else if (def.Kind == Kind::Text)
-                m_ini.WriteString(def.Section, def.Name, text(settings, def));
+                ini.WriteString(def.Section, def.Name, text(settings, def));
             else if (def.Kind == Kind::Boolean)
-                m_ini.WriteBool(def.Section, def.Name, number(settings, def) != 0);
+                ini.WriteBool(def.Section, def.Name, number(settings, def) != 0);
             else
-                m_ini.WriteInteger(def.Section, def.Name, number(settings, def));
+                ini.WriteInteger(def.Section, def.Name, number(settings, def));
         }
+        ini.EndUpdate();
     }
 
 private:
-    void read(const TSettingDef& def, TSettings& settings) const
+    static void read(const TIniFile& ini, const TSettingDef& def, TSettings& settings)
     {
         if (def.Kind == Kind::Password) {
             text(settings, def) =
-                scrambled(IniPasswordBytes(m_ini.ReadString(def.Section, def.Name, "")));
+                scrambled(IniPasswordBytes(ini.ReadString(def.Section, def.Name, "")));
         } else if (def.Kind == Kind::Text) {
-            text(settings, def) = m_ini.ReadString(def.Section, def.Name, "");
+            text(settings, def) = ini.ReadString(def.Section, def.Name, "");
         } else if (def.Kind == Kind::Boolean) {
-            setNumber(settings, def, m_ini.ReadBool(def.Section, def.Name, def.Default != 0));
+            setNumber(settings, def, ini.ReadBool(def.Section, def.Name, def.Default != 0));
         } else {
             const int32_t fallback = def.CurrentIsDefault ? number(settings, def) : def.Default;
-            setNumber(settings, def, m_ini.ReadInteger(def.Section, def.Name, fallback));
+            setNumber(settings, def, ini.ReadInteger(def.Section, def.Name, fallback));
         }
     }
 
-    TIniFile m_ini;
+    std::string m_path;
 };
 
 // Whether our INI reader gives these bytes back unchanged from a line.

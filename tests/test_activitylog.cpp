@@ -1,6 +1,6 @@
 #include "FileSizeLimit.h"
-#include "common/ActivityLog.h"
 #include "common/Errors.h"
+#include "platform/ActivityLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,7 +8,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <optional>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -80,7 +83,10 @@ private slots:
     void trimBoundaries_data();
     void trimBoundaries();
     void trimKeepsLinesFromTheMiddle();
-    void failedRenameKeepsTheLog();
+    void trimThatCannotBeMadeKeepsTheLog_data();
+    void trimThatCannotBeMadeKeepsTheLog();
+    void killDuringTrimKeepsTheHistory();
+    void existingLogIsMadeOwnerOnly();
     void noLogTouchesNothing();
     void openFailureRaisesIoError();
     void linesReachTheFileWhenWritten();
@@ -194,22 +200,102 @@ void TestActivityLog::trimKeepsLinesFromTheMiddle()
     QVERIFY(now.endsWith("after\r\n"));
 }
 
-void TestActivityLog::failedRenameKeepsTheLog()
+void TestActivityLog::trimThatCannotBeMadeKeepsTheLog_data()
 {
+    QTest::addColumn<QString>("obstacle");
+    // A folder where the trimmed log would be built, and a full disk.
+    QTest::newRow("trimmed file blocked") << "folder";
+    QTest::newRow("disk full") << "full";
+}
+
+void TestActivityLog::trimThatCannotBeMadeKeepsTheLog()
+{
+    QFETCH(QString, obstacle);
     QDir().mkpath(m_dir->filePath(QStringLiteral("state")));
     const QByteArray original = numberedLog(110000);
     writeAll(path(), original);
-    // A folder in the way of the ".old" file makes the rename fail.
-    QDir().mkpath(oldPath() + QStringLiteral("/leftover"));
+    const QString trimFile = m_dir->filePath(QStringLiteral("state/") +
+                                             QString::fromStdString(TActivityLog::TrimPrefix()) +
+                                             QStringLiteral("ostrel.log"));
+    if (obstacle == QLatin1String("folder"))
+        QDir().mkpath(trimFile + QStringLiteral("/leftover"));
+    std::vector<int> reports;
     {
+        std::optional<FileSizeLimit> full;
+        if (obstacle == QLatin1String("full"))
+            full.emplace(static_cast<rlim_t>(original.size() / 4)); // less than half of it
         TActivityLog log(path().toStdString(), fixedMoment);
+        log.SetFailureReport([&](int errorCode) { reports.push_back(errorCode); });
+        // No error: the log is opened as it was and goes on.
         log.Open();
         QVERIFY(log.IsOpen());
+        QCOMPARE(readAll(path()), original);
         log.Write("still here");
     }
     const QByteArray now = readAll(path());
     QVERIFY(now.startsWith(original));
-    QVERIFY(now.endsWith("still here\r\n"));
+    if (obstacle == QLatin1String("folder")) {
+        QVERIFY(now.endsWith("still here\r\n"));
+        QVERIFY(reports.empty());
+    } else {
+        // The line found no room: reported once, and the log holds what it held.
+        QCOMPARE(now, original);
+        QCOMPARE(reports, std::vector<int>{EFBIG});
+    }
+    QVERIFY(!QFile::exists(oldPath()));
+}
+
+void TestActivityLog::killDuringTrimKeepsTheHistory()
+{
+    QDir().mkpath(m_dir->filePath(QStringLiteral("state")));
+    const QByteArray original = numberedLog(110000);
+    writeAll(path(), original);
+    // The system kills the process as the trim's copy passes a size limit: in mid-trim.
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 20000;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        TActivityLog log(path().toStdString(), fixedMoment);
+        try {
+            log.Open();
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
+    QCOMPARE(readAll(path()), original);
+
+    // The next opening trims, and nothing of the killed trim is left.
+    {
+        TActivityLog log(path().toStdString(), fixedMoment);
+        log.Open();
+    }
+    QCOMPARE(readAll(path()), trimmedByTheRule(original));
+    QCOMPARE(QDir(m_dir->filePath(QStringLiteral("state")))
+                 .entryList(QDir::Files | QDir::Hidden | QDir::System),
+             QStringList{"ostrel.log"});
+}
+
+void TestActivityLog::existingLogIsMadeOwnerOnly()
+{
+    QDir().mkpath(m_dir->filePath(QStringLiteral("state")));
+    writeAll(path(), "before\r\n");
+    QCOMPARE(::chmod(path().toLocal8Bit().constData(), 0666), 0);
+    TActivityLog log(path().toStdString(), fixedMoment);
+    log.Open();
+    struct stat info
+    {};
+    QCOMPARE(::stat(path().toLocal8Bit().constData(), &info), 0);
+    QCOMPARE(info.st_mode & 07777, 0600u);
+    QCOMPARE(readAll(path()), QByteArray("before\r\n"));
 }
 
 void TestActivityLog::noLogTouchesNothing()
@@ -284,6 +370,25 @@ void TestActivityLog::controlCharactersAreEscaped_data()
     QTest::newRow("C1 control in UTF-8") << QByteArray("a\xc2\x9b"
                                                        "2J")
                                          << QByteArray("a\\xc2\\x9b2J");
+    QTest::newRow("line separator") << QByteArray("harmless\xe2\x80\xa8"
+                                                  "17 Dec 2026 14:00:01 - CMD: PASS:forged")
+                                    << QByteArray("harmless\\xe2\\x80\\xa8"
+                                                  "17 Dec 2026 14:00:01 - CMD: PASS:forged");
+    QTest::newRow("paragraph separator")
+        << QByteArray("a\xe2\x80\xa9z") << QByteArray("a\\xe2\\x80\\xa9z");
+    QTest::newRow("right-to-left override") << QByteArray("invoice\xe2\x80\xae"
+                                                          "gpj.exe")
+                                            << QByteArray("invoice\\xe2\\x80\\xae"
+                                                          "gpj.exe");
+    QTest::newRow("embedding and isolates")
+        << QByteArray("\xe2\x80\xaa\xe2\x81\xa6\xe2\x81\xa9")
+        << QByteArray("\\xe2\\x80\\xaa\\xe2\\x81\\xa6\\xe2\\x81\\xa9");
+    QTest::newRow("bare 8-bit C1") << QByteArray("a\x85z\x9b"
+                                                 "2J")
+                                   << QByteArray("a\\x85z\\x9b2J");
+    QTest::newRow("neighbours kept")
+        << QByteArray("\xe2\x80\xa7\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa\xa0")
+        << QByteArray("\xe2\x80\xa7\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa\xa0");
     QTest::newRow("UTF-8 text kept") << QByteArray("B\xc3\xbcro") << QByteArray("B\xc3\xbcro");
     QTest::newRow("Latin-1 text kept") << QByteArray("B\xfcro") << QByteArray("B\xfcro");
     QTest::newRow("lead byte at the end") << QByteArray("a\xc2") << QByteArray("a\xc2");

@@ -69,6 +69,8 @@ private slots:
     void locksAreCountedPerClient();
     void informationTexts();
     void unknownAndHostileInput();
+    void passwordsAreMaskedInAnyCase_data();
+    void passwordsAreMaskedInAnyCase();
 };
 
 namespace {
@@ -214,6 +216,41 @@ void TestDialSim::unknownAndHostileInput()
         },
         kWait));
     QCOMPARE(lines, (QStringList{"0:0", "READY", "DOWN", "READY"}));
+}
+
+void TestDialSim::passwordsAreMaskedInAnyCase_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QStringList>("reply");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("upper case") << QByteArray("PASS:Upper1") << QStringList{"Password received"}
+                                << QStringLiteral("<- PASS:****");
+    QTest::newRow("lower case") << QByteArray("pass:Lower1")
+                                << QStringList{"ERROR: unknown command 'pass:****'"}
+                                << QStringLiteral("<- pass:****");
+    QTest::newRow("mixed case") << QByteArray("PaSs:Mixed1")
+                                << QStringList{"ERROR: unknown command 'PaSs:****'"}
+                                << QStringLiteral("<- PaSs:****");
+    QTest::newRow("no colon") << QByteArray("passMixed1")
+                              << QStringList{"ERROR: unknown command 'pass:****'"}
+                              << QStringLiteral("<- pass:****");
+}
+
+void TestDialSim::passwordsAreMaskedInAnyCase()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(QStringList, reply);
+    QFETCH(QString, logged);
+    auto server = serve();
+    QVERIFY(server);
+    QStringList log;
+    server->Log = [&log](const QString& line) { log << line; };
+    Client client(server->Port());
+    QCOMPARE(client.exchange(command), reply);
+    QVERIFY(log.contains(logged));
+    const QString secret = QString::fromLatin1(command.mid(4)).remove(QLatin1Char(':'));
+    for (const QString& line : std::as_const(log))
+        QVERIFY2(!line.contains(secret), qPrintable(line));
 }
 
 QTEST_GUILESS_MAIN(TestDialSim)

@@ -3,7 +3,7 @@
 #include "ConversationFixture.h"
 #include "bench/BenchTools.h"
 #include "bench/HostileFloods.h"
-#include "common/ActivityLog.h"
+#include "platform/ActivityLog.h"
 #include "common/ShownText.h"
 #include "conversation/Limits.h"
 #include "platform/ClientSocket.h"

@@ -100,12 +100,12 @@ void TestReplies::login()
     QFETCH(bool, auth);
     QFETCH(bool, cancelled);
     QFETCH(QByteArray, next);
-    TLoginInputs in;
-    in.ConnectSequence = sequence;
-    in.UseAuthentication = auth;
-    in.User = "jo";
-    in.PromptCancelled = cancelled;
-    in.Password = "pw";
+    // Built whole: assigning into default-made strings trips GCC 12's maybe-uninitialized at -O3.
+    const TLoginInputs in{.ConnectSequence = sequence,
+                          .UseAuthentication = auth,
+                          .User = "jo",
+                          .PromptCancelled = cancelled,
+                          .Password = "pw"};
     QCOMPARE(QByteArray::fromStdString(NextLoginCommand(TLoginStep(step), in)), next);
 }
 
@@ -415,8 +415,11 @@ void TestReplies::viewerTextOfAFlood()
     QFETCH(int, length);
     QFETCH(int, lines);
     TStringList reply{"History"};
-    for (int i = 0; i < count; ++i)
-        reply.push_back(std::to_string(i % 10) + std::string(size_t(length) - 1, 'h'));
+    for (int i = 0; i < count; ++i) {
+        std::string line(size_t(length), 'h');
+        line.front() = char('0' + i % 10);
+        reply.push_back(std::move(line));
+    }
     reply.push_back("END");
     reply.push_back("READY");
     const std::string text = OutputViewerText("HISTORY", reply).Text;

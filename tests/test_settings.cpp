@@ -121,6 +121,12 @@ QString writeServer(const Folders& folders, Store store, const std::string& serv
     return {};
 }
 
+std::string scrambledText(std::string text)
+{
+    ScramblePassword(text);
+    return text;
+}
+
 QStringList filesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
@@ -156,12 +162,14 @@ private slots:
     void typedPasswordComesBack_data();
     void typedPasswordComesBack();
     void portStoredAsTextGives224();
-    void runEndsAtAMissingValue();
+    void missingValueCostsThatValueOnly();
     void machineKeyHoldingUserValuesIsMoved();
     void moveOutOfMachineKeyWritesUserFirst();
     void machineRootThatCannotBeWritten();
     void incompleteLoad_data();
     void incompleteLoad();
+    void unreadableFileIsReportedAndKept_data();
+    void unreadableFileIsReportedAndKept();
     void iniFirstStartAndDefaults();
     void iniConversions();
     void commandLineTextsAreNeverStored();
@@ -281,7 +289,7 @@ void TestSettings::iniReadsAndWrites()
     QCOMPARE(ini.ReadBool("USER", "A", false), false);
     QCOMPARE(ini.ReadBool("USER", "B", false), true);
     QCOMPARE(ini.ReadInteger("USER", "C", 0), 255);
-    QCOMPARE(ini.ReadString("USER", "Long", "").size(), size_t{2047});
+    QCOMPARE(ini.ReadString("USER", "Long", ""), std::string(3000, 'x'));
     QCOMPARE(ini.ReadString("NONE", "x", "fallback"), std::string("fallback"));
 
     TIniFile fresh(folders.dir.filePath(QStringLiteral("sub/new.ini")).toStdString());
@@ -679,23 +687,36 @@ void TestSettings::portStoredAsTextGives224()
     QCOMPARE(f->form->Ui().txtPort->text(), QStringLiteral("224"));
 }
 
-void TestSettings::runEndsAtAMissingValue()
+void TestSettings::missingValueCostsThatValueOnly()
 {
     Folders folders;
-    writeFile(folders.user(), "Windows Registry Editor Version 5.00\n\n"
-                              "[HKEY_CURRENT_USER\\SOFTWARE\\Tarvel\\Brackwyn]\n"
-                              "\"AutoDial\"=dword:00000001\n\"AutoConnect\"=dword:00000001\n"
-                              "\"UseAuth\"=dword:00000001\n\"StartMinimized\"=dword:00000000\n"
-                              "\"SavePass\"=dword:00000001\n\"Redial\"=dword:00000009\n"
-                              "\"Passwd\"=\"never read\"\n\"RestoreWin\"=dword:00000000\n");
-    auto f = start();
-    QVERIFY(f->form->Ui().chkAutoDial->isChecked());
-    QVERIFY(f->form->Ui().chkAutoConnect->isChecked());
-    QVERIFY(f->form->Ui().chkAuth->isChecked());
-    QVERIFY(!f->form->Ui().chkSavePass->isChecked());
-    QCOMPARE(f->form->Ui().spnRedial->value(), 3);
-    QCOMPARE(f->form->Ui().txtPasswd->text(), QString());
-    QVERIFY(!f->form->Ui().chkRestore->isChecked());
+    const QByteArray user = "Windows Registry Editor Version 5.00\n\n"
+                            "[HKEY_CURRENT_USER\\SOFTWARE\\Tarvel\\Brackwyn]\n"
+                            "\"AutoDial\"=dword:00000001\n\"AutoConnect\"=dword:00000001\n"
+                            "\"UseAuth\"=dword:00000001\n\"StartMinimized\"=dword:00000000\n"
+                            "\"SavePass\"=dword:00000001\n\"Redial\"=dword:00000009\n"
+                            "\"Passwd\"=\"" +
+                            QByteArray::fromStdString(scrambledText("kept")) +
+                            "\"\n\"RestoreWin\"=dword:00000000\n";
+    writeFile(folders.user(), user);
+    {
+        auto f = start();
+        QVERIFY(f->form->Ui().chkAutoDial->isChecked());
+        QVERIFY(f->form->Ui().chkAutoConnect->isChecked());
+        QVERIFY(f->form->Ui().chkAuth->isChecked());
+        // The missing "DisconnectKills" keeps its default; the values after it are read.
+        QVERIFY(!f->form->Ui().chkDisKills->isChecked());
+        QVERIFY(f->form->Ui().chkSavePass->isChecked());
+        QCOMPARE(f->form->Ui().spnRedial->value(), 9);
+        QCOMPARE(f->form->Ui().txtPasswd->text(), QStringLiteral("kept"));
+        QVERIFY(!f->form->Ui().chkRestore->isChecked());
+        f->form->close();
+    }
+    // The close wrote the missing value and kept the others.
+    const QByteArray saved = readFile(folders.user());
+    QVERIFY(saved.contains("\"DisconnectKills\"=dword:00000000"));
+    QVERIFY(saved.contains("\"Redial\"=dword:00000009"));
+    QVERIFY(saved.contains("\"Passwd\"=\"" + QByteArray::fromStdString(scrambledText("kept"))));
 }
 
 void TestSettings::machineKeyHoldingUserValuesIsMoved()
@@ -848,6 +869,37 @@ void TestSettings::incompleteLoad()
     f->form->Ui().chkDisKills->setChecked(false);
     f->form->close();
     QVERIFY(readFile(folders.user()).contains("\"DisconnectKills\"=dword:00000000"));
+}
+
+void TestSettings::unreadableFileIsReportedAndKept_data()
+{
+    QTest::addColumn<Store>("store");
+    QTest::newRow("INI file") << Store::Ini;
+    QTest::newRow("user.reg") << Store::User;
+}
+
+void TestSettings::unreadableFileIsReportedAndKept()
+{
+    QFETCH(Store, store);
+    Folders folders;
+    const QString path = pathOf(folders, store);
+    QCOMPARE(writeServer(folders, store, "kept.lan"), QString());
+    const QByteArray before = readFile(path);
+    // The owner may write the file but not read it.
+    setMode(path, QStringLiteral("200"));
+    const QStringList arguments =
+        store == Store::Ini ? QStringList{"/f", folders.ini()} : QStringList{};
+    {
+        auto f = start(arguments);
+        QCOMPARE(f->dialogs.Errors.size(), size_t{1});
+        QVERIFY2(
+            QString::fromStdString(f->dialogs.Errors.front()).startsWith("Unable to read " + path),
+            f->dialogs.Errors.front().c_str());
+        f->form->close();
+        QCOMPARE(f->dialogs.Errors.size(), size_t{1});
+    }
+    setMode(path, QStringLiteral("600"));
+    QCOMPARE(readFile(path), before);
 }
 
 void TestSettings::iniFirstStartAndDefaults()
@@ -1088,6 +1140,10 @@ void TestSettings::storedTextsComeBackUnchanged_data()
         QTest::newRow(qPrintable(store + "Latin-1")) << ini << server << latin1 << false << latin1;
         QTest::newRow(qPrintable(store + "UTF-8")) << ini << utf8 << utf8 << false << utf8;
         QTest::newRow(qPrintable(store + "name edited")) << ini << server << latin1 << true << utf8;
+        // Longer than a text box holds unless told otherwise.
+        const QByteArray longName(40000, 'n');
+        QTest::newRow(qPrintable(store + "40,000 bytes"))
+            << ini << QByteArray(40000, 's') << longName << false << longName;
     }
 }
 

@@ -1,4 +1,4 @@
-#include "common/Paths.h"
+#include "platform/Paths.h"
 #include "platform/SingleInstance.h"
 
 #include <QDir>

@@ -30,6 +30,9 @@ void SetTextBytes(QLineEdit* box, std::string_view bytes)
     // Kept before the text changes, so that a handler of the change already reads the bytes.
     box->setProperty(kBytes, toBytes(bytes));
     box->setProperty(kShown, shown);
+    // A stored text longer than the box's limit is held whole, not cut on its way through.
+    if (shown.size() > box->maxLength())
+        box->setMaxLength(static_cast<int>(shown.size()));
     box->setText(shown);
 }
 

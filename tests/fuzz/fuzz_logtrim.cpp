@@ -1,7 +1,7 @@
 // An activity log of arbitrary content and size, opened (and trimmed) and written to: opening
 // keeps a tail of the old content that starts at the line the trim rule names, and the lines
 // written after it end the log.
-#include "common/ActivityLog.h"
+#include "platform/ActivityLog.h"
 
 #include <QDateTime>
 

@@ -55,11 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                      password) != password)
         std::abort();
 
-    // A profile line holds what its reader's buffer takes; the stored form of a password that
-    // a line cannot hold as it is takes two digits a byte.
+    // The stored form of a password that a profile line cannot hold as it is takes two digits a
+    // byte, and comes back whole however long.
     const std::string path = FreshFuzzFile("password.ini");
-    if (IniPasswordForm(scrambled).size() < TIniFile::kReadBuffer &&
-        throughStore(*MakeIniStore(path), *MakeIniStore(path), password) != password)
+    if (throughStore(*MakeIniStore(path), *MakeIniStore(path), password) != password)
         std::abort();
     return 0;
 }

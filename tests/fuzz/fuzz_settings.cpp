@@ -26,8 +26,7 @@ void writeFile(const std::string& path, const uint8_t* data, size_t size)
 // A text that a profile line gives back as it was written.
 bool iniKeeps(const std::string& text)
 {
-    if (text.size() >= TIniFile::kReadBuffer ||
-        text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
+    if (text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
         return false;
     if (text.empty())
         return true;

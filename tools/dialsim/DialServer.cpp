@@ -19,6 +19,15 @@ const QStringList kLicence{
     QStringLiteral("It comes without any warranty."),
 };
 
+// A command as the server shows it, in its log and in its replies: a password command, in
+// whatever letter case it came, without its password.
+QString Shown(const QString& command)
+{
+    if (command.startsWith(QLatin1String("PASS"), Qt::CaseInsensitive))
+        return command.left(4) + QStringLiteral(":****");
+    return command;
+}
+
 } // namespace
 
 struct DialServer::Client
@@ -135,8 +144,7 @@ void DialServer::processNext(Client& client)
 {
     while (!client.Busy && !client.Waiting.isEmpty()) {
         const QString command = client.Waiting.takeFirst();
-        log(QStringLiteral("<- %1").arg(
-            command.startsWith(QLatin1String("PASS")) ? QStringLiteral("PASS:****") : command));
+        log(QStringLiteral("<- %1").arg(Shown(command)));
         bool deferred = false;
         const QStringList lines = execute(client, command, deferred);
         if (deferred)
@@ -267,7 +275,7 @@ QStringList DialServer::execute(Client& client, const QString& command, bool& de
             return {notAuthorized};
         return lockCommand(client, command);
     }
-    return {QStringLiteral("ERROR: unknown command '%1'").arg(command.left(80))};
+    return {QStringLiteral("ERROR: unknown command '%1'").arg(Shown(command).left(80))};
 }
 
 QStringList DialServer::lockCommand(Client& client, const QString& command)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/LogText.h"
+
 #include <QDateTime>
 
 #include <functional>
@@ -36,9 +38,8 @@ public:
     // the limit. The folder must be the user's own and writable by no one else, the log may not
     // be a symbolic link, and a log that another writer holds is refused (EWOULDBLOCK).
     void Open();
-    // Appends one line, opening the log first when it is not open. Control characters other
-    // than tab are written as "\xNN", so that a line stays one entry whatever the message holds;
-    // a message longer than kMaxMessage is cut, and the line says how much was left out.
+    // Appends one line, opening the log first when it is not open. The message is escaped and
+    // cut as LogMessageText says, so that a line stays one entry whatever the message holds.
     void Write(const std::string& message);
     // Appends one line per message, `prefix` before each, as that many calls of Write would, but
     // in as few writes to the file as the trim rule allows: a flood of short lines costs the
@@ -51,17 +52,20 @@ public:
     const std::string& Path() const { return m_path; }
     std::string OldPath() const;
 
-    // The line prefix for a moment: the locale's short date, a blank and its long time (both
-    // left out at exactly midnight), then " - ".
+    // The line prefix for a moment, as LogStamp gives it.
     static std::string Stamp(const QDateTime& moment);
 
     static constexpr long long kUnit = 128;
     static constexpr long long kLimitUnits = 800;
     // The longest message text written, after escaping.
-    static constexpr size_t kMaxMessage = 16 * 1024;
+    static constexpr size_t kMaxMessage = kMaxLogMessage;
+
+    // The name of the file a trim builds beside the log starts with this.
+    static std::string TrimPrefix() { return ".trim-"; }
 
 private:
-    void Trim();
+    // The system's error number when the trim could not be made; the log is then as it was.
+    int Trim();
     // The stamp for lines written now.
     const std::string& CurrentStamp();
     // Appends the bytes whole or not at all; the system's error number, or 0. `size` is then the
@@ -81,6 +85,7 @@ private:
     bool m_noLog = false;
     bool m_open = false;
     bool m_reported = false;
+    bool m_trimFailed = false;
     int m_folderFd = -1;
     int m_fd = -1;
     std::string m_stamp;

@@ -1,9 +1,9 @@
 #include "ActivityLog.h"
 
-#include "Errors.h"
+#include "Files.h"
 #include "Paths.h"
-
-#include <QLocale>
+#include "common/Errors.h"
+#include "common/LogText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -70,21 +70,6 @@ void lockExclusive(int fd)
         fail(errno);
 }
 
-int writeAll(int fd, const char* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-    return 0;
-}
-
 void preadAll(int fd, char* data, size_t size, off_t offset)
 {
     while (size > 0) {
@@ -135,64 +120,16 @@ void copyNewerHalf(int from, int to)
     for (off_t at = start; at < size;) {
         const size_t count = static_cast<size_t>(std::min<off_t>(size - at, chunk.size()));
         preadAll(from, chunk.data(), count, at);
-        if (const int error = writeAll(to, chunk.data(), count))
+        if (const int error = WriteAll(to, chunk.data(), count))
             fail(error);
         last = chunk[count - 1];
         at += static_cast<off_t>(count);
     }
     // A last line without its line end is ended, so that new lines start on their own.
     if (last != '\n') {
-        if (const int error = writeAll(to, "\r\n", 2))
+        if (const int error = WriteAll(to, "\r\n", 2))
             fail(error);
     }
-}
-
-// The message as the log writes it: control characters other than tab (C0, DEL, and C1 in its
-// UTF-8 form) as "\xNN", so that server text can neither end the line nor drive the terminal of
-// someone reading the log; cut at kMaxMessage bytes.
-std::string escapedMessage(std::string_view message)
-{
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(std::min(message.size(), TActivityLog::kMaxMessage));
-    size_t i = 0;
-    while (i < message.size()) {
-        const auto c = static_cast<unsigned char>(message[i]);
-        const bool c1 = c == 0xC2 && i + 1 < message.size() &&
-                        (static_cast<unsigned char>(message[i + 1]) & 0xE0) == 0x80;
-        const bool control = (c < 0x20 && c != '\t') || c == 0x7F;
-        const size_t escaped = c1 ? 2 : control ? 1 : 0; // bytes written as "\xNN"
-        if (text.size() + (escaped == 0 ? 1 : 4 * escaped) > TActivityLog::kMaxMessage)
-            break;
-        if (escaped == 0)
-            text += static_cast<char>(c);
-        for (size_t k = 0; k < escaped; ++k) {
-            const auto byte = static_cast<unsigned char>(message[i + k]);
-            text += "\\x";
-            text += kHex[byte >> 4];
-            text += kHex[byte & 0xF];
-        }
-        i += std::max<size_t>(escaped, 1);
-    }
-    if (i < message.size())
-        text += " [... " + std::to_string(message.size() - i) + " more bytes not logged]";
-    return text;
-}
-
-// The long time format without its time-zone field, which the log has no use for.
-QString longTimeFormat(const QLocale& locale)
-{
-    const QString format = locale.timeFormat(QLocale::LongFormat);
-    QString result;
-    bool quoted = false;
-    for (QChar c : format) {
-        if (c == QLatin1Char('\''))
-            quoted = !quoted;
-        if (!quoted && c == QLatin1Char('t'))
-            continue;
-        result += c;
-    }
-    return result.trimmed();
 }
 
 } // namespace
@@ -221,11 +158,7 @@ std::string TActivityLog::OldPath() const
 
 std::string TActivityLog::Stamp(const QDateTime& moment)
 {
-    const QLocale locale = QLocale::system();
-    QString text = locale.toString(moment.date(), QLocale::ShortFormat);
-    if (moment.time() != QTime(0, 0, 0))
-        text += QLatin1Char(' ') + locale.toString(moment.time(), longTimeFormat(locale));
-    return text.toLocal8Bit().toStdString() + " - ";
+    return LogStamp(moment);
 }
 
 void TActivityLog::Open()
@@ -252,40 +185,42 @@ void TActivityLog::Open()
     lockExclusive(file.get());
     m_folderFd = folder.release();
     m_fd = file.release();
-    try {
-        if (info.st_size / kUnit > kLimitUnits)
-            Trim();
-    } catch (...) {
-        CloseFiles();
-        throw;
-    }
+    // The log is the user's alone, whatever mode it was found with.
+    if ((info.st_mode & 07777) != (S_IRUSR | S_IWUSR))
+        ::fchmod(m_fd, S_IRUSR | S_IWUSR);
+    // A trim that fails keeps the log whole; appending goes on, and the next opening tries
+    // again.
+    m_trimFailed = false;
+    if (info.st_size / kUnit > kLimitUnits)
+        m_trimFailed = Trim() != 0;
     m_open = true;
     m_reported = false;
 }
 
-void TActivityLog::Trim()
+int TActivityLog::Trim()
 {
-    const std::string old = OldPath();
-    const std::string oldName = old.substr(old.rfind('/') + 1);
-    if (::renameat(m_folderFd, m_name.c_str(), m_folderFd, oldName.c_str()) != 0) {
-        // The log could not be set aside: it is kept whole and appended to, and the trim is
-        // tried again later.
-        return;
-    }
-    // The open descriptor reads the old content under its new name.
+    // The newer half is built in a file of its own beside the log, which then takes the log's
+    // place in one step: a kill at any moment leaves the whole log or the trimmed one, and a
+    // trim that cannot be written (a full disk) leaves the log as it was. The lock on the log
+    // keeps other instances from trimming at the same time, so one fixed name serves.
+    const std::string name = TrimPrefix() + m_name;
+    ::unlinkat(m_folderFd, name.c_str(), 0); // what a killed trim left
     FileHandle fresh;
     try {
-        fresh.reset(openAt(m_folderFd, m_name, O_RDWR | O_APPEND | O_CREAT | O_EXCL));
+        fresh.reset(openAt(m_folderFd, name, O_RDWR | O_APPEND | O_CREAT | O_EXCL));
         lockExclusive(fresh.get());
         copyNewerHalf(m_fd, fresh.get());
-    } catch (...) {
-        // The log is put back whole; nothing is lost.
-        ::renameat(m_folderFd, oldName.c_str(), m_folderFd, m_name.c_str());
-        throw;
+        if (::fsync(fresh.get()) != 0)
+            fail(errno);
+        if (::renameat(m_folderFd, name.c_str(), m_folderFd, m_name.c_str()) != 0)
+            fail(errno);
+    } catch (const EInOutError& failure) {
+        ::unlinkat(m_folderFd, name.c_str(), 0);
+        return failure.ErrorCode();
     }
-    ::unlinkat(m_folderFd, oldName.c_str(), 0);
     ::close(m_fd);
     m_fd = fresh.release();
+    return 0;
 }
 
 void TActivityLog::Write(const std::string& message)
@@ -331,7 +266,7 @@ void TActivityLog::WriteLines(std::string_view prefix, std::span<const std::stri
         }
         message.assign(prefix).append(text);
         batch += stamp;
-        batch += escapedMessage(message);
+        batch += LogMessageText(message);
         batch += "\r\n";
         if ((size + static_cast<off_t>(batch.size())) / kUnit > kLimitUnits ||
             batch.size() >= kBatch)
@@ -354,10 +289,13 @@ void TActivityLog::Flush(std::string& batch, off_t& size)
     if (size / kUnit <= kLimitUnits)
         return;
     size = -1;
-    try {
-        Trim();
-    } catch (const EInOutError& failure) {
-        ReportFailure(failure.ErrorCode());
+    // Once a trim has failed, lines go on without one until the log is next opened, rather
+    // than each copying half the log in vain.
+    if (m_trimFailed)
+        return;
+    if (const int error = Trim()) {
+        m_trimFailed = true;
+        ReportFailure(error);
     }
 }
 
@@ -367,7 +305,7 @@ int TActivityLog::Append(const std::string& bytes, off_t& size)
     {};
     if (::fstat(m_fd, &info) != 0)
         return errno;
-    const int error = writeAll(m_fd, bytes.data(), bytes.size());
+    const int error = WriteAll(m_fd, bytes.data(), bytes.size());
     if (error != 0) {
         // A line cut short would run into the next one: what got out is taken back.
         [[maybe_unused]] const int ignored = ::ftruncate(m_fd, info.st_size);

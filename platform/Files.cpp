@@ -1,4 +1,4 @@
-#include "AtomicFile.h"
+#include "Files.h"
 
 #include "Paths.h"
 
@@ -46,23 +46,6 @@ bool writableFile(const std::string& path, const struct stat& info)
     return S_ISREG(info.st_mode) && !readOnly(info) && ::access(path.c_str(), W_OK) == 0;
 }
 
-int writeAll(int fd, const std::string& bytes)
-{
-    const char* data = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        data += written;
-        left -= static_cast<size_t>(written);
-    }
-    return 0;
-}
-
 std::string randomSuffix()
 {
     static constexpr char kLetters[] =
@@ -75,9 +58,14 @@ std::string randomSuffix()
     return suffix;
 }
 
-// Removes what a killed save of the same file left behind: only regular files of our naming,
-// the user's own, and old enough that no save still running can own them.
-void removeStaleTemporaries(const std::string& folder, const std::string& prefix)
+std::function<void(const std::string&)>& beforeReplace()
+{
+    static std::function<void(const std::string&)> hook;
+    return hook;
+}
+
+void removeStaleTemporaries(const std::string& folder, const std::string& prefix,
+                            time_t ageSeconds = kStaleSeconds)
 {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
@@ -91,7 +79,7 @@ void removeStaleTemporaries(const std::string& folder, const std::string& prefix
         struct stat info
         {};
         if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-            info.st_uid == ::getuid() && now - info.st_mtime >= kStaleSeconds)
+            info.st_uid == ::getuid() && now - info.st_mtime >= ageSeconds)
             ::unlink(path.c_str());
     }
     ::closedir(dir);
@@ -111,7 +99,47 @@ int linkTemporary(int fd, const std::string& prefix, std::string& name)
     return EEXIST;
 }
 
+// A link that the kernel's protected-links rule would not follow: in a sticky folder that
+// everybody may write, owned neither by us nor by the folder's owner.
+bool plantedLink(const std::string& link, const struct stat& linkInfo)
+{
+    struct stat folder
+    {};
+    if (::stat(folderOf(link).c_str(), &folder) != 0)
+        return false;
+    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    return shared && linkInfo.st_uid != ::geteuid() && linkInfo.st_uid != folder.st_uid;
+}
+
 } // namespace
+
+int WriteAll(int fd, const char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return 0;
+}
+
+void SetBeforeReplaceHook(std::function<void(const std::string& path)> hook)
+{
+    beforeReplace() = std::move(hook);
+}
+
+void RemoveStaleTemporaries(const std::string& path, long ageSeconds)
+{
+    std::string target;
+    if (ResolveFileLinks(path, target) != 0)
+        return;
+    removeStaleTemporaries(folderOf(target), nameOf(TemporaryPrefix(target)), ageSeconds);
+}
 
 int ResolveFileLinks(const std::string& path, std::string& target)
 {
@@ -121,6 +149,8 @@ int ResolveFileLinks(const std::string& path, std::string& target)
         {};
         if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
             return 0;
+        if (plantedLink(target, info))
+            return EACCES;
         std::vector<char> buffer(PATH_MAX + 1);
         const ssize_t length = ::readlink(target.c_str(), buffer.data(), PATH_MAX);
         if (length <= 0)
@@ -176,7 +206,7 @@ int WriteFileAtomically(const std::string& path, const std::string& bytes)
         temporary = name.data();
     }
 
-    int error = writeAll(fd, bytes);
+    int error = WriteAll(fd, bytes.data(), bytes.size());
     if (error == 0 && ::fchmod(fd, mode) != 0)
         error = errno;
     if (error == 0 && ::fsync(fd) != 0)
@@ -185,6 +215,8 @@ int WriteFileAtomically(const std::string& path, const std::string& bytes)
         error = linkTemporary(fd, prefix, temporary);
     if (::close(fd) != 0 && error == 0)
         error = errno;
+    if (error == 0 && beforeReplace())
+        beforeReplace()(target);
     if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0)
         error = errno;
     if (error != 0) {
@@ -201,30 +233,42 @@ int WriteFileAtomically(const std::string& path, const std::string& bytes)
     return 0;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes)
+int ReadWholeFile(const std::string& path, std::string& bytes)
 {
     bytes.clear();
+    std::string target;
+    if (const int error = ResolveFileLinks(path, target))
+        return error;
     // Not blocking: a pipe put where a settings file belongs must not hang the program.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
-        return false;
+        return errno;
     struct stat info
     {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    char chunk[65536];
-    while (true) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    int error = 0;
+    if (::fstat(fd, &info) != 0)
+        error = errno;
+    else if (!S_ISREG(info.st_mode))
+        error = EINVAL;
+    else if ((info.st_mode & S_IRUSR) == 0)
+        error = EACCES; // the owner's wish, which root's reads honour as well
+    if (error == 0)
+        bytes.reserve(static_cast<size_t>(info.st_size));
+    std::vector<char> chunk(error == 0 ? 1 << 20 : 0);
+    while (error == 0) {
+        const ssize_t got = ::read(fd, chunk.data(), chunk.size());
         if (got < 0 && errno == EINTR)
             continue;
-        if (got <= 0) {
-            ::close(fd);
-            return got == 0;
-        }
-        bytes.append(chunk, static_cast<size_t>(got));
+        if (got < 0)
+            error = errno;
+        if (got <= 0)
+            break;
+        bytes.append(chunk.data(), static_cast<size_t>(got));
     }
+    ::close(fd);
+    if (error != 0)
+        bytes.clear();
+    return error;
 }
 
 bool CanWriteFile(const std::string& path)

@@ -1,0 +1,118 @@
+#include "LogText.h"
+
+#include <QLocale>
+
+#include <algorithm>
+
+namespace {
+
+// The length of the well-formed UTF-8 sequence at `at`, 0 when there is none.
+size_t utf8Length(std::string_view text, size_t at, char32_t& code)
+{
+    const auto lead = static_cast<unsigned char>(text[at]);
+    size_t length = 0;
+    char32_t min = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        code = lead & 0x1F;
+        min = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        code = lead & 0x0F;
+        min = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        code = lead & 0x07;
+        min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size())
+        return 0;
+    for (size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[at + k]);
+        if ((next & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (next & 0x3F);
+    }
+    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+// Characters that break a line in some editor, or reorder the text around them.
+bool breaksOrReorders(char32_t code)
+{
+    return (code >= 0x80 && code <= 0x9F) || code == 0x2028 || code == 0x2029 ||
+           (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069) ||
+           code == 0x200E || code == 0x200F || code == 0x061C;
+}
+
+// The long time format without its time-zone field, which the log has no use for.
+QString longTimeFormat(const QLocale& locale)
+{
+    const QString format = locale.timeFormat(QLocale::LongFormat);
+    QString result;
+    bool quoted = false;
+    for (QChar c : format) {
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        if (!quoted && c == QLatin1Char('t'))
+            continue;
+        result += c;
+    }
+    return result.trimmed();
+}
+
+} // namespace
+
+std::string LogMessageText(std::string_view message)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(std::min(message.size(), kMaxLogMessage));
+    size_t i = 0;
+    while (i < message.size()) {
+        const auto c = static_cast<unsigned char>(message[i]);
+        size_t take = 1;      // bytes of this character
+        bool escaped = false; // written as "\xNN" per byte
+        if (c < 0x80) {
+            escaped = (c < 0x20 && c != '\t') || c == 0x7F;
+        } else {
+            char32_t code = 0;
+            const size_t length = utf8Length(message, i, code);
+            if (length > 0) {
+                take = length;
+                escaped = breaksOrReorders(code);
+            } else {
+                // Not UTF-8: a byte of a single-byte code page, where 0x80 to 0x9F are C1.
+                escaped = c <= 0x9F;
+            }
+        }
+        if (text.size() + (escaped ? 4 * take : take) > kMaxLogMessage)
+            break;
+        for (size_t k = 0; k < take; ++k) {
+            const auto byte = static_cast<unsigned char>(message[i + k]);
+            if (!escaped) {
+                text += static_cast<char>(byte);
+                continue;
+            }
+            text += "\\x";
+            text += kHex[byte >> 4];
+            text += kHex[byte & 0xF];
+        }
+        i += take;
+    }
+    if (i < message.size())
+        text += " [... " + std::to_string(message.size() - i) + " more bytes not logged]";
+    return text;
+}
+
+std::string LogStamp(const QDateTime& moment)
+{
+    const QLocale locale = QLocale::system();
+    QString text = locale.toString(moment.date(), QLocale::ShortFormat);
+    if (moment.time() != QTime(0, 0, 0))
+        text += QLatin1Char(' ') + locale.toString(moment.time(), longTimeFormat(locale));
+    return text.toLocal8Bit().toStdString() + " - ";
+}
