@@ -1,9 +1,9 @@
 #include "Dialer1.h"
 
 #include "common/Errors.h"
-#include "platform/Paths.h"
 #include "conversation/CommandStates.h"
 #include "conversation/Limits.h"
+#include "platform/Paths.h"
 #include "ui/Application.h"
 #include "ui/DesktopNotifier.h"
 #include "ui/NotifyShell.h"

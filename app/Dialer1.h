@@ -1,10 +1,10 @@
 #pragma once
 
 #include "MainWindowUi.h"
-#include "platform/ActivityLog.h"
 #include "common/LocalClock.h"
 #include "common/Text.h"
 #include "conversation/LinkClient.h"
+#include "platform/ActivityLog.h"
 #include "settings/SettingsSession.h"
 #include "ui/Desktop.h"
 #include "ui/Dialogs.h"

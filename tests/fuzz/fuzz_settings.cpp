@@ -1,9 +1,11 @@
 // Arbitrary bytes as the settings files: a .reg root file or both, or a profile (INI) file.
 // Every load completes or says why it ended (a value of the wrong type, say) and never throws;
-// what it loaded, saved, loads back the same; a load that found the per-user values in the
-// machine key asks for a save, and after that save they are in the user key alone.
+// what it loaded, saved, loads back the same; a save replaces each file once at most; a load
+// that found the per-user values in the machine key asks for a save, and after that save they
+// are in the user key alone.
 #include "FuzzFolder.h"
 #include "common/Common.h"
+#include "platform/Files.h"
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
 #include "settings/Settings.h"
@@ -77,11 +79,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     if (!registry && !first.Complete())
         std::abort(); // no profile read can fail
+    int replaces = 0;
+    SetBeforeReplaceHook([&](const std::string&) { ++replaces; });
     try {
         store()->Save(loaded);
     } catch (const std::exception&) {
+        SetBeforeReplaceHook({});
         return 0; // a file that cannot be replaced; reported to the user as such
     }
+    SetBeforeReplaceHook({});
+    if (replaces > (registry ? 2 : 1))
+        std::abort();
 
     TSettings again;
     const TLoadResult second = store()->Load(again);
