@@ -4,11 +4,18 @@
 #include "Translations.h"
 #include "common/Errors.h"
 #include "common/Text.h"
+#include "conversation/LinkCommands.h"
+#include "conversation/Reconnect.h"
+#include "desktop/DBusLink.h"
 #include "desktop/DBusNotifier.h"
+#include "desktop/NetworkWatcher.h"
 #include "desktop/QtNotifyShell.h"
 #include "platform/Paths.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
+#include "settings/CommandLine.h"
+#include "settings/InstanceClient.h"
+#include "ui/AnnouncedDialogs.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
 #include "ui/Resources.h"
@@ -16,13 +23,16 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
 
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -41,8 +51,21 @@ constexpr const char* kUsage =
     "  --help            show this text and exit\n"
     "  --version         show the version and exit\n"
     "\n"
+    "Commands to the running Ostrel (none of them opens a window):\n"
+    "  --status [--json] print the link state: server, link, connection, speed, online,\n"
+    "                    locks (as one JSON object with --json)\n"
+    "  --watch [--json]  print it now and at every change until Ostrel ends\n"
+    "  --connect         connect to the dial server, as the Connect button does\n"
+    "  --disconnect      close the connection to the dial server\n"
+    "  --dial [NAME]     dial NAME (or --dial=NAME), or the default connection\n"
+    "  --hang-up         hang up the link\n"
+    "  --show            bring the window forward\n"
+    "Each exits 0 when done and 1 with the error text otherwise; with no Ostrel running\n"
+    "it says \"Ostrel is not running.\" and exits 1.\n"
+    "\n"
     "The activity log is $XDG_STATE_HOME/ostrel/ostrel.log. One instance runs per user:\n"
-    "started again, Ostrel brings its running window forward and ends.\n";
+    "started again, Ostrel brings its running window forward (with /debug, its Debug\n"
+    "page) and ends.\n";
 
 // Ends every modal box that is open, as if the user had cancelled it.
 void CloseOpenBoxes()
@@ -57,17 +80,20 @@ void CloseOpenBoxes()
 
 int RunOstrel(int argc, char** argv, const std::function<void()>& atFirstTurn)
 {
-    // The GNU conventions, answered without opening a window.
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument == "--help") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (argument == "--version") {
-            std::printf("ostrel %s\n", ReadVersionInfo().c_str());
-            return 0;
-        }
+    const TCommandLine commandLine =
+        ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    // The GNU conventions and the commands to a running instance, answered without a window.
+    if (commandLine.Help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (commandLine.Version) {
+        std::printf("ostrel %s\n", ReadVersionInfo().c_str());
+        return 0;
+    }
+    if (commandLine.Command != TInstanceCommand::None) {
+        QCoreApplication client(argc, argv);
+        return RunInstanceCommand(commandLine, stdout, stderr);
     }
 
     QApplication qtApp(argc, argv);
@@ -81,15 +107,22 @@ int RunOstrel(int argc, char** argv, const std::function<void()>& atFirstTurn)
     QApplication::setQuitOnLastWindowClosed(false);
 
     // One instance per user: a second would write the same log and settings as the first.
-    TSingleInstance instance(StateFolder());
-    switch (instance.Claim()) {
+    TSingleInstance instance;
+    switch (instance.Claim(commandLine.Debug)) {
     case TSingleInstance::TClaim::First:
         break;
     case TSingleInstance::TClaim::Forwarded:
         std::fputs("Ostrel is already running; its window is brought forward.\n", stderr);
+        for (const std::string& option : commandLine.WindowOnly)
+            std::fprintf(stderr, "%s does not apply to the running Ostrel.\n", option.c_str());
         return 0;
     case TSingleInstance::TClaim::Unreachable:
         std::fputs("Ostrel is already running.\n", stderr);
+        return 1;
+    case TSingleInstance::TClaim::NoPlace:
+        std::fputs("Ostrel cannot make sure that it runs only once: neither the runtime folder, "
+                   "the state folder nor the temporary folder is the user's own.\n",
+                   stderr);
         return 1;
     }
 
@@ -100,6 +133,7 @@ int RunOstrel(int argc, char** argv, const std::function<void()>& atFirstTurn)
 
     QtNotifyShell shell;
     QtDialogs dialogs(QStringLiteral("Ostrel"));
+    TAnnouncedDialogs boxes(dialogs);
     DBusNotifier notifier(QDBusConnection::sessionBus(), QStringLiteral("Ostrel"),
                           application.Icon);
     QStringList arguments = QApplication::arguments();
@@ -125,7 +159,7 @@ int RunOstrel(int argc, char** argv, const std::function<void()>& atFirstTurn)
                      Qt::QueuedConnection);
 
     try {
-        TfrmMainContext context{application, shell, dialogs, arguments};
+        TfrmMainContext context{application, shell, boxes, arguments};
         context.Notifier = &notifier;
         frmMain = std::make_unique<TfrmMain>(context);
     } catch (const EOutOfResources& failure) {
@@ -144,8 +178,39 @@ int RunOstrel(int argc, char** argv, const std::function<void()>& atFirstTurn)
         return 0;
     }
 
-    QObject::connect(&instance, &TSingleInstance::ComeForwardRequested, frmMain.get(),
+    QObject::connect(
+        &instance, &TSingleInstance::ComeForwardRequested, frmMain.get(), [&](bool debugPage) {
+            frmMain->Guard([&] {
+                if (debugPage) {
+                    // As a start with /debug would have shown it.
+                    auto& ui = frmMain->Ui();
+                    ui.PageControl1->setTabVisible(ui.PageControl1->indexOf(ui.shtRaw), true);
+                    ui.Debug1->setVisible(true);
+                    frmMain->Debug1Click();
+                }
+                application.Restore();
+            });
+        });
+
+    // The link's other views: the command line's requests, the session bus, and the reconnect
+    // after a drop nobody asked for, tried at once when the network comes back.
+    LinkClient& link = frmMain->Link();
+    TReconnect reconnect(link);
+    reconnect.Log = [&](const std::string& text) {
+        frmMain->Guard([&] { frmMain->WriteLog(text); });
+    };
+    QObject::connect(&reconnect, &TReconnect::Announced, frmMain.get(),
+                     [&](const QString& text) { frmMain->Ui().pnlStat->setText(text); });
+    TLinkCommands commands(link, instance, &reconnect);
+    commands.TakeBoxAnnouncements();
+    QObject::connect(&boxes, &TAnnouncedDialogs::Announced, &commands, &TLinkCommands::AnnounceBox);
+    TDBusLink bus(link, &reconnect);
+    QObject::connect(&bus, &TDBusLink::ShowRequested, frmMain.get(),
                      [&] { frmMain->Guard([&] { application.Restore(); }); });
+    bus.Register(QDBusConnection::sessionBus());
+    TNetworkWatcher network;
+    QObject::connect(&network, &TNetworkWatcher::NetworkBack, &reconnect, &TReconnect::TryNow);
+    QTimer::singleShot(0, &network, &TNetworkWatcher::Start);
 
     // Built on first use: most runs never open them.
     TSecondaryWindows windows(ToQ(application.Title), application.Icon, &application);

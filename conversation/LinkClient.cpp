@@ -158,6 +158,9 @@ public:
     }
     void DialFinished(bool up, const TStringList& errors) override
     {
+        // A server's error lines may be long: copied only for someone who listens.
+        if (!m_link.isSignalConnected(QMetaMethod::fromSignal(&LinkClient::dialFinished)))
+            return;
         QStringList shownErrors;
         for (const std::string& error : errors)
             shownErrors << ToQ(std::string_view(error).substr(0, kMaxShownLine));

@@ -224,10 +224,11 @@ void TLinkSession::DialReply()
     const TDialDecision dial =
         DecideDial(Reply(), FDialAttempts, controls.RedialTotal, controls.Selected);
     FDialAttempts = dial.Attempts;
-    if (!dial.Succeeded && !dial.Next.empty())
+    if (!dial.Succeeded && !dial.Next.empty()) {
         ShowDialWaiting(controls);
-    else
+    } else {
         m_view.ShowDialing(std::nullopt);
+    }
     if (!dial.Succeeded && dial.Next.empty())
         m_view.Notice(dial.Errors.empty() ? "Dial failed" : "Dial failed: " + dial.Errors.back());
     if (dial.Succeeded || dial.Next.empty())

@@ -62,7 +62,8 @@ public:
     virtual void ShowDialing(const std::optional<TDialProgress>& dial) = 0;
     // Something the user would want to know while not looking: a link change, a dial given up.
     virtual void Notice(const std::string& text) = 0;
-    // The last attempt of a dial has ended: up, or with the server's error lines.
+    // The last attempt of a dial has ended: up, or with the server's error lines. Told before
+    // the error boxes, which may wait for the user.
     virtual void DialFinished(bool /*up*/, const TStringList& /*errors*/) {}
 };
 

@@ -7,6 +7,10 @@
 #include <QMetaMethod>
 #include <QTcpSocket>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 namespace {
 
 constexpr int WSAENETUNREACH = 10051;
@@ -165,6 +169,9 @@ void TClientSocket::connected()
 {
     m_attempting = false;
     m_active = true;
+    const int timeout = kUserTimeoutMs;
+    ::setsockopt(static_cast<int>(m_socket->socketDescriptor()), IPPROTO_TCP, TCP_USER_TIMEOUT,
+                 &timeout, sizeof timeout);
     emit Connected();
 }
 
@@ -223,6 +230,8 @@ void TClientSocket::readyRead()
 void TClientSocket::errorOccurred(int qtError)
 {
     const QString text = m_socket->errorString();
+    if (m_active && !m_closing && !m_peerGone)
+        emit ConnectionLost();
     if (qtError == QAbstractSocket::RemoteHostClosedError)
         return; // the peer closed: the disconnected event tells it
     if (m_attempting) {

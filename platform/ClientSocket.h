@@ -7,6 +7,11 @@
 
 class QTcpSocket;
 
+// How long sent data may stay unacknowledged before the connection counts as failed: a gateway
+// that vanishes without closing ends the connection with an error instead of after TCP's own
+// retransmission limit. No time-out of the protocol: a slow reply from a live server waits.
+inline constexpr int kUserTimeoutMs = 20000;
+
 // What the socket takes from the network per read: a flood is handled a piece at a time, with
 // the event loop turning in between, and TCP holds back the rest. A piece of short lines is
 // handled well within the time the window may take to answer input.
@@ -72,6 +77,9 @@ signals:
     void Error(int& errorCode);
     // A failure of the socket's own that no handler took: the text of its error report.
     void Failure(const QString& text);
+    // The established connection failed or the peer closed it; a Close of our own is not this.
+    // Told before the error and the disconnect that follow.
+    void ConnectionLost();
 
 private:
     void connected();

@@ -2,117 +2,305 @@
 
 #include "platform/Paths.h"
 
-#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QLocalServer>
 #include <QLocalSocket>
+#include <QMetaMethod>
+#include <QPointer>
 #include <QThread>
+#include <QTimer>
 
 #include <cerrno>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr QByteArrayView kForward = "forward\n";
+// A client that never reads what is written to it (a stopped `--watch`) is dropped before its
+// backlog grows without bound.
+constexpr qint64 kMaxBacklog = 1024 * 1024;
+constexpr const char* kCounted = "ostrelCounted";
+
+QString socketPath(const std::string& folder)
+{
+    return QString::fromStdString(folder) + QStringLiteral("/ostrel.socket");
+}
+
+bool fitsSocket(const QString& path)
+{
+    return static_cast<size_t>(QFile::encodeName(path).size()) < sizeof(sockaddr_un::sun_path);
+}
+
+// The folder is the user's own and nobody else may write to it; nothing is created.
+bool ownFolder(const std::string& folder)
+{
+    struct stat info
+    {};
+    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == ::geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
 
 } // namespace
 
-TSingleInstance::TSingleInstance(std::string folder, int answerWaitMs, QObject* parent)
-    : QObject(parent), m_folder(std::move(folder)), m_answerWaitMs(answerWaitMs)
+TInstanceFolders InstanceFolders()
 {
-    connect(&m_server, &QLocalServer::newConnection, this, &TSingleInstance::Accept);
+    TInstanceFolders folders;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && !QDir::isRelativePath(runtime) && ownFolder(runtime.toStdString()))
+        folders.Preferred.push_back(QDir::cleanPath(runtime).toStdString() + "/ostrel");
+    folders.Preferred.push_back(StateFolder());
+    folders.LastResort =
+        QDir::cleanPath(QDir::tempPath()).toStdString() + "/ostrel-" + std::to_string(::geteuid());
+    return folders;
 }
+
+TInstanceRequest::TInstanceRequest(QLocalSocket* socket, QJsonObject body)
+    : QObject(socket), m_socket(socket), m_body(std::move(body))
+{
+    connect(socket, &QLocalSocket::disconnected, this, [this] {
+        if (m_finished)
+            return;
+        m_finished = true;
+        emit Gone();
+    });
+}
+
+void TInstanceRequest::Reply(const QJsonObject& message)
+{
+    if (!Open())
+        return;
+    m_socket->write(QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n');
+    if (m_socket->bytesToWrite() > kMaxBacklog)
+        m_socket->abort();
+}
+
+void TInstanceRequest::Print(const QString& text)
+{
+    Reply({{QStringLiteral("out"), text}});
+}
+
+void TInstanceRequest::PrintError(const QString& text)
+{
+    Reply({{QStringLiteral("err"), text}});
+}
+
+void TInstanceRequest::Finish(int exitCode)
+{
+    if (!Open())
+        return;
+    Reply({{QStringLiteral("exit"), exitCode}});
+    m_finished = true;
+    // Whatever is still to write goes out before the connection closes.
+    if (m_socket->state() == QLocalSocket::ConnectedState)
+        m_socket->disconnectFromServer();
+}
+
+TSingleInstance::TSingleInstance(TInstanceFolders folders, int answerWaitMs, QObject* parent)
+    : QObject(parent), m_folders(std::move(folders)), m_answerWaitMs(answerWaitMs)
+{}
 
 TSingleInstance::~TSingleInstance()
 {
-    m_server.close();
-    if (m_lockFd >= 0)
-        ::close(m_lockFd);
-}
-
-QString TSingleInstance::ServerPath() const
-{
-    const QString folder = QString::fromStdString(m_folder);
-    const QString own = folder + QStringLiteral("/ostrel.socket");
-    if (static_cast<size_t>(QFile::encodeName(own).size()) < sizeof(sockaddr_un::sun_path))
-        return own;
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (runtime.isEmpty() || QDir::isRelativePath(runtime))
-        return own;
-    const QByteArray key =
-        QCryptographicHash::hash(QFile::encodeName(folder), QCryptographicHash::Sha256).toHex();
-    return runtime + QStringLiteral("/ostrel-") + QString::fromLatin1(key.left(16)) +
-           QStringLiteral(".socket");
-}
-
-TSingleInstance::TClaim TSingleInstance::Claim()
-{
-    int error = 0;
-    const int fd = OpenOwnFolder(m_folder, error);
-    if (fd < 0)
-        return TClaim::First;
-    int result;
-    do {
-        result = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (result != 0 && errno == EINTR);
-    if (result == 0) {
-        m_lockFd = fd;
-        Listen();
-        return TClaim::First;
+    // Connections still open go with this object; none of them reports back to it.
+    // What was written to them still goes out: a watch sees its last lines, then the end.
+    for (QLocalSocket* socket : findChildren<QLocalSocket*>(Qt::FindDirectChildrenOnly)) {
+        socket->disconnect(this);
+        socket->flush();
     }
-    const int lockError = errno;
-    ::close(fd);
-    if (lockError != EWOULDBLOCK)
-        return TClaim::First;
-    return AskForward() ? TClaim::Forwarded : TClaim::Unreachable;
+    ReleaseAll();
 }
 
-void TSingleInstance::Listen()
+void TSingleInstance::ReleaseAll()
+{
+    for (auto& server : m_servers)
+        server->close();
+    m_servers.clear();
+    for (const int fd : m_lockFds)
+        ::close(fd);
+    m_lockFds.clear();
+}
+
+QStringList TSingleInstance::ServerPaths() const
+{
+    QStringList paths;
+    for (const auto& server : m_servers)
+        paths << server->fullServerName();
+    return paths;
+}
+
+TSingleInstance::TClaim TSingleInstance::Claim(bool debugPage)
+{
+    // Every usable folder is held, so that a later start with other folders available to it
+    // (another environment) still finds this one.
+    auto claimIn = [&](const std::string& folder, QString& heldBy) {
+        int error = 0;
+        const int fd = OpenOwnFolder(folder, error);
+        if (fd < 0)
+            return;
+        if (!fitsSocket(socketPath(folder))) {
+            ::close(fd);
+            return;
+        }
+        int result;
+        do {
+            result = ::flock(fd, LOCK_EX | LOCK_NB);
+        } while (result != 0 && errno == EINTR);
+        if (result != 0) {
+            if (errno == EWOULDBLOCK)
+                heldBy = socketPath(folder);
+            ::close(fd);
+            return;
+        }
+        m_lockFds.push_back(fd);
+        if (!Listen(folder)) {
+            // A lock without a socket would keep later starts out without letting them reach
+            // this one (a full disk): the folder is left to the next candidate.
+            m_lockFds.pop_back();
+            ::close(fd);
+        }
+    };
+    QString heldBy;
+    for (const std::string& folder : m_folders.Preferred) {
+        claimIn(folder, heldBy);
+        if (!heldBy.isEmpty())
+            break;
+    }
+    if (heldBy.isEmpty() && m_servers.empty() && !m_folders.LastResort.empty())
+        claimIn(m_folders.LastResort, heldBy);
+    if (!heldBy.isEmpty()) {
+        ReleaseAll();
+        return AskForward(heldBy, debugPage) ? TClaim::Forwarded : TClaim::Unreachable;
+    }
+    return m_servers.empty() ? TClaim::NoPlace : TClaim::First;
+}
+
+bool TSingleInstance::Listen(const std::string& folder)
 {
     // The lock is ours, so a socket at the path is one left by an instance that did not end
     // cleanly.
-    const QString path = ServerPath();
+    const QString path = socketPath(folder);
     QLocalServer::removeServer(path);
-    m_server.setSocketOptions(QLocalServer::UserAccessOption);
-    // Without the socket this instance still runs; later ones just cannot bring it forward.
-    m_server.listen(path);
+    auto server = std::make_unique<QLocalServer>();
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(path))
+        return false;
+    QLocalServer* raw = server.get();
+    connect(raw, &QLocalServer::newConnection, this, [this, raw] { Accept(raw); });
+    m_servers.push_back(std::move(server));
+    return true;
 }
 
-void TSingleInstance::Accept()
+void TSingleInstance::Accept(QLocalServer* server)
 {
-    while (QLocalSocket* socket = m_server.nextPendingConnection()) {
+    while (QLocalSocket* socket = server->nextPendingConnection()) {
+        if (m_clients >= kMaxClients) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        ++m_clients;
         socket->setParent(this);
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            // A request is one short line; anything else ends the conversation.
-            if (socket->bytesAvailable() < kForward.size())
-                return;
-            const QByteArray request = socket->read(kForward.size());
-            socket->disconnectFromServer();
-            if (request == kForward)
-                emit ComeForwardRequested();
+        socket->setProperty(kCounted, true);
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+            if (socket->property(kCounted).toBool()) {
+                socket->setProperty(kCounted, false);
+                --m_clients;
+            }
+            socket->deleteLater();
         });
+        // A client that says nothing would hold a descriptor for ever.
+        auto* idle = new QTimer(socket);
+        idle->setObjectName(QStringLiteral("idle"));
+        idle->setSingleShot(true);
+        connect(idle, &QTimer::timeout, socket, &QLocalSocket::abort);
+        idle->start(m_requestWaitMs);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Read(socket); });
+        if (socket->bytesAvailable() > 0)
+            Read(socket);
     }
 }
 
-bool TSingleInstance::AskForward()
+void TSingleInstance::Read(QLocalSocket* socket)
+{
+    if (socket->findChild<TInstanceRequest*>()) {
+        // One request per connection; what follows it is not read.
+        socket->skip(socket->bytesAvailable());
+        return;
+    }
+    if (!socket->canReadLine()) {
+        if (socket->bytesAvailable() > kMaxRequest)
+            socket->abort();
+        return;
+    }
+    const QByteArray line = socket->readLine(kMaxRequest + 1).trimmed();
+    delete socket->findChild<QTimer*>(QStringLiteral("idle"));
+    QJsonObject body;
+    if (line == "forward") {
+        // What an instance of an earlier version sends.
+        body.insert(QStringLiteral("command"), QStringLiteral("show"));
+    } else {
+        body = QJsonDocument::fromJson(line).object();
+    }
+    auto* request = new TInstanceRequest(socket, body);
+    const QString command = request->Command();
+    if (command == QLatin1String("show")) {
+        emit ComeForwardRequested(body.value(QLatin1String("debug")).toBool());
+        request->Finish(0);
+        return;
+    }
+    if (command.isEmpty() ||
+        !isSignalConnected(QMetaMethod::fromSignal(&TSingleInstance::Requested))) {
+        request->PrintError(QStringLiteral("The running Ostrel does not know this request."));
+        request->Finish(1);
+        return;
+    }
+    emit Requested(request);
+}
+
+bool TSingleInstance::AskForward(const QString& path, bool debugPage)
 {
     // The first instance takes the lock a moment before it listens; give it that moment.
     const QDeadlineTimer deadline(m_answerWaitMs);
     QLocalSocket socket;
     while (true) {
-        socket.connectToServer(ServerPath());
+        socket.connectToServer(path);
         if (socket.waitForConnected(static_cast<int>(deadline.remainingTime())))
             break;
         if (deadline.hasExpired())
             return false;
         QThread::msleep(20);
     }
-    socket.write(kForward.data(), kForward.size());
-    const bool sent = socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime()));
+    const QJsonObject request{{QStringLiteral("command"), QStringLiteral("show")},
+                              {QStringLiteral("debug"), debugPage}};
+    socket.write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
+    if (!socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime())))
+        return false;
+    // The answer tells that the first has acted on the request.
+    while (!socket.canReadLine() && socket.state() == QLocalSocket::ConnectedState &&
+           socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
+    }
     socket.disconnectFromServer();
-    return sent;
+    return true;
+}
+
+bool TSingleInstance::ConnectToRunning(QLocalSocket& socket, const TInstanceFolders& folders)
+{
+    std::vector<std::string> candidates = folders.Preferred;
+    if (!folders.LastResort.empty())
+        candidates.push_back(folders.LastResort);
+    for (const std::string& folder : candidates) {
+        const QString path = socketPath(folder);
+        if (!ownFolder(folder) || !fitsSocket(path) || !QFile::exists(path))
+            continue;
+        socket.connectToServer(path);
+        if (socket.waitForConnected(1000))
+            return true;
+        socket.abort();
+    }
+    return false;
 }

@@ -1,14 +1,67 @@
 #pragma once
 
-#include <QLocalServer>
+#include <QJsonObject>
 #include <QObject>
 
+#include <memory>
 #include <string>
+#include <vector>
 
-// Keeps Ostrel to one instance per state folder, so that no two write the same log and
-// settings. The first instance holds a lock on the folder for as long as it runs and listens on
-// a local socket; a later one finds the lock held, asks the first to come forward, and ends.
-// The lock dies with its process, so a crash leaves nothing that keeps the next start out.
+class QLocalServer;
+class QLocalSocket;
+
+// The folders where instances of one user meet, best first. Each is used only when it is the
+// user's own and nobody else may write to it; `lastResort` only when none of the others can
+// hold a listening socket (no runtime folder, a refused or full state folder).
+struct TInstanceFolders
+{
+    std::vector<std::string> Preferred;
+    std::string LastResort;
+};
+
+// $XDG_RUNTIME_DIR/ostrel when the runtime folder is the user's own, the state folder, and
+// /tmp/ostrel-UID as the last resort.
+TInstanceFolders InstanceFolders();
+
+// One request of a client on the single-instance socket: one line of JSON, an object with a
+// "command". The answer is lines of JSON objects, the last one {"exit": N}. Owned by its
+// connection; `Gone` is emitted when the client has gone away, after which nothing reaches it.
+class TInstanceRequest final : public QObject
+{
+    Q_OBJECT
+public:
+    TInstanceRequest(QLocalSocket* socket, QJsonObject body);
+    TInstanceRequest(const TInstanceRequest&) = delete;
+    TInstanceRequest& operator=(const TInstanceRequest&) = delete;
+
+    QString Command() const { return m_body.value(QLatin1String("command")).toString(); }
+    const QJsonObject& Body() const { return m_body; }
+    bool Open() const { return !m_finished && m_socket; }
+
+    // Sends one object as a line.
+    void Reply(const QJsonObject& message);
+    // Text for the client's standard output or standard error.
+    void Print(const QString& text);
+    void PrintError(const QString& text);
+    // The last line: the client's exit status. Closes the connection once it is written.
+    void Finish(int exitCode);
+
+signals:
+    void Gone();
+
+private:
+    QLocalSocket* m_socket;
+    QJsonObject m_body;
+    bool m_finished = false;
+};
+
+// Keeps Ostrel to one instance per user, so that no two write the same log and settings. The
+// first instance holds a lock on each usable meeting folder for as long as it runs and listens on
+// a socket in each; a later one finds a lock held, asks the holder to come forward, and ends. The
+// locks die with their process, so a crash leaves nothing that keeps the next start out.
+//
+// The same socket serves the program's own executable as a client (`ostrel --status` and the
+// other commands): requests other than "show" are handed out through `Requested`.
 class TSingleInstance final : public QObject
 {
     Q_OBJECT
@@ -18,34 +71,55 @@ public:
         First,       // this instance goes on
         Forwarded,   // another one holds the folder and was asked to come forward
         Unreachable, // another one holds the folder but did not answer
+        NoPlace,     // no folder where the claim can be made owner-only
     };
 
     // `answerWaitMs` bounds how long a later instance waits for the first one to listen.
-    explicit TSingleInstance(std::string folder, int answerWaitMs = 5000,
+    explicit TSingleInstance(TInstanceFolders folders = InstanceFolders(), int answerWaitMs = 5000,
                              QObject* parent = nullptr);
     ~TSingleInstance() override;
     TSingleInstance(const TSingleInstance&) = delete;
     TSingleInstance& operator=(const TSingleInstance&) = delete;
 
-    // Takes the folder for this instance or asks its holder to come forward. A folder that
-    // cannot be had at all leaves this instance to go on: the log reports the folder then.
-    TClaim Claim();
+    // Takes the folders for this instance, or asks their holder to come forward (showing the
+    // Debug page when `debugPage` is set).
+    TClaim Claim(bool debugPage = false);
 
-    // Where the first instance listens: in the folder, or, when that path is too long for a
-    // local socket, under the user's runtime folder.
-    QString ServerPath() const;
+    // Where the first instance listens, best first; empty before a successful claim.
+    QStringList ServerPaths() const;
+
+    // Connects `socket` to a running instance, for a client; false when none answers. Creates
+    // nothing, and trusts no socket in a folder that others could write to.
+    static bool ConnectToRunning(QLocalSocket& socket,
+                                 const TInstanceFolders& folders = InstanceFolders());
+
+    // A client that has not sent its whole request within this time is dropped.
+    static constexpr int kRequestWaitMs = 3000;
+    // Connections served at once; more are closed at once.
+    static constexpr int kMaxClients = 64;
+    // The longest request line.
+    static constexpr int kMaxRequest = 4096;
+
+    void SetRequestWaitMs(int ms) { m_requestWaitMs = ms; }
+    int Clients() const { return m_clients; }
 
 signals:
-    // A later instance asked this one to come forward.
-    void ComeForwardRequested();
+    // A later instance or `ostrel --show` asked this one to come forward.
+    void ComeForwardRequested(bool debugPage);
+    // A client's request other than "show"; answered through the request.
+    void Requested(TInstanceRequest* request);
 
 private:
-    void Listen();
-    void Accept();
-    bool AskForward();
+    bool Listen(const std::string& folder);
+    void Accept(QLocalServer* server);
+    void Read(QLocalSocket* socket);
+    bool AskForward(const QString& path, bool debugPage);
+    void ReleaseAll();
 
-    std::string m_folder;
+    TInstanceFolders m_folders;
     int m_answerWaitMs;
-    int m_lockFd = -1;
-    QLocalServer m_server;
+    int m_requestWaitMs = kRequestWaitMs;
+    int m_clients = 0;
+    std::vector<int> m_lockFds;
+    std::vector<std::unique_ptr<QLocalServer>> m_servers;
 };

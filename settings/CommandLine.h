@@ -6,6 +6,19 @@
 // The settings file's name for the registry.
 inline constexpr const char* kUseRegistry = "-USEREG";
 
+// What a start asks of a running instance instead of opening a window.
+enum class TInstanceCommand
+{
+    None,
+    Status,
+    Watch,
+    Connect,
+    Disconnect,
+    Dial,
+    HangUp,
+    Show,
+};
+
 // What the command line asks for. Parameters are matched after trimming blanks and control
 // characters and lowering A to Z; a value is the next parameter, unchanged, and is examined as
 // an option in its own turn; the later of two values wins.
@@ -16,6 +29,16 @@ struct TCommandLine
     std::string Server;
     std::string Port;
     bool NoLog = false;
+
+    bool Help = false;
+    bool Version = false;
+    // The last command given wins; "--json" goes with "--status" and "--watch".
+    TInstanceCommand Command = TInstanceCommand::None;
+    bool Json = false;
+    std::string DialName; // "--dial NAME" or "--dial=NAME"; empty: the default connection
+    // The options that only a start of the window can apply ("/f", "/s", "/p", "/nolog"), as
+    // written, for a start that finds Ostrel already running.
+    std::vector<std::string> WindowOnly;
 };
 
 TCommandLine ParseCommandLine(const std::vector<std::string>& parameters);

@@ -13,9 +13,10 @@
 class ScriptedServer final : public QObject
 {
 public:
-    ScriptedServer()
+    // On `port`, or on any free one.
+    explicit ScriptedServer(quint16 port = 0)
     {
-        m_server.listen(QHostAddress::LocalHost, 0);
+        m_server.listen(QHostAddress::LocalHost, port);
         QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = m_server.nextPendingConnection()) {
                 m_client = socket;

@@ -71,6 +71,8 @@ void TestEndToEnd::fullSession()
     QProcess ostrel;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // Instances meet in the (temporary) state folder, not at a running Ostrel of the user's.
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
     environment.insert(QStringLiteral("XDG_STATE_HOME"), dir.filePath(QStringLiteral("state")));
     ostrel.setProcessEnvironment(environment);
@@ -137,6 +139,8 @@ void TestEndToEnd::secondInstanceEndsAndLeavesTheFirstAlone()
     const QStringList arguments{"/s", "127.0.0.1", "/p", QString::number(server.serverPort())};
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // Instances meet in the (temporary) state folder, not at a running Ostrel of the user's.
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
     environment.insert(QStringLiteral("XDG_STATE_HOME"), dir.filePath(QStringLiteral("state")));
     const QString logPath = dir.filePath(QStringLiteral("state/ostrel/ostrel.log"));

@@ -1003,6 +1003,8 @@ void TestSettings::sigtermWhileConnected()
     QProcess ostrel;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // Instances meet in the (temporary) state folder, not at a running Ostrel of the user's.
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     ostrel.setProcessEnvironment(environment);
     ostrel.start(QStringLiteral(OSTREL_BINARY), {"/f", folders.ini()});
     QVERIFY(ostrel.waitForStarted(kWait));
@@ -1045,6 +1047,8 @@ void TestSettings::terminationEndsTheProgram()
     QProcess ostrel;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // Instances meet in the (temporary) state folder, not at a running Ostrel of the user's.
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     ostrel.setProcessEnvironment(environment);
     ostrel.start(QStringLiteral(OSTREL_BINARY), arguments);
     QVERIFY(ostrel.waitForStarted(kWait));

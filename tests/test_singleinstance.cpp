@@ -3,44 +3,78 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <fcntl.h>
+#include <future>
 #include <memory>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using TClaim = TSingleInstance::TClaim;
 Q_DECLARE_METATYPE(TClaim)
+
+namespace {
+
+// A later start, as its own process would make it: on another thread, so that the first
+// instance, on this one, can answer meanwhile.
+TClaim claimElsewhere(const TInstanceFolders& folders, int answerWaitMs)
+{
+    auto claim = std::async(std::launch::async, [&] {
+        TSingleInstance later(folders, answerWaitMs);
+        return later.Claim();
+    });
+    while (claim.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return claim.get();
+}
+
+} // namespace
 
 class TestSingleInstance : public QObject
 {
     Q_OBJECT
 private slots:
     void init();
-    void cleanup();
     void laterClaims_data();
     void laterClaims();
+    void requests_data();
+    void requests();
+    void silentClientsAreDropped();
+    void clientsBeyondTheBoundAreRefused();
 
 private:
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+    // The meeting folders of one environment: a runtime folder (or none), the state folder,
+    // and the last resort.
+    TInstanceFolders folders(const QString& runtime, const QString& state) const;
+    // A first instance that answers requests, and a client connected to it.
+    bool startFirst();
+
     std::unique_ptr<QTemporaryDir> m_dir;
-    QByteArray m_savedRuntime;
+    std::unique_ptr<TSingleInstance> m_first;
 };
 
 void TestSingleInstance::init()
 {
+    m_first.reset();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    m_savedRuntime = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", m_dir->filePath(QStringLiteral("runtime")).toLocal8Bit());
-    QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("runtime"))));
 }
 
-void TestSingleInstance::cleanup()
+TInstanceFolders TestSingleInstance::folders(const QString& runtime, const QString& state) const
 {
-    qputenv("XDG_RUNTIME_DIR", m_savedRuntime);
+    TInstanceFolders result;
+    if (!runtime.isEmpty())
+        result.Preferred.push_back(path(runtime).toStdString());
+    result.Preferred.push_back(path(state).toStdString());
+    result.LastResort = path(QStringLiteral("tmp/ostrel-1")).toStdString();
+    return result;
 }
 
 void TestSingleInstance::laterClaims_data()
@@ -50,10 +84,24 @@ void TestSingleInstance::laterClaims_data()
     QTest::addColumn<bool>("forwarded");
     QTest::newRow("first still running") << "running" << TClaim::Forwarded << true;
     QTest::newRow("first has ended") << "ended" << TClaim::First << false;
-    QTest::newRow("another state folder") << "other folder" << TClaim::First << false;
+    QTest::newRow("other folders") << "other folders" << TClaim::First << false;
     QTest::newRow("socket left by a crash") << "stale socket" << TClaim::Forwarded << true;
     QTest::newRow("folder path too long for a socket") << "long path" << TClaim::Forwarded << true;
     QTest::newRow("holder that does not listen") << "no socket" << TClaim::Unreachable << false;
+    // The state folder fails the log's checks; the claim does not depend on them.
+    QTest::newRow("state folder writable by others")
+        << "state open to others" << TClaim::Forwarded << true;
+    QTest::newRow("state folder writable by others, no runtime folder")
+        << "state open to others, no runtime" << TClaim::Forwarded << true;
+    QTest::newRow("state folder of another user")
+        << "state of another user" << TClaim::Forwarded << true;
+    // A socket that cannot be made in the state folder, as on a full disk.
+    QTest::newRow("no socket in the state folder")
+        << "state cannot hold a socket" << TClaim::Forwarded << true;
+    // The later start sees no runtime folder (another environment of the same user).
+    QTest::newRow("later start without the runtime folder")
+        << "later without runtime" << TClaim::Forwarded << true;
+    QTest::newRow("no owner-only folder at all") << "nowhere" << TClaim::NoPlace << false;
 }
 
 void TestSingleInstance::laterClaims()
@@ -61,52 +109,165 @@ void TestSingleInstance::laterClaims()
     QFETCH(QString, situation);
     QFETCH(TClaim, claim);
     QFETCH(bool, forwarded);
-    std::string folder = m_dir->filePath(QStringLiteral("state/ostrel")).toStdString();
+    const bool noRuntime = situation.contains(QLatin1String("no runtime")) ||
+                           situation == QLatin1String("nowhere") ||
+                           situation == QLatin1String("long path") ||
+                           situation == QLatin1String("state cannot hold a socket");
+    QString state = QStringLiteral("state/ostrel");
     if (situation == QLatin1String("long path"))
-        folder = m_dir->filePath(QString(120, QLatin1Char('d')) + QStringLiteral("/ostrel"))
-                     .toStdString();
+        state = QString(120, QLatin1Char('d')) + QStringLiteral("/ostrel");
+    const QString runtime = noRuntime ? QString() : QStringLiteral("runtime/ostrel");
+    TInstanceFolders firstFolders = folders(runtime, state);
+    QVERIFY(QDir().mkpath(path(state)));
 
-    auto first = std::make_unique<TSingleInstance>(folder);
+    if (situation.startsWith(QLatin1String("state open to others")))
+        QCOMPARE(::chmod(QFile::encodeName(path(state)).constData(), 0777), 0);
+    if (situation == QLatin1String("state of another user")) {
+        if (::geteuid() != 0)
+            QSKIP("Only root can give a folder to another user");
+        QCOMPARE(::chown(QFile::encodeName(path(state)).constData(), 65534, 65534), 0);
+    }
+    if (situation == QLatin1String("state cannot hold a socket"))
+        QVERIFY(QDir().mkpath(path(state + QStringLiteral("/ostrel.socket/x"))));
+    if (situation == QLatin1String("nowhere")) {
+        firstFolders.LastResort = path(QStringLiteral("tmp-open")).toStdString();
+        QVERIFY(QDir().mkpath(path(QStringLiteral("tmp-open"))));
+        QCOMPARE(::chmod(QFile::encodeName(path(QStringLiteral("tmp-open"))).constData(), 0777), 0);
+        QCOMPARE(::chmod(QFile::encodeName(path(state)).constData(), 0777), 0);
+    }
+
+    auto first = std::make_unique<TSingleInstance>(firstFolders);
     int heldFolder = -1;
     if (situation == QLatin1String("no socket")) {
         // Another program holds the folder and never answers.
         int error = 0;
-        heldFolder = OpenOwnFolder(folder, error);
+        heldFolder = OpenOwnFolder(firstFolders.Preferred.front(), error);
         QVERIFY(heldFolder >= 0);
         QCOMPARE(::flock(heldFolder, LOCK_EX | LOCK_NB), 0);
+        first.reset();
+    } else if (situation == QLatin1String("nowhere")) {
+        QCOMPARE(first->Claim(), TClaim::NoPlace);
         first.reset();
     } else {
         if (situation == QLatin1String("stale socket")) {
             // What a killed instance leaves behind: a socket file nobody listens on.
-            QVERIFY(QDir().mkpath(QString::fromStdString(folder)));
-            QFile leftover(first->ServerPath());
+            QVERIFY(QDir().mkpath(path(runtime)));
+            QFile leftover(path(runtime + QStringLiteral("/ostrel.socket")));
             QVERIFY(leftover.open(QIODevice::WriteOnly));
         }
         QCOMPARE(first->Claim(), TClaim::First);
+        QVERIFY(!first->ServerPaths().isEmpty());
         if (situation == QLatin1String("ended"))
             first.reset();
     }
-    if (situation == QLatin1String("long path"))
-        QVERIFY(first->ServerPath().startsWith(m_dir->filePath(QStringLiteral("runtime/"))));
 
-    const std::string laterFolder =
-        situation == QLatin1String("other folder")
-            ? m_dir->filePath(QStringLiteral("other/ostrel")).toStdString()
-            : folder;
+    TInstanceFolders laterFolders = firstFolders;
+    if (situation == QLatin1String("other folders"))
+        laterFolders = folders(QStringLiteral("other/runtime"), QStringLiteral("other/state"));
+    if (situation == QLatin1String("later without runtime"))
+        laterFolders = folders(QString(), state);
     std::unique_ptr<QSignalSpy> spy;
     if (first)
         spy = std::make_unique<QSignalSpy>(first.get(), &TSingleInstance::ComeForwardRequested);
     // A holder that never answers is given no time; one that does, all it needs.
-    TSingleInstance later(laterFolder, claim == TClaim::Unreachable ? 0 : 30000);
-    QCOMPARE(later.Claim(), claim);
+    QCOMPARE(claimElsewhere(laterFolders, claim == TClaim::Unreachable ? 0 : 30000), claim);
     if (forwarded) {
-        QVERIFY(spy->wait(30000));
         QCOMPARE(spy->size(), 1);
     } else if (spy) {
         QVERIFY(spy->isEmpty());
     }
     if (heldFolder >= 0)
         ::close(heldFolder);
+}
+
+bool TestSingleInstance::startFirst()
+{
+    m_first = std::make_unique<TSingleInstance>(
+        folders(QStringLiteral("runtime/ostrel"), QStringLiteral("state/ostrel")));
+    return m_first->Claim() == TClaim::First;
+}
+
+void TestSingleInstance::requests_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<int>("forward"); // -1 none, else the Debug page asked for (0 or 1)
+    QTest::addColumn<bool>("handedOut");
+    QTest::newRow("show") << QByteArray(R"({"command":"show"})") << QByteArray(R"({"exit":0})") << 0
+                          << false;
+    QTest::newRow("show the Debug page") << QByteArray(R"({"command":"show","debug":true})")
+                                         << QByteArray(R"({"exit":0})") << 1 << false;
+    QTest::newRow("earlier version's request")
+        << QByteArray("forward") << QByteArray(R"({"exit":0})") << 0 << false;
+    QTest::newRow("a command for the link")
+        << QByteArray(R"({"command":"status"})") << QByteArray(R"({"exit":7})") << -1 << true;
+    QTest::newRow("no JSON") << QByteArray("status") << QByteArray(R"({"exit":1})") << -1 << false;
+    QTest::newRow("no command") << QByteArray(R"({"name":"x"})") << QByteArray(R"({"exit":1})")
+                                << -1 << false;
+}
+
+void TestSingleInstance::requests()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, answer);
+    QFETCH(int, forward);
+    QFETCH(bool, handedOut);
+    QVERIFY(startFirst());
+    QSignalSpy forwards(m_first.get(), &TSingleInstance::ComeForwardRequested);
+    int handed = 0;
+    connect(m_first.get(), &TSingleInstance::Requested, this, [&](TInstanceRequest* r) {
+        ++handed;
+        r->Finish(7);
+    });
+    QLocalSocket client;
+    QVERIFY(TSingleInstance::ConnectToRunning(
+        client, folders(QStringLiteral("runtime/ostrel"), QStringLiteral("state/ostrel"))));
+    client.write(request + "\n");
+    QTRY_VERIFY_WITH_TIMEOUT(client.state() == QLocalSocket::UnconnectedState, 30000);
+    QByteArray last;
+    while (client.canReadLine())
+        last = client.readLine().trimmed();
+    QCOMPARE(last, answer);
+    QCOMPARE(forwards.size(), forward < 0 ? 0 : 1);
+    if (forward >= 0)
+        QCOMPARE(forwards.front().front().toBool(), forward == 1);
+    QCOMPARE(handed, handedOut ? 1 : 0);
+}
+
+void TestSingleInstance::silentClientsAreDropped()
+{
+    QVERIFY(startFirst());
+    m_first->SetRequestWaitMs(100);
+    const TInstanceFolders meeting =
+        folders(QStringLiteral("runtime/ostrel"), QStringLiteral("state/ostrel"));
+    QLocalSocket silent, unending;
+    QVERIFY(TSingleInstance::ConnectToRunning(silent, meeting));
+    QVERIFY(TSingleInstance::ConnectToRunning(unending, meeting));
+    // A request line that never ends is dropped as well, once it is too long to be one.
+    unending.write(QByteArray(TSingleInstance::kMaxRequest + 10, 'x'));
+    QTRY_COMPARE_WITH_TIMEOUT(silent.state(), QLocalSocket::UnconnectedState, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(unending.state(), QLocalSocket::UnconnectedState, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_first->Clients(), 0, 30000);
+}
+
+void TestSingleInstance::clientsBeyondTheBoundAreRefused()
+{
+    QVERIFY(startFirst());
+    const TInstanceFolders meeting =
+        folders(QStringLiteral("runtime/ostrel"), QStringLiteral("state/ostrel"));
+    std::vector<std::unique_ptr<QLocalSocket>> silent;
+    for (int i = 0; i < TSingleInstance::kMaxClients + 20; ++i) {
+        silent.push_back(std::make_unique<QLocalSocket>());
+        QVERIFY(TSingleInstance::ConnectToRunning(*silent.back(), meeting));
+        // The first accepts as it would in its own process.
+        QCoreApplication::processEvents();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_first->Clients(), TSingleInstance::kMaxClients, 30000);
+    // Once the silent ones are dropped, a later start reaches the first again.
+    QTRY_COMPARE_WITH_TIMEOUT(m_first->Clients(), 0, 30000);
+    QSignalSpy forwards(m_first.get(), &TSingleInstance::ComeForwardRequested);
+    QCOMPARE(claimElsewhere(meeting, 30000), TClaim::Forwarded);
+    QCOMPARE(forwards.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)

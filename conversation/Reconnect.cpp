@@ -1,0 +1,150 @@
+#include "Reconnect.h"
+
+#include "LinkClient.h"
+#include "platform/ClientSocket.h"
+
+#include <QHostAddress>
+
+#include <algorithm>
+
+namespace {
+
+constexpr const char* kRefusedLogin = "Problem Authenticating your username/passwd!";
+// How long the probe of a retry may wait for the server to answer.
+constexpr int kProbeMs = 10000;
+
+} // namespace
+
+int TReconnectPause::Next()
+{
+    const int pause = m_next;
+    m_next = std::min(m_next * 2, kLongestSeconds);
+    return pause;
+}
+
+TReconnect::TReconnect(LinkClient& link, QObject* parent) : QObject(parent), m_link(link)
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &TReconnect::Attempt);
+    connect(link.Socket(), &TClientSocket::ConnectionLost, this, &TReconnect::Lost);
+    connect(&link, &LinkClient::disconnected, this, &TReconnect::Ended);
+    connect(&link, &LinkClient::errorShown, this, [this](const QString& text) {
+        if (text == QLatin1String(kRefusedLogin))
+            m_refused = true;
+    });
+    connect(&link, &LinkClient::serverStateChanged, this, [this](LinkClient::ServerState state) {
+        if (state == LinkClient::ServerState::Connecting && !m_ourAttempt)
+            Stop(); // someone else connects
+        if (state == LinkClient::ServerState::Connected)
+            m_ourAttempt = false;
+    });
+    connect(&link, &LinkClient::connectFailed, this, [this] {
+        // The server went away again between the probe and the attempt.
+        if (m_ourAttempt) {
+            m_ourAttempt = false;
+            Schedule();
+        }
+    });
+    connect(&link, &LinkClient::linkStateChanged, this, [this](LinkClient::LinkState state) {
+        // Logged in and the link seen: the next drop starts with the shortest pause again.
+        if (state != LinkClient::LinkState::Unknown)
+            m_pause.Reset();
+    });
+    connect(&m_probe, &QTcpSocket::connected, this, [this] {
+        m_probe.abort();
+        SetWaiting(false);
+        m_ourAttempt = true;
+        m_link.connectToServer();
+        if (m_link.serverState() == LinkClient::ServerState::NotConnected) {
+            // The attempt did not start (the port is no number any more): nothing to wait for.
+            m_ourAttempt = false;
+        }
+    });
+    connect(&m_probe, &QTcpSocket::errorOccurred, this, [this] {
+        if (!m_waiting)
+            return;
+        m_probe.abort();
+        Schedule();
+    });
+}
+
+int TReconnect::SecondsLeft() const
+{
+    if (!m_waiting || m_probe.state() != QAbstractSocket::UnconnectedState)
+        return 0;
+    return m_timer.isActive() ? (m_timer.remainingTime() + 999) / 1000 : 0;
+}
+
+void TReconnect::Lost()
+{
+    m_lost = true;
+}
+
+void TReconnect::Ended()
+{
+    const bool retry = m_lost && !m_refused;
+    m_lost = false;
+    m_refused = false;
+    if (retry)
+        Schedule();
+}
+
+void TReconnect::Schedule()
+{
+    const int seconds = m_pause.Next();
+    m_timer.start(seconds * 1000);
+    SetWaiting(true);
+    const std::string text = "Reconnecting in " + std::to_string(seconds) + " s";
+    if (Log)
+        Log(text);
+    emit Announced(QString::fromStdString(text));
+    emit Changed();
+}
+
+void TReconnect::Attempt()
+{
+    if (!m_waiting)
+        return;
+    if (m_probe.state() != QAbstractSocket::UnconnectedState) {
+        // A server that does not answer at all (the gateway is still away) is given up on.
+        m_probe.abort();
+        Schedule();
+        return;
+    }
+    // The server of the link's options, as the Connect button would use it.
+    const auto& options = m_link.options();
+    bool ok = false;
+    const int port = QString::fromStdString(options.PortText).trimmed().toInt(&ok);
+    if (!ok || options.Server.empty()) {
+        Stop();
+        return;
+    }
+    m_probe.connectToHost(QString::fromStdString(options.Server), static_cast<quint16>(port));
+    m_timer.start(kProbeMs);
+}
+
+void TReconnect::TryNow()
+{
+    if (!m_waiting || m_probe.state() != QAbstractSocket::UnconnectedState)
+        return;
+    m_timer.stop();
+    m_pause.Reset();
+    Attempt();
+}
+
+void TReconnect::Stop()
+{
+    m_timer.stop();
+    m_probe.abort();
+    m_pause.Reset();
+    m_ourAttempt = false;
+    if (m_waiting) {
+        SetWaiting(false);
+        emit Changed();
+    }
+}
+
+void TReconnect::SetWaiting(bool waiting)
+{
+    m_waiting = waiting;
+}

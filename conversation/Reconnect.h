@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QObject>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <functional>
+#include <string>
+
+class LinkClient;
+
+// The pauses between the attempts of a reconnect: 1, 2, 4, ... seconds, up to a minute.
+class TReconnectPause
+{
+public:
+    static constexpr int kLongestSeconds = 60;
+    int Next();
+    void Reset() { m_next = 1; }
+
+private:
+    int m_next = 1;
+};
+
+// Brings the connection to the dial server back after a drop nobody asked for: the peer
+// closed, or the connection failed (a gateway that vanished ends as a socket error through the
+// socket's user timeout). A Disconnect, the close at exit and the close after a hang-up with
+// "Disconnect on Kills" close the socket themselves and are not drops; nor is a connection the
+// server closes after refusing the login.
+//
+// The attempts wait a growing pause. Each first tries the server with a connection of its own
+// that is closed at once, so that a server still away costs no error box; once it answers, the
+// link connects and logs in as at start. A Connect of the user's ends the retries, and so does
+// Stop (a Disconnect, or a command of the user's on the command line or the bus).
+class TReconnect final : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TReconnect(LinkClient& link, QObject* parent = nullptr);
+    TReconnect(const TReconnect&) = delete;
+    TReconnect& operator=(const TReconnect&) = delete;
+
+    // A retry waits for its time (or for its probe).
+    bool Waiting() const { return m_waiting; }
+    int SecondsLeft() const;
+
+    // Where "Reconnecting in N s" goes besides the signal (the activity log).
+    std::function<void(const std::string&)> Log;
+
+public slots:
+    // The network is back or the machine woke: a waiting retry goes at once.
+    void TryNow();
+    void Stop();
+
+signals:
+    // "Reconnecting in N s": for the status panel.
+    void Announced(const QString& text);
+    void Changed();
+
+private:
+    void Lost();
+    void Ended();
+    void Schedule();
+    void Attempt();
+    void SetWaiting(bool waiting);
+
+    LinkClient& m_link;
+    TReconnectPause m_pause;
+    QTimer m_timer;
+    QTcpSocket m_probe;
+    bool m_waiting = false;
+    bool m_lost = false;       // the present connection failed or the peer closed it
+    bool m_refused = false;    // the present connection's login was refused
+    bool m_ourAttempt = false; // the attempt under way is a retry
+};

@@ -1,0 +1,137 @@
+#include "InstanceClient.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocalSocket>
+
+#include <csignal>
+
+namespace {
+
+// An answer line longer than this is not one the instance sends.
+constexpr qint64 kMaxLine = 1024 * 1024;
+
+QString plain(const QJsonValue& value)
+{
+    QString text;
+    for (const QChar c : value.toString()) {
+        const char16_t code = c.unicode();
+        if (code < 0x20 || code == 0x7F || (code >= 0x80 && code < 0xA0) || code == 0x2028 ||
+            code == 0x2029 || (code >= 0x202A && code <= 0x202E) ||
+            (code >= 0x2066 && code <= 0x2069))
+            text += QStringLiteral("\\x{%1}").arg(static_cast<int>(code), 0, 16);
+        else
+            text += c;
+    }
+    return text;
+}
+
+// A box's text: a CR alone breaks its lines, as it does in the box.
+QString messageLines(const QJsonValue& value)
+{
+    QString text = value.toString();
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        lines << plain(line);
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString locksText(const QJsonObject& status)
+{
+    const QJsonObject locks = status.value(QLatin1String("locks")).toObject();
+    QStringList held;
+    if (locks.value(QLatin1String("dial")).toBool())
+        held << QStringLiteral("dial");
+    if (locks.value(QLatin1String("hangUp")).toBool())
+        held << QStringLiteral("hang-up");
+    return held.isEmpty() ? QStringLiteral("none") : held.join(QStringLiteral(", "));
+}
+
+QByteArray request(const TCommandLine& commandLine)
+{
+    static const char* const names[] = {"",           "status", "watch",   "connect",
+                                        "disconnect", "dial",   "hang-up", "show"};
+    QJsonObject body{{QStringLiteral("command"),
+                      QString::fromLatin1(names[static_cast<int>(commandLine.Command)])}};
+    if (commandLine.Command == TInstanceCommand::Dial)
+        body.insert(QStringLiteral("name"), QString::fromStdString(commandLine.DialName));
+    if (commandLine.Command == TInstanceCommand::Show && commandLine.Debug)
+        body.insert(QStringLiteral("debug"), true);
+    return QJsonDocument(body).toJson(QJsonDocument::Compact) + '\n';
+}
+
+} // namespace
+
+QString StatusLines(const QJsonObject& status)
+{
+    QString lines;
+    for (const char* key : {"server", "link", "connection", "speed", "online"})
+        lines += QLatin1String(key) + QLatin1String(": ") +
+                 plain(status.value(QLatin1String(key))) + QLatin1Char('\n');
+    return lines + QStringLiteral("locks: ") + locksText(status) + QLatin1Char('\n');
+}
+
+QString StatusLine(const QJsonObject& status)
+{
+    QStringList parts{plain(status.value(QLatin1String("link")))};
+    for (const char* key : {"connection", "speed", "online"}) {
+        const QString part = plain(status.value(QLatin1String(key)));
+        if (!part.isEmpty())
+            parts << part;
+    }
+    return parts.join(QStringLiteral(" | ")) + QLatin1Char('\n');
+}
+
+int RunInstanceCommand(const TCommandLine& commandLine, std::FILE* out, std::FILE* err,
+                       const TInstanceFolders& folders)
+{
+    // A status-bar module that closes the pipe ends `--watch`; that is no failure.
+    std::signal(SIGPIPE, SIG_IGN);
+    QLocalSocket socket;
+    if (!TSingleInstance::ConnectToRunning(socket, folders)) {
+        std::fputs("Ostrel is not running.\n", err);
+        return 1;
+    }
+    socket.write(request(commandLine));
+    const bool watching = commandLine.Command == TInstanceCommand::Watch;
+    auto print = [](std::FILE* stream, const QString& text) {
+        const QByteArray bytes = text.toUtf8();
+        return std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream) ==
+                   static_cast<size_t>(bytes.size()) &&
+               std::fflush(stream) == 0;
+    };
+    while (true) {
+        while (socket.canReadLine()) {
+            const QJsonObject answer = QJsonDocument::fromJson(socket.readLine(kMaxLine)).object();
+            if (answer.contains(QLatin1String("exit")))
+                return answer.value(QLatin1String("exit")).toInt(1);
+            if (answer.contains(QLatin1String("out")))
+                print(out, messageLines(answer.value(QLatin1String("out"))) + QLatin1Char('\n'));
+            if (answer.contains(QLatin1String("err")))
+                print(err, messageLines(answer.value(QLatin1String("err"))) + QLatin1Char('\n'));
+            if (answer.contains(QLatin1String("status"))) {
+                const QJsonObject status = answer.value(QLatin1String("status")).toObject();
+                const QString text =
+                    commandLine.Json
+                        ? QString::fromUtf8(QJsonDocument(status).toJson(QJsonDocument::Compact)) +
+                              QLatin1Char('\n')
+                    : watching ? StatusLine(status)
+                               : StatusLines(status);
+                if (!print(out, text))
+                    return 0; // the reader has gone
+            }
+        }
+        if (socket.bytesAvailable() > kMaxLine || socket.state() != QLocalSocket::ConnectedState)
+            break;
+        // Returns at new bytes or at the end of the connection; what came before the end is
+        // still read above.
+        socket.waitForReadyRead(-1);
+    }
+    // The instance ended: the normal end of a watch.
+    if (watching)
+        return 0;
+    std::fputs("Ostrel ended before it answered.\n", err);
+    return 1;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/SingleInstance.h"
+#include "settings/CommandLine.h"
+
+#include <QJsonObject>
+#include <QString>
+
+#include <cstdio>
+
+// The running instance's link state as `ostrel --status` prints it: lines "server:", "link:",
+// "connection:", "speed:", "online:" and "locks:". Text from the server is printed with its
+// control characters escaped, so that it cannot drive the terminal.
+QString StatusLines(const QJsonObject& status);
+// The same on one line, for `ostrel --watch`.
+QString StatusLine(const QJsonObject& status);
+
+// Runs a command of the command line against the running instance and returns the exit status:
+// what the instance answers goes to `out` and `err`; with no instance, "Ostrel is not running."
+// goes to `err` and the status is 1. Needs a QCoreApplication, never a window.
+int RunInstanceCommand(const TCommandLine& commandLine, std::FILE* out, std::FILE* err,
+                       const TInstanceFolders& folders = InstanceFolders());

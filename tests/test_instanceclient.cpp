@@ -1,0 +1,283 @@
+#include "platform/SingleInstance.h"
+#include "settings/CommandLine.h"
+#include "settings/InstanceClient.h"
+
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <future>
+#include <memory>
+
+Q_DECLARE_METATYPE(TInstanceCommand)
+
+namespace {
+
+// What one run of the client printed, and its exit status.
+struct TClientRun
+{
+    int Status = -1;
+    QByteArray Out;
+    QByteArray Err;
+};
+
+QByteArray readAll(std::FILE* file)
+{
+    std::rewind(file);
+    QByteArray bytes;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.append(buffer, static_cast<qsizetype>(n));
+    std::fclose(file);
+    return bytes;
+}
+
+} // namespace
+
+class TestInstanceClient : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void commandLine_data();
+    void commandLine();
+    void statusText_data();
+    void statusText();
+    void commands_data();
+    void commands();
+    void notRunning();
+    void watchEndsWithTheInstance();
+
+private:
+    TInstanceFolders folders() const;
+    // Runs the client as its own process would: on another thread, while this one serves.
+    TClientRun run(const QStringList& arguments);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestInstanceClient::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+TInstanceFolders TestInstanceClient::folders() const
+{
+    return {{m_dir->filePath(QStringLiteral("runtime/ostrel")).toStdString(),
+             m_dir->filePath(QStringLiteral("state/ostrel")).toStdString()},
+            m_dir->filePath(QStringLiteral("tmp/ostrel-1")).toStdString()};
+}
+
+TClientRun TestInstanceClient::run(const QStringList& arguments)
+{
+    std::vector<std::string> parameters;
+    for (const QString& argument : arguments)
+        parameters.push_back(argument.toStdString());
+    const TCommandLine commandLine = ParseCommandLine(parameters);
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    const TInstanceFolders meeting = folders();
+    auto status = std::async(std::launch::async,
+                             [&] { return RunInstanceCommand(commandLine, out, err, meeting); });
+    while (status.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    TClientRun result;
+    result.Status = status.get();
+    result.Out = readAll(out);
+    result.Err = readAll(err);
+    return result;
+}
+
+void TestInstanceClient::commandLine_data()
+{
+    QTest::addColumn<QStringList>("parameters");
+    QTest::addColumn<bool>("help");
+    QTest::addColumn<bool>("version");
+    QTest::addColumn<TInstanceCommand>("command");
+    QTest::addColumn<bool>("json");
+    QTest::addColumn<QString>("dialName");
+    QTest::addColumn<QStringList>("windowOnly");
+    using C = TInstanceCommand;
+    QTest::newRow("no parameters")
+        << QStringList{} << false << false << C::None << false << "" << QStringList{};
+    QTest::newRow("help in capitals")
+        << QStringList{"--HELP"} << true << false << C::None << false << "" << QStringList{};
+    QTest::newRow("version in mixed case, trimmed")
+        << QStringList{" --Version\t"} << false << true << C::None << false << "" << QStringList{};
+    QTest::newRow("status as JSON") << QStringList{"--json", "--STATUS"} << false << false
+                                    << C::Status << true << "" << QStringList{};
+    QTest::newRow("watch") << QStringList{"--watch"} << false << false << C::Watch << false << ""
+                           << QStringList{};
+    QTest::newRow("connect and disconnect: the later wins")
+        << QStringList{"--connect", "--disconnect"} << false << false << C::Disconnect << false
+        << "" << QStringList{};
+    QTest::newRow("dial the default")
+        << QStringList{"--dial"} << false << false << C::Dial << false << "" << QStringList{};
+    QTest::newRow("dial a name kept as given")
+        << QStringList{"--Dial", " Office ISDN"} << false << false << C::Dial << false
+        << " Office ISDN" << QStringList{};
+    QTest::newRow("dial followed by an option") << QStringList{"--dial", "--json"} << false << false
+                                                << C::Dial << true << "" << QStringList{};
+    QTest::newRow("dial with equals") << QStringList{"--dial=-odd name"} << false << false
+                                      << C::Dial << false << "-odd name" << QStringList{};
+    QTest::newRow("hang up") << QStringList{"--HANG-UP"} << false << false << C::HangUp << false
+                             << "" << QStringList{};
+    QTest::newRow("window options named as written")
+        << QStringList{"/S", "h", "/port", "1", " /NoLog ", "/debug", "/file", "x"} << false
+        << false << C::None << false << "" << QStringList{"/S", "/port", "/NoLog", "/file"};
+    QTest::newRow("show") << QStringList{"--show", "/debug"} << false << false << C::Show << false
+                          << "" << QStringList{};
+}
+
+void TestInstanceClient::commandLine()
+{
+    QFETCH(QStringList, parameters);
+    QFETCH(bool, help);
+    QFETCH(bool, version);
+    QFETCH(TInstanceCommand, command);
+    QFETCH(bool, json);
+    QFETCH(QString, dialName);
+    QFETCH(QStringList, windowOnly);
+    std::vector<std::string> list;
+    for (const QString& parameter : parameters)
+        list.push_back(parameter.toStdString());
+    const TCommandLine parsed = ParseCommandLine(list);
+    QCOMPARE(parsed.Help, help);
+    QCOMPARE(parsed.Version, version);
+    QCOMPARE(parsed.Command, command);
+    QCOMPARE(parsed.Json, json);
+    QCOMPARE(QString::fromStdString(parsed.DialName), dialName);
+    QStringList named;
+    for (const std::string& option : parsed.WindowOnly)
+        named << QString::fromStdString(option);
+    QCOMPARE(named, windowOnly);
+}
+
+void TestInstanceClient::statusText_data()
+{
+    QTest::addColumn<QByteArray>("status");
+    QTest::addColumn<QString>("lines");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("up") << QByteArray(R"({"server":"10.0.0.1:5000","link":"up",)"
+                                      R"("connection":"Office ISDN","speed":"64000",)"
+                                      R"("online":"01:02:03","locks":{"dial":true,"hangUp":true}})")
+                        << "server: 10.0.0.1:5000\nlink: up\nconnection: Office ISDN\n"
+                           "speed: 64000\nonline: 01:02:03\nlocks: dial, hang-up\n"
+                        << "up | Office ISDN | 64000 | 01:02:03\n";
+    QTest::newRow("not connected") << QByteArray(R"({"server":"","link":"not connected"})")
+                                   << "server: \nlink: not connected\nconnection: \nspeed: \n"
+                                      "online: \nlocks: none\n"
+                                   << "not connected\n";
+    // A name from the server cannot move the cursor, clear the screen or reorder the line.
+    QTest::newRow("control characters")
+        << QByteArray(R"({"link":"up","connection":"a\u001b[2Jb\u202ec\r"})")
+        << "server: \nlink: up\nconnection: a\\x{1b}[2Jb\\x{202e}c\\x{d}\nspeed: \nonline: \n"
+           "locks: none\n"
+        << "up | a\\x{1b}[2Jb\\x{202e}c\\x{d}\n";
+}
+
+void TestInstanceClient::statusText()
+{
+    QFETCH(QByteArray, status);
+    QFETCH(QString, lines);
+    QFETCH(QString, line);
+    const QJsonObject object = QJsonDocument::fromJson(status).object();
+    QCOMPARE(StatusLines(object), lines);
+    QCOMPARE(StatusLine(object), line);
+}
+
+void TestInstanceClient::commands_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("err");
+    QTest::addColumn<int>("status");
+    QTest::newRow("status") << QStringList{"--status"} << QByteArray(R"({"command":"status"})")
+                            << QByteArray("server: s:1\nlink: down\nconnection: \nspeed: \n"
+                                          "online: \nlocks: none\n")
+                            << QByteArray() << 0;
+    QTest::newRow("status as JSON")
+        << QStringList{"--status", "--json"} << QByteArray(R"({"command":"status"})")
+        << QByteArray(R"({"link":"down","server":"s:1"})"
+                      "\n")
+        << QByteArray() << 0;
+    QTest::newRow("dial with the server's errors")
+        << QStringList{"--dial", "Office"} << QByteArray(R"({"command":"dial","name":"Office"})")
+        << QByteArray("note\n") << QByteArray("no answer\nfrom the gateway\nbusy\n") << 1;
+    QTest::newRow("show the Debug page")
+        << QStringList{"--show", "/debug"} << QByteArray(R"({"command":"show","debug":true})")
+        << QByteArray() << QByteArray() << 0;
+}
+
+void TestInstanceClient::commands()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+    QFETCH(int, status);
+    TSingleInstance first(folders());
+    QCOMPARE(first.Claim(), TSingleInstance::TClaim::First);
+    QByteArray asked;
+    connect(&first, &TSingleInstance::ComeForwardRequested, this, [&](bool debugPage) {
+        asked = debugPage ? R"({"command":"show","debug":true})" : R"({"command":"show"})";
+    });
+    connect(&first, &TSingleInstance::Requested, this, [&](TInstanceRequest* r) {
+        asked = QJsonDocument(r->Body()).toJson(QJsonDocument::Compact);
+        if (r->Command() == QLatin1String("status")) {
+            r->Reply({{QStringLiteral("status"),
+                       QJsonObject{{QStringLiteral("server"), QStringLiteral("s:1")},
+                                   {QStringLiteral("link"), QStringLiteral("down")}}}});
+            r->Finish(0);
+            return;
+        }
+        r->Print(QStringLiteral("note"));
+        r->PrintError(QStringLiteral("no answer\rfrom the gateway")); // a box's line break
+        r->PrintError(QStringLiteral("busy"));
+        r->Finish(1);
+    });
+    const TClientRun result = run(arguments);
+    QCOMPARE(asked, request);
+    QCOMPARE(result.Out, out);
+    QCOMPARE(result.Err, err);
+    QCOMPARE(result.Status, status);
+}
+
+void TestInstanceClient::notRunning()
+{
+    for (const char* command :
+         {"--status", "--watch", "--connect", "--disconnect", "--dial", "--hang-up", "--show"}) {
+        const TClientRun result = run({QString::fromLatin1(command)});
+        QCOMPARE(result.Status, 1);
+        QCOMPARE(result.Out, QByteArray());
+        QCOMPARE(result.Err, QByteArray("Ostrel is not running.\n"));
+    }
+}
+
+void TestInstanceClient::watchEndsWithTheInstance()
+{
+    auto first = std::make_unique<TSingleInstance>(folders());
+    QCOMPARE(first->Claim(), TSingleInstance::TClaim::First);
+    int sent = 0;
+    connect(first.get(), &TSingleInstance::Requested, this, [&](TInstanceRequest* r) {
+        for (const char* link : {"down", "dialing", "up"})
+            r->Reply({{QStringLiteral("status"),
+                       QJsonObject{{QStringLiteral("link"), QLatin1String(link)}}}});
+        sent = 3;
+        // The instance ends while the client watches.
+        QTimer::singleShot(0, this, [&] { first.reset(); });
+    });
+    const TClientRun result = run({"--watch"});
+    QCOMPARE(sent, 3);
+    QCOMPARE(result.Out, QByteArray("down\ndialing\nup\n"));
+    QCOMPARE(result.Err, QByteArray());
+    QCOMPARE(result.Status, 0);
+}
+
+QTEST_GUILESS_MAIN(TestInstanceClient)
+#include "test_instanceclient.moc"
