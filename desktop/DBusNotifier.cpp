@@ -75,7 +75,7 @@ void DBusNotifier::Notify(const QString& body)
         QStringLiteral("/org/freedesktop/Notifications"),
         QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
     QVariantMap hints;
-    hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("ostrel"));
+    hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("org.ostrel.Ostrel"));
     const QImage pixels = m_icon.pixmap(48, 48).toImage().convertToFormat(QImage::Format_RGBA8888);
     if (!pixels.isNull()) {
         NotificationImage image;

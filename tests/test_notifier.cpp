@@ -147,7 +147,7 @@ void TestNotifier::eachReplacesThePrevious()
     QCOMPARE(first.ReplacesId, 0u);
     QCOMPARE(first.Timeout, -1);
     QCOMPARE(first.Hints.value(QStringLiteral("desktop-entry")).toString(),
-             QStringLiteral("ostrel"));
+             QStringLiteral("org.ostrel.Ostrel"));
     QVERIFY(first.Hints.contains(QStringLiteral("image-data")));
 
     // The id comes back with the reply; the next notification replaces that one.
