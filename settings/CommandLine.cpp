@@ -54,9 +54,10 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& parameters)
                 result.Command = command.Command;
         }
         if (option == "--dial") {
-            // The name is optional: a next parameter that is itself an option is not one.
-            const bool nameFollows =
-                value && !value->empty() && (*value)[0] != '-' && (*value)[0] != '/';
+            // The name is optional: a next parameter that is itself an option is not one, also
+            // when blanks or controls stand around it, as they may around any option.
+            const std::string_view next = value ? TrimControls(*value) : std::string_view();
+            const bool nameFollows = !next.empty() && next[0] != '-' && next[0] != '/';
             result.DialName = nameFollows ? *value : std::string();
             if (nameFollows)
                 ++i;

@@ -122,6 +122,9 @@ void TestInstanceClient::commandLine_data()
         << " Office ISDN" << QStringList{};
     QTest::newRow("dial followed by an option") << QStringList{"--dial", "--json"} << false << false
                                                 << C::Dial << true << "" << QStringList{};
+    QTest::newRow("dial followed by a padded window option")
+        << QStringList{"--dial", "\x1f /file", "x"} << false << false << C::Dial << false << ""
+        << QStringList{"/file"};
     QTest::newRow("dial with equals") << QStringList{"--dial=-odd name"} << false << false
                                       << C::Dial << false << "-odd name" << QStringList{};
     QTest::newRow("hang up") << QStringList{"--HANG-UP"} << false << false << C::HangUp << false
