@@ -189,7 +189,8 @@ int TRegistryFile::Load()
     m_headerLine.clear();
     m_preamble.clear();
     m_sections.clear();
-    m_lineEnd = "\n";
+    // assign() rather than a literal: GCC 12 at -O3 warns falsely (-Wrestrict) on the latter.
+    m_lineEnd.assign(1, '\n');
     std::string text;
     m_loadError = ReadWholeFile(m_path, text);
     // Nothing there, or something that is no file (a folder, say), which is never written
