@@ -232,7 +232,8 @@ private slots:
     void heldReadyEndsBeforeTheNextCommand();
     void longReadHandledInSlices_data();
     void longReadHandledInSlices();
-    void replyEndingDuringABoxIsKeptNotRouted();
+    void replyEndingDuringABoxIsHandledAfterIt_data();
+    void replyEndingDuringABoxIsHandledAfterIt();
     void newAttemptDuringABoxHasItsOwnQueue();
     void nothingQueuedForAClosedConnection();
     void commandsWithoutConnection_data();
@@ -584,28 +585,82 @@ void TestConversation::readsWhileABoxIsOpen()
     QCOMPARE(f.link.Sent.back(), std::string("STAT\r\n"));
 }
 
-void TestConversation::replyEndingDuringABoxIsKeptNotRouted()
+// A reply that ends while a handler waits in a box is handled once the box closes, by the
+// handler of the command it ended under, before the queue moves on; what arrives meanwhile is
+// read during the box, not charged to the next command.
+void TestConversation::replyEndingDuringABoxIsHandledAfterIt_data()
 {
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<bool>("resend");
+    QTest::addColumn<QList<QByteArray>>("reads");    // before the box
+    QTest::addColumn<QList<QByteArray>>("boxReads"); // while it is open
+    QTest::addColumn<QStringList>("runs");           // handler: reply, in order
+    QTest::addColumn<QStringList>("sent");
+
+    const QList<QByteArray> none;
+    QTest::newRow("unasked reply")
+        << QByteArray("KILL") << false << QList<QByteArray>{"ok\nREADY\n"}
+        << QList<QByteArray>{"unasked\nREADY\n"} << QStringList{"8: ok READY", "8: unasked READY"}
+        << QStringList{"KILL", "STAT"};
+    QTest::newRow("command sent once more")
+        << QByteArray("WHO") << true << QList<QByteArray>{"c1\nREADY\n"}
+        << QList<QByteArray>{"c2\nREADY\n"} << QStringList{"14: c1 READY", "14: c2 READY"}
+        << QStringList{"WHO", "WHO", "STAT"};
+    QTest::newRow("lines after a held READY")
+        << QByteArray("WHO") << false << QList<QByteArray>{"c1\nREADY", "\nx\nREADY\n"} << none
+        << QStringList{"14: c1 READY", "14: x READY"} << QStringList{"WHO", "STAT"};
+}
+
+void TestConversation::replyEndingDuringABoxIsHandledAfterIt()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(bool, resend);
+    QFETCH(QList<QByteArray>, reads);
+    QFETCH(QList<QByteArray>, boxReads);
+    QFETCH(QStringList, runs);
+    QFETCH(QStringList, sent);
+
     Fixture f;
     f.greeted();
     LaterBox box;
+    const TReplyHandler handled = RouteReply(command.toStdString());
     f.view.OnHandler = [&](TReplyHandler handler) {
-        if (handler != TReplyHandler::Kill)
+        if (handler != handled || f.view.Runs.size() > 1)
             return;
+        // The socket's events arrive inside the box's loop; the box closes once they are read.
         QTimer::singleShot(0, [&] {
-            f.conversation.Received("unasked\nREADY\n");
+            for (const QByteArray& read : boxReads)
+                f.conversation.Received(read.toStdString());
+        });
+        QTimer::singleShot(0, [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(f.view.saw("log READ: READY") &&
+                                         !f.conversation.ReadPending() &&
+                                         !f.conversation.WaitsForQuietTime() &&
+                                         f.view.Events.back().rfind("status READY", 0) == 0,
+                                     kWait);
             box.answer();
         });
         box.open();
         f.conversation.FollowUp("STAT");
     };
-    f.conversation.SendCommand("KILL");
-    f.conversation.Received("ok\nREADY\n");
-    QCOMPARE(f.view.Runs.size(), size_t{1});
-    QVERIFY(f.view.saw("log READ: unasked"));
-    // The finished command left the queue once; the follow-up went out.
-    QCOMPARE(f.link.Sent, (TStringList{"KILL\r\n", "STAT\r\n"}));
-    QCOMPARE(f.conversation.QueueTexts(), TStringList{"STAT"});
+    f.conversation.SendCommand(command.toStdString());
+    if (resend)
+        f.conversation.SendCommand();
+    for (const QByteArray& read : reads)
+        f.conversation.Received(read.toStdString());
+    QTRY_COMPARE_WITH_TIMEOUT(f.view.Runs.size(), size_t(runs.size()), kWait);
+    QStringList seen;
+    for (const auto& run : f.view.Runs) {
+        QString text = QString::number(int(run.Handler)) + ':';
+        for (const std::string& line : run.Reply)
+            text += ' ' + QString::fromStdString(line);
+        seen << text;
+    }
+    QCOMPARE(seen, runs);
+    QStringList wire;
+    for (const std::string& bytes : f.link.Sent)
+        wire << QString::fromStdString(bytes).trimmed();
+    QCOMPARE(wire, sent);
 }
 
 void TestConversation::newAttemptDuringABoxHasItsOwnQueue()
