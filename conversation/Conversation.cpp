@@ -2,6 +2,7 @@
 
 #include "Limits.h"
 #include "Replies.h"
+#include "platform/Memory.h"
 
 #include <QScopedValueRollback>
 
@@ -128,6 +129,14 @@ void TConversation::SendCommand(const std::string& command)
             m_quiet.stop();
             QuietTimeOver();
         }
+    }
+    if (given && command.size() > kMaxCommandLine) {
+        // No server takes such a line, and it would only fill the page and the log.
+        const std::string refused =
+            "Command not sent: longer than " + std::to_string(kMaxCommandLine) + " bytes";
+        m_view.Echo(refused);
+        m_view.Log(refused);
+        return;
     }
     if (given) {
         FCommandQueue.push_back(TCommand::Line(command));
@@ -299,11 +308,28 @@ void TConversation::HandleSlice(size_t maxLines, size_t maxBytes, size_t& lines,
             const size_t firstShown =
                 FReadLines.size() > size_t{kMaxEchoLines} ? FReadLines.size() - kMaxEchoLines : 0;
             const auto begin = FReadLines.cbegin();
-            if (last > firstShown)
-                m_view.Echo(ShownLines(begin + std::max(first, firstShown), begin + last));
-            m_view.LogLines("READ: ", std::span(FReadLines).subspan(first, last - first));
-            if (readEnds)
-                m_view.ShowStatus(FReadLines.back());
+            const std::span<const std::string> slice =
+                std::span(FReadLines).subspan(first, last - first);
+            const std::string_view command = FCurrentCommand.RoutedText();
+            if (IsPasswordCommand(command)) {
+                // The server may repeat the password back: what is shown and kept masks it.
+                TStringList masked;
+                masked.reserve(slice.size());
+                for (const std::string& line : slice)
+                    masked.push_back(MaskPassword(line, command));
+                const size_t skip = std::max(first, firstShown) - first;
+                if (last > firstShown)
+                    m_view.Echo(ShownLines(masked.cbegin() + ptrdiff_t(skip), masked.cend()));
+                m_view.LogLines("READ: ", masked);
+                if (readEnds)
+                    m_view.ShowStatus(masked.back());
+            } else {
+                if (last > firstShown)
+                    m_view.Echo(ShownLines(begin + std::max(first, firstShown), begin + last));
+                m_view.LogLines("READ: ", slice);
+                if (readEnds)
+                    m_view.ShowStatus(FReadLines.back());
+            }
         }
     }
     lines += last - first;
@@ -360,8 +386,14 @@ void TConversation::HandleReply()
     // business: nothing more is sent on its behalf.
     if (epoch != m_epoch)
         return;
-    if (!FCommandQueue.empty())
+    if (!FCommandQueue.empty()) {
+        // A password has done its work once answered.
+        if (IsPasswordCommand(FCommandQueue.front().Text))
+            WipeText(FCommandQueue.front().Text);
         FCommandQueue.erase(FCommandQueue.begin());
+    }
+    if (IsPasswordCommand(FCurrentCommand.Text))
+        WipeText(FCurrentCommand.Text);
     if (!FCommandQueue.empty())
         SendCommand();
 }
