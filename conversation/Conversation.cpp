@@ -130,13 +130,20 @@ void TConversation::SendCommand(const std::string& command)
             QuietTimeOver();
         }
     }
-    if (given && command.size() > kMaxCommandLine) {
-        // No server takes such a line, and it would only fill the page and the log.
-        const std::string refused =
-            "Command not sent: longer than " + std::to_string(kMaxCommandLine) + " bytes";
-        m_view.Echo(refused);
-        m_view.Log(refused);
-        return;
+    if (given) {
+        // No server takes such a line, and it would only fill the page and the log; a line
+        // end inside would send a second command that nothing waits for (a user name from a
+        // settings file could carry one).
+        std::string refused;
+        if (command.size() > kMaxCommandLine)
+            refused = "Command not sent: longer than " + std::to_string(kMaxCommandLine) + " bytes";
+        else if (TrimControls(command).find_first_of("\r\n") != std::string_view::npos)
+            refused = "Command not sent: it holds a line break";
+        if (!refused.empty()) {
+            m_view.Echo(refused);
+            m_view.Log(refused);
+            return;
+        }
     }
     if (given) {
         FCommandQueue.push_back(TCommand::Line(command));
@@ -400,6 +407,7 @@ void TConversation::HandleReply()
 
 void TConversation::RunHandler(TReplyHandler handler)
 {
+    ++m_replies;
     m_handledLines = FReplyLines.size();
     m_handledBytes = m_replyBytes;
     // What is still to be read is read while the handler waits in a box: its replies are

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Limits.h"
 #include "Protocol.h"
 #include "ReplyReader.h"
 #include "common/Common.h"
@@ -99,8 +100,8 @@ public:
     static constexpr int kQuietMs = 250;
     // What one turn of the event loop handles at most: lines, and bytes of line text (always at
     // least one line).
-    static constexpr size_t kLinesPerTurn = 1024;
-    static constexpr size_t kBytesPerTurn = 256 * 1024;
+    static constexpr size_t kLinesPerTurn = 1024 / kLimitScale;
+    static constexpr size_t kBytesPerTurn = 256 * 1024 / kLimitScale;
     // Replies that end while a handler waits, kept for after it; later ones are dropped.
     static constexpr size_t kMaxLaterReplies = 4;
 
@@ -166,6 +167,8 @@ public:
     bool WaitsForNextTurn() const { return m_nextTurn.isActive(); }
     bool HandlingReply() const { return m_handlingReply; }
     uint64_t Attempts() const { return m_attempts; }
+    // Replies handed to a handler so far.
+    uint64_t Replies() const { return m_replies; }
     bool LinkOpen() const { return m_link.IsOpen(); }
 
 signals:
@@ -228,6 +231,7 @@ private:
     };
     std::deque<TLaterReply> m_laterReplies;
     uint64_t m_attempts = 0;
+    uint64_t m_replies = 0;
     // Changes with every attempt and every close, so that a handler that waited in a box can
     // tell that its connection has gone.
     uint64_t m_epoch = 0;

@@ -6,7 +6,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh"
 dir=$here/build-fuzz
 CC=clang CXX=clang++ cmake -S "$here" -B "$dir" -G Ninja -DOSTREL_FUZZ=ON -DOSTREL_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-targets=(fuzz_reader fuzz_settings fuzz_commandline fuzz_password fuzz_logtrim fuzz_conversation)
+targets=(fuzz_reader fuzz_settings fuzz_commandline fuzz_password fuzz_logtrim fuzz_conversation fuzz_instance)
 cmake --build "$dir" --target "${targets[@]}"
 for target in "${targets[@]}"; do
   corpus=$dir/corpus/$target
@@ -20,10 +20,15 @@ for target in "${targets[@]}"; do
   echo "== $target for ${FUZZ_SECONDS:-60} s"
   log=$dir/$target.log
   # A failure shows its report and stack; a clean run only its last lines.
+  started=$(date +%s.%N)
   if ! "$dir/bin/$target" -max_total_time="${FUZZ_SECONDS:-60}" -max_len=65536 -timeout=10 \
-    -rss_limit_mb=2048 -print_final_stats=0 -artifact_prefix="$dir/" "${dict[@]}" "$corpus" "${seeds[@]}" >"$log" 2>&1; then
+    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$dir/" "${dict[@]}" "$corpus" "${seeds[@]}" >"$log" 2>&1; then
     grep -v '^#[0-9]' "$log" | tail -n 80
     exit 1
   fi
-  tail -n 3 "$log"
+  grep '^#[0-9]' "$log" | tail -n 2
+  # The benchmark line: inputs run per second of the whole run, on one core.
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+  awk -v runs="${runs:-0}" -v from="$started" -v to="$(date +%s.%N)" -v t="$target" \
+    'BEGIN { printf "%s: %d inputs in %.0f s, %.0f inputs/s\n", t, runs, to - from, runs / (to - from) }'
 done

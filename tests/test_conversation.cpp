@@ -1085,6 +1085,14 @@ void TestConversation::overlongCommandsAreNotSent()
     QCOMPARE(f.link.Sent.size(), size_t{1});
     QCOMPARE(f.link.Sent.front().size(), kMaxCommandLine + 2);
     QVERIFY(f.view.saw("log Command not sent: longer than 4096 bytes"));
+    // A line end inside would be a second command; at the ends it is trimmed as ever.
+    f.conversation.Received("ok\nREADY\n");
+    f.conversation.SendCommand("USER:ann\nDIAL:Office");
+    f.conversation.SendCommand("USER:ann\rDIAL:Office");
+    QCOMPARE(f.link.Sent.size(), size_t{1});
+    QVERIFY(f.view.saw("log Command not sent: it holds a line break"));
+    f.conversation.SendCommand("\nWHO\r\n");
+    QCOMPARE(f.link.Sent.back(), std::string("WHO\r\n"));
 }
 
 // A server that repeats a password command back (as an unknown command, say) does not get the

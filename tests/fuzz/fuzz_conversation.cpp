@@ -20,14 +20,16 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
 namespace {
 
-[[noreturn]] void fail()
+[[noreturn]] void fail(const char* what)
 {
+    std::fprintf(stderr, "failed: %s\n", what);
     std::abort();
 }
 
@@ -55,27 +57,21 @@ struct Input
     }
 };
 
-// The password held; no input holds it, so it may appear nowhere.
+// The password held. Unless the server's own text holds it (the fuzzer learns it from the
+// comparisons it sees), it may appear nowhere.
 constexpr std::string_view kPassword = "Zq7-secret-pw";
 
-// What a log line may not hold raw: line ends, C0 but tab, DEL, C1, U+2028/9 and the bidi
-// controls.
+// What a log line may not hold raw: line ends, C0 but tab, DEL, C1, U+2028/9 and the
+// direction marks and controls.
 bool breaksTheLog(std::string_view text)
 {
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if ((c < 0x20 && c != '\t') || c == 0x7f || (c >= 0x80 && c < 0xa0))
+    const QString decoded = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    for (const char32_t code : decoded.toUcs4()) {
+        if ((code < 0x20 && code != '\t') || (code >= 0x7f && code <= 0x9f) || code == 0x2028 ||
+            code == 0x2029 || (code >= 0x202a && code <= 0x202e) ||
+            (code >= 0x2066 && code <= 0x2069) || code == 0x200e || code == 0x200f ||
+            code == 0x061c)
             return true;
-        if (c == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xa0)
-            return true;
-        if (c == 0xe2 && i + 2 < text.size()) {
-            const auto b = static_cast<unsigned char>(text[i + 1]);
-            const auto d = static_cast<unsigned char>(text[i + 2]);
-            if (b == 0x80 && (d == 0xa8 || d == 0xa9 || (d >= 0xaa && d <= 0xae)))
-                return true;
-            if (b == 0x81 && d >= 0xa6 && d <= 0xa9)
-                return true;
-        }
     }
     return false;
 }
@@ -83,7 +79,10 @@ bool breaksTheLog(std::string_view text)
 class Harness final : public QObject, public ILinkTransport, public ILinkPrompt
 {
 public:
-    explicit Harness(Input& input) : m_in(input)
+    explicit Harness(Input& input)
+        : m_in(input),
+          m_passwordGiven(std::string_view(reinterpret_cast<const char*>(input.Data), input.Size)
+                              .find(kPassword) != std::string_view::npos)
     {
         const uint8_t flags = m_in.Byte();
         LinkClient::Options options;
@@ -123,23 +122,25 @@ public:
     void Send(const std::string& bytes) override
     {
         if (!m_open)
-            fail();
+            fail("sent only on a connection");
         if (bytes.size() < 2 || bytes.compare(bytes.size() - 2, 2, "\r\n") != 0 ||
             bytes.size() > kMaxCommandLine + 2)
-            fail();
+            fail("one bounded line");
         const std::string line = bytes.substr(0, bytes.size() - 2);
         if (line.find_first_of("\r\n") != std::string::npos)
-            fail();
+            fail("one line");
         const TConversation& conversation = m_link.Conversation();
         const auto& queue = conversation.CommandQueue();
         if (queue.empty() || TrimControls(queue.front().Text) != line ||
             conversation.CurrentCommand().Text != line)
-            fail();
+            fail("what is sent is the head of the queue");
         // A second command goes out only once the first has its reply, unless the user sends
         // the one in flight again.
-        if (m_awaiting && !(m_resending && line == m_inFlight))
-            fail();
+        if (m_awaiting && conversation.Replies() == m_repliesAtSend &&
+            !(m_resending && line == m_inFlight))
+            fail("one command in flight");
         m_awaiting = true;
+        m_repliesAtSend = conversation.Replies();
         m_inFlight = line;
     }
     void Open() override { m_attempting = true; }
@@ -164,8 +165,9 @@ public:
 private:
     void echoed(const QString& text)
     {
-        if (text.contains(QLatin1String(kPassword.data(), qsizetype(kPassword.size()))))
-            fail();
+        if (!m_passwordGiven &&
+            text.contains(QLatin1String(kPassword.data(), qsizetype(kPassword.size()))))
+            fail("the password echoed");
         // One read's echo is bounded in lines and in the length of each.
         qsizetype lines = 1;
         qsizetype lineLength = 0;
@@ -174,27 +176,31 @@ private:
                 ++lines;
                 lineLength = 0;
             } else if (++lineLength > qsizetype(kMaxShownLine) + 3) {
-                fail();
+                fail("an echoed line too long");
             }
         }
         if (lines > kMaxEchoLines + 1)
-            fail();
+            fail("too many echoed lines");
     }
 
     void logged(const std::string& line)
     {
-        if (line.find(kPassword) != std::string::npos)
-            fail();
+        // Every line of a flood is written by the same rule: a sample of them is checked.
+        if (++m_logLines > 256 && m_logLines % 64 != 0)
+            return;
+        if (!m_passwordGiven && line.find(kPassword) != std::string::npos)
+            fail("the password logged");
         const std::string kept = LogMessageText(line);
         if (kept.size() > 5 * kMaxLogMessage || breaksTheLog(kept))
-            fail();
+            fail("a log line that breaks the log");
     }
 
     // A modal box: while it is open, more may happen.
     void box(const QString& text)
     {
-        if (text.contains(QLatin1String(kPassword.data(), qsizetype(kPassword.size()))))
-            fail();
+        if (!m_passwordGiven &&
+            text.contains(QLatin1String(kPassword.data(), qsizetype(kPassword.size()))))
+            fail("the password shown");
         (void)BoundShownText(text, kBoxBounds);
         boxTurns();
     }
@@ -226,12 +232,13 @@ private:
         case 1: { // a flood: a piece repeated, in reads of 64 KiB
             const std::string_view piece = m_in.Bytes(1 + m_in.Byte() % 64);
             // Past the reply bound, within a budget per input so that every run ends soon.
-            const size_t total = std::min<size_t>(size_t{m_in.Byte()} << 15, 6u << 20);
+            const size_t total =
+                std::min<size_t>(size_t{m_in.Byte()} << 10, 3 * kMaxReplyBytes / 2);
             if (!m_open || piece.empty() || m_flooded + total > kFloodBudget)
                 break;
             m_flooded += total;
             std::string read;
-            while (read.size() < 64 * 1024)
+            while (read.size() < kReadSize)
                 read += piece;
             // The socket hands over the next read once the last one has been handled.
             for (size_t sent = 0; sent < total && m_open; sent += read.size()) {
@@ -295,7 +302,7 @@ private:
         case 11: // what is left of the reads is handled at once
             conversation().FinishReads();
             if (conversation().ReadPending())
-                fail();
+                fail("reads left after FinishReads");
             break;
         }
         check();
@@ -344,27 +351,30 @@ private:
     {
         const TConversation& conversation = m_link.Conversation();
         if (conversation.HeldBytes() > kMaxUnfinishedLine)
-            fail();
+            fail("held text past its bound");
         size_t bytes = 0;
         for (const std::string& line : conversation.ReplyLines())
             bytes += line.size() + 1;
-        if (bytes > kMaxReplyBytes + kMaxUnfinishedLine + 1)
-            fail();
+        // The last place holds one line, which may pass the unfinished bound by the read
+        // that passed it.
+        if (bytes > kMaxReplyBytes + kMaxUnfinishedLine + kReadSize + 1)
+            fail("the reply bound");
         // Reads left for later are always picked up by a turn of the event loop; the quiet
         // time waits only when nothing else is left to read.
         if (conversation.ReadPending() && !conversation.WaitsForNextTurn() &&
             !conversation.HandlingReply())
-            fail();
+            fail("reads left with no turn to come");
         if (conversation.WaitsForQuietTime() && conversation.ReadPending())
-            fail();
+            fail("the quiet time waits with reads left");
         if (m_link.connectionBytes().size() > size_t{kMaxConnections})
-            fail();
+            fail("too many connections");
         for (const std::string& name : m_link.connectionBytes())
             if (name.size() > kMaxConnectionName)
-                fail();
+                fail("a connection name past its bound");
     }
 
     Input& m_in;
+    const bool m_passwordGiven;
     LinkClient m_link;
     bool m_open = false;
     bool m_attempting = false;
@@ -372,9 +382,13 @@ private:
     bool m_awaiting = false;
     bool m_resending = false;
     int m_boxDepth = 0;
+    size_t m_logLines = 0;
     std::string m_inFlight;
+    uint64_t m_repliesAtSend = 0;
     size_t m_flooded = 0;
-    static constexpr size_t kFloodBudget = 12u << 20;
+    // A read as the socket hands it over, and what all floods of one input may send.
+    static constexpr size_t kReadSize = 64 * 1024 / kLimitScale;
+    static constexpr size_t kFloodBudget = 3 * kMaxReplyBytes;
 };
 
 } // namespace

@@ -3,9 +3,9 @@
 bytes (see Harness::Step), so that even a short run starts from replies that end, handlers that
 run and follow-ups that go out. Run it from this folder after changing the operations."""
 
-READ, FLOOD, DROP, POLL, TURN, QUIET, CONNECT, TYPED, RESEND, MENU, CLOSE, FINISH = range(12)
-MENU_ITEMS = ["DIAL:Office", "KILL", "LOCK:DIAL", "UNLOCK:DIAL", "LOCK:KILL", "VERSION", "WHO",
-              "HISTORY", "LICENSE", "CINFO:", "LIST", "STAT"]
+READ, FLOOD, DROP, POLL, TURN, QUIET, CONNECT, TYPED, DISCONNECT, MENU, CLOSE, FINISH = range(12)
+MENU_ITEMS = ["dial", "hang-up", "lock dials", "lock hang-ups", "refresh", "version", "clients",
+              "history", "licence", "connection info", "select"]
 
 
 def read(text):
@@ -41,18 +41,23 @@ SEEDS = {
     # bits 3.. the redial total
     "login": bytes([0]) + LOGIN + bytes([POLL]) + read("UP:Office:64000\nREADY\n"),
     "login-auth": bytes([1]) + AUTH_LOGIN + read("100\nREADY\n") + read("40\nREADY\n"),
-    "held-ready": bytes([0]) + LOGIN + menu("VERSION") + read("v 1.0\nREA") + read("DY")
-    + bytes([QUIET, 0]) + menu("WHO") + read("ann:bob\nREADY") + read("\n\n") + bytes([0]),
-    "dial-redial": bytes([2 | (3 << 3)]) + LOGIN + menu("DIAL:Office")
+    "held-ready": bytes([0]) + LOGIN + menu("version") + read("v 1.0\nREA") + read("DY")
+    + bytes([QUIET, 0]) + menu("clients") + read("ann:bob\nREADY") + read("\n\n") + bytes([0]),
+    "dial-redial": bytes([2 | (3 << 3)]) + LOGIN + menu("dial")
     + read("ERROR: busy\nREADY\n") + bytes([1, POLL]) + read("ERROR: busy\nREADY\n")
     + bytes([0]) + read("OK\nREADY\n") + read("UP:Office:1\nREADY\n"),
-    "flood-in-slices": bytes([0]) + LOGIN + menu("HISTORY") + read("History\n")
+    "flood-in-slices": bytes([0]) + LOGIN + menu("history") + read("History\n")
     + flood("line of history\n", 8) + bytes([TURN, TURN]) + typed("VERSION") + bytes([TURN])
     + read("END\nREADY\n") + bytes([FINISH]) + read("v\nREADY\n") + bytes([0]),
-    "kill-and-close": bytes([4]) + LOGIN + menu("KILL") + read("OK\nREADY\n")
+    "kill-and-close": bytes([4]) + LOGIN + menu("hang-up") + read("OK\nREADY\n")
     + read("DOWN\nREADY\n") + bytes([CONNECT, 1]) + read("hi\nREADY\n") + bytes([CLOSE]),
-    "drop-mid-reply": bytes([0]) + LOGIN + menu("LICENSE") + read("Licence\nfirst li")
+    "drop-mid-reply": bytes([0]) + LOGIN + menu("licence") + read("Licence\nfirst li")
     + bytes([DROP, CONNECT, 1]) + read("hi\nREADY\n") + typed("pass:secret") + read("READY\n"),
+    # A name far past the bound in the list, then auto-dial: the name is not listed, and the
+    # dial goes to the one that is.
+    "long-name-then-dial": bytes([2]) + bytes([CONNECT, 1]) + read("hi\nREADY\n")
+    + read("Connections:\n") + flood("N", 16) + read("\nOffice\n2\nREADY\n")
+    + read("0:0\nREADY\n") + read("DOWN\nREADY\n") + read("Dialing\nREADY\n"),
     # Send with nothing typed while a reply is unfinished: the command in flight goes again.
     "send-nothing-typed": bytes([0]) + bytes([CONNECT, 1]) + read("Dial server\nREADY\n")
     + read("Connections:\nOffice\nREADY\nmore") + typed("") + read("\nREADY\n"),
