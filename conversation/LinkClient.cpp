@@ -476,26 +476,26 @@ void LinkClient::hangUp()
     Guard([this] { SendCommand("KILL"); });
 }
 
+void LinkClient::SetLock(bool& lock, void (LinkClient::*changed)(bool), std::string_view what,
+                         bool locked)
+{
+    Guard([&] {
+        if (locked != lock) {
+            lock = locked;
+            emit(this->*changed)(locked);
+        }
+        SendCommand(LockCommand(what, locked));
+    });
+}
+
 void LinkClient::setDialLocked(bool locked)
 {
-    Guard([this, locked] {
-        if (locked != m_dialLocked) {
-            m_dialLocked = locked;
-            emit dialLockedChanged(locked);
-        }
-        SendCommand(LockCommand("DIAL", locked));
-    });
+    SetLock(m_dialLocked, &LinkClient::dialLockedChanged, "DIAL", locked);
 }
 
 void LinkClient::setHangUpLocked(bool locked)
 {
-    Guard([this, locked] {
-        if (locked != m_hangUpLocked) {
-            m_hangUpLocked = locked;
-            emit hangUpLockedChanged(locked);
-        }
-        SendCommand(LockCommand("KILL", locked));
-    });
+    SetLock(m_hangUpLocked, &LinkClient::hangUpLockedChanged, "KILL", locked);
 }
 
 void LinkClient::refresh()

@@ -281,6 +281,8 @@ private:
     // The attempt itself: may fail with an exception, which the callers report.
     void ConnectToServer();
     void SendCommand(const std::string& command) { m_conversation.SendCommand(command); }
+    // A lock button's click: the property at once, then the command.
+    void SetLock(bool& lock, void (LinkClient::*changed)(bool), std::string_view what, bool locked);
 
     // The poll timer given, or the link's own when none is (or it has gone).
     QTimer& Poll() { return m_poll ? *m_poll : m_ownPoll; }
