@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -50,6 +51,20 @@ void whileModal(const std::function<void(QWidget&)>& inspect)
             dialog->reject();
     });
 }
+
+// A window that counts the mouse presses it takes.
+class ClickCounter final : public QWidget
+{
+public:
+    int Presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        ++Presses;
+        QWidget::mousePressEvent(event);
+    }
+};
 
 QImage render(QWidget& widget)
 {
@@ -108,7 +123,7 @@ void TestWindows::boxesBelongToTheMainWindow()
 {
     QFETCH(QString, owner);
     QFETCH(bool, modalDialog);
-    QWidget main;
+    ClickCounter main;
     main.setWindowTitle(QStringLiteral("Ostrel"));
     main.setGeometry(400, 300, 500, 300);
     if (owner != QLatin1String("never shown")) {
@@ -117,6 +132,11 @@ void TestWindows::boxesBelongToTheMainWindow()
     }
     if (owner == QLatin1String("hidden in the tray"))
         main.hide();
+    // Another window of the program: on an X11 panel, the tray's icon is one.
+    ClickCounter icon;
+    icon.setGeometry(50, 50, 22, 22);
+    icon.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&icon));
     QtDialogs dialogs(QStringLiteral("Ostrel"));
     dialogs.SetOwner(&main);
     TfrmPasswd prompt;
@@ -124,6 +144,14 @@ void TestWindows::boxesBelongToTheMainWindow()
     bool inspected = false;
     whileModal([&](QWidget& modal) {
         inspected = true;
+        // The box holds its owner, and only its owner: a double-click on the icon is heard.
+        // Through the window system, where a box blocks the windows it holds.
+        QTest::mouseDClick(icon.windowHandle(), Qt::LeftButton, {}, QPoint(10, 10));
+        QVERIFY(icon.Presses > 0);
+        if (main.isVisible()) {
+            QTest::mouseClick(main.windowHandle(), Qt::LeftButton, {}, QPoint(10, 10));
+            QCOMPARE(main.Presses, 0);
+        }
         QVERIFY(modal.isVisible());
         QVERIFY(modal.windowHandle());
         QCOMPARE(modal.windowHandle()->transientParent(), main.windowHandle());
