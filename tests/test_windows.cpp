@@ -90,6 +90,8 @@ private slots:
     void iconsLookAsReadWhole_data();
     void iconsLookAsReadWhole();
     void iconFaceFromAnotherStateAndMode();
+    void linkIconsReadOnAnyPanel_data();
+    void linkIconsReadOnAnyPanel();
     void echoIsFixedWidth();
     void secondaryWindowsBuiltOnFirstUse();
     void viewerShownFollowsTheMainWindow();
@@ -330,7 +332,8 @@ QIcon readWhole(const std::vector<TIconFace>& faces)
             QStringLiteral(":/icons/") + (face.Name == "MAINICON"
                                               ? QStringLiteral("ostrel")
                                               : QString::fromStdString(face.Name).toLower());
-        for (const QString& file : {base + ".png", base + "@2x.png"}) {
+        for (const char* suffix : {".png", "@2x.png", "-16.png", "-22.png", "-24.png", "-48.png"}) {
+            const QString file = base + QLatin1String(suffix);
             const QImage image = QImageReader(file, "png").read();
             if (!image.isNull())
                 icon.addPixmap(QPixmap::fromImage(image), face.Mode, face.State);
@@ -378,8 +381,9 @@ void TestWindows::iconsLookAsReadWhole_data()
     QTest::addRow("lock glyph") << Faces{{"unlock"}, {"lock", QIcon::Normal, QIcon::On}} << 16;
 }
 
-// Icons decode their images only when asked for them; asked for any size at any scale, in any
-// mode and state, an icon gives what the icon read whole from the same files gives.
+// Asked for any size at any scale, in any mode and state, an icon made from the resources gives
+// what the icon read whole from the same files gives: each face comes from its own files, and
+// the double-size image serves high-density screens.
 void TestWindows::iconsLookAsReadWhole()
 {
     QFETCH(Faces, faces);
@@ -423,6 +427,43 @@ void TestWindows::iconFaceFromAnotherStateAndMode()
     QVERIFY(refresh.pixmap(16, 16, QIcon::Disabled, QIcon::Off).toImage() != normal);
     QVERIFY(LoadIconResource("no such icon").isNull());
     QVERIFY(LoadIconFaces({{"no such icon"}}).isNull());
+}
+
+void TestWindows::linkIconsReadOnAnyPanel_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("size");
+    for (const char* name : {"UPICON", "DOWNICON"}) {
+        for (const int size : {16, 22, 24, 32, 48, 64})
+            QTest::addRow("%s at %d", name, size) << QString::fromLatin1(name) << size;
+    }
+}
+
+// A panel draws the lamp at its own size on its own colour: an image made for that size, that
+// stands out from a black panel and from a white one over an eighth of its area at least.
+void TestWindows::linkIconsReadOnAnyPanel()
+{
+    QFETCH(QString, name);
+    QFETCH(int, size);
+    const QIcon icon = LoadIconResource(name.toStdString());
+    QVERIFY(icon.availableSizes().contains(QSize(size, size)));
+    for (const QColor panel : {QColor(Qt::black), QColor(Qt::white)}) {
+        QImage canvas(size, size, QImage::Format_ARGB32);
+        canvas.fill(panel);
+        {
+            QPainter painter(&canvas);
+            icon.paint(&painter, canvas.rect());
+        }
+        int standingOut = 0;
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x)
+                standingOut += qAbs(qGray(canvas.pixel(x, y)) - qGray(panel.rgb())) > 64;
+        }
+        QVERIFY2(standingOut * 8 >= size * size, qPrintable(QStringLiteral("%1 of %2 pixels on %3")
+                                                                .arg(standingOut)
+                                                                .arg(size * size)
+                                                                .arg(panel.name())));
+    }
 }
 
 void TestWindows::echoIsFixedWidth()
