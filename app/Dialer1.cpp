@@ -209,6 +209,8 @@ void TfrmMain::Tray1Restore()
     // A box open over the program comes forward with the window and keeps the keyboard: the
     // window alone would cover the one thing that can be answered.
     if (QWidget* box = QApplication::activeModalWidget(); box && box != this) {
+        // A window manager may have minimised the box with the window it belongs to.
+        box->setWindowState(box->windowState() & ~Qt::WindowMinimized);
         box->raise();
         box->activateWindow();
     }

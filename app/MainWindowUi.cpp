@@ -91,7 +91,7 @@ void TfrmMainUi::setupUi(QMainWindow* frmMain)
         makePanel(panel);
 
     // Maximised on a wide screen, the forms keep a width that reads as one form.
-    const int formWidth = frmMain->fontMetrics().averageCharWidth() * 110;
+    const int formWidth = frmMain->fontMetrics().averageCharWidth() * 120;
     for (QWidget* form : {pnlMain, pnlConfig})
         form->setMaximumWidth(formWidth);
 

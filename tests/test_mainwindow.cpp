@@ -438,9 +438,11 @@ void TestMainWindow::restoreBringsTheOpenBoxForward()
     QCOMPARE(QApplication::activeModalWidget(), &box);
     f.application.Minimize();
     QVERIFY(!f.form->isVisible());
-    f.form->activateWindow();
+    // A window manager may minimise the box with the window it belongs to.
+    box.setWindowState(Qt::WindowMinimized);
     f.shell.Mouse(WM_LBUTTONDBLCLK);
     QVERIFY(f.form->isVisible());
+    QVERIFY(!box.isMinimized());
     QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &box, 10000);
 }
 
