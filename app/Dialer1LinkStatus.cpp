@@ -101,39 +101,39 @@ QString tipText(const TLinkTip& tip, const QString& name)
 {
     using Server = LinkClient::ServerState;
     using Link = LinkClient::LinkState;
-    const auto text = [](const char* source) { return TfrmMain::tr(source); };
     switch (tip.Server) {
     case Server::NotConnected:
-        return text("Ostrel: not connected");
+        return TfrmMain::tr("Ostrel: not connected");
     case Server::Connecting:
-        return text("Ostrel: connecting to %1").arg(tip.Destination);
+        return TfrmMain::tr("Ostrel: connecting to %1").arg(tip.Destination);
     case Server::Connected:
         break;
     }
     // The attempt count comes before the name, which may be shortened.
     if (tip.Dialing) {
-        const QString dial =
-            text("Ostrel: dialing, attempt %1 of %2").arg(tip.DialAttempt).arg(tip.DialTotal);
+        const QString dial = TfrmMain::tr("Ostrel: dialing, attempt %1 of %2")
+                                 .arg(tip.DialAttempt)
+                                 .arg(tip.DialTotal);
         return name.isEmpty() ? dial : dial + QStringLiteral(": ") + name;
     }
     switch (tip.Link) {
     case Link::Up: {
         if (tip.OnlineSeconds < 0)
-            return name.isEmpty() ? text("Ostrel: link up")
-                                  : text("Ostrel: link up via %1").arg(name);
+            return name.isEmpty() ? TfrmMain::tr("Ostrel: link up")
+                                  : TfrmMain::tr("Ostrel: link up via %1").arg(name);
         const int minutes = tip.OnlineSeconds / 60;
-        const QString online = minutes < 60
-                                   ? text("%1 min").arg(minutes)
-                                   : text("%1 h %2 min").arg(minutes / 60).arg(minutes % 60);
-        return name.isEmpty() ? text("Ostrel: link up for %1").arg(online)
-                              : text("Ostrel: link up for %1 via %2").arg(online, name);
+        const QString online =
+            minutes < 60 ? TfrmMain::tr("%1 min").arg(minutes)
+                         : TfrmMain::tr("%1 h %2 min").arg(minutes / 60).arg(minutes % 60);
+        return name.isEmpty() ? TfrmMain::tr("Ostrel: link up for %1").arg(online)
+                              : TfrmMain::tr("Ostrel: link up for %1 via %2").arg(online, name);
     }
     case Link::Down:
-        return text("Ostrel: link down");
+        return TfrmMain::tr("Ostrel: link down");
     case Link::Unknown:
         break;
     }
-    return text("Ostrel: connected to %1").arg(tip.Destination);
+    return TfrmMain::tr("Ostrel: connected to %1").arg(tip.Destination);
 }
 
 } // namespace
