@@ -11,6 +11,7 @@
 #include "ui/TrayIcon.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QKeyEvent>
@@ -55,11 +56,12 @@ TfrmMain::TfrmMain(const TfrmMainContext& context)
     Tray1->setObjectName(QStringLiteral("Tray1"));
     Tray1->SetHint("Ostrel");
     Tray1->SetPopupMenu(ui.PopupMenu1);
-    Tray1->OnDblClick = [this](TTrayIcon*) { Guard([this] { Tray1DblClick(); }); };
-    Tray1->OnRestore = [this](TTrayIcon*) { Guard([this] { Tray1Restore(); }); };
+    Bind(Tray1, &TTrayIcon::OnDblClick, [this] { Tray1DblClick(); });
+    Bind(Tray1, &TTrayIcon::OnRestore, [this] { Tray1Restore(); });
 
     BindHandlers();
     BindLink();
+    ShowLinkTip();
 
     // Outer size 388 x 256 at 96 dpi; the layouts grow it where the desktop's font needs more.
     move(282, 120);
@@ -204,6 +206,14 @@ void TfrmMain::Tray1Restore()
     m_application.RestoreTaskbarWindow();
     raise();
     activateWindow();
+    // A box open over the program comes forward with the window and keeps the keyboard: the
+    // window alone would cover the one thing that can be answered.
+    if (QWidget* box = QApplication::activeModalWidget(); box && box != this) {
+        // A window manager may have minimised the box with the window it belongs to.
+        box->setWindowState(box->windowState() & ~Qt::WindowMinimized);
+        box->raise();
+        box->activateWindow();
+    }
 }
 
 void TfrmMain::Notice(const QString& text)

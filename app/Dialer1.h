@@ -31,6 +31,27 @@ class TApplication;
 class TTrayIcon;
 struct TSecondaryWindows;
 
+// What the tray's tip tells of the link.
+struct TLinkTip
+{
+    LinkClient::ServerState Server = LinkClient::ServerState::NotConnected;
+    QString Destination; // "host:port"
+    LinkClient::LinkState Link = LinkClient::LinkState::Unknown;
+    QString Connection;
+    int OnlineSeconds = -1; // -1 while unknown
+    bool Dialing = false;
+    QString DialConnection;
+    int DialAttempt = 0;
+    int DialTotal = 0;
+
+    static TLinkTip Of(const LinkClient& link);
+};
+
+// The tip's text: the link's state, with the connection's name shortened ("…") where the whole
+// would be longer than `maxBytes` bytes, so that the state itself is never cut. The time online
+// is told in minutes: the tip changes once a minute at most, not at every poll.
+QString LinkTipText(const TLinkTip& tip, size_t maxBytes);
+
 // What the main window is given by the program entry, so that tests can stand in for each part.
 struct TfrmMainContext
 {
@@ -190,6 +211,8 @@ private:
     // A status panel's text; a server line far longer than any panel is shown cut.
     void SetPanelText(QLabel* panel, const QString& text);
     void ShowLinkIcon(const QIcon& icon);
+    // The tray's tip follows the link's state.
+    void ShowLinkTip();
     // The Config page, the window's bounds and the default connection as settings, and back.
     TSettings SettingsFromControls() const;
     void SettingsToControls(const TSettings& settings, const TLoadResult& loaded);

@@ -25,10 +25,13 @@ void TfrmMain::BindLink()
     connect(link, &LinkClient::connectFailed, this, [this] { ui.btnConnect->setChecked(false); });
     connect(link, &LinkClient::statusChanged, this,
             [this](const QString& text) { SetPanelText(ui.pnlStat, text); });
-    connect(link, &LinkClient::statusLineChanged, this, [this] {
-        if (Tray1)
-            Tray1->SetHint("Ostrel: " + FromQ(ui.pnlStat->text()));
-    });
+    // The last server line stays on the status panel; the tip tells the link.
+    connect(link, &LinkClient::serverStateChanged, this, &TfrmMain::ShowLinkTip);
+    connect(link, &LinkClient::serverChanged, this, &TfrmMain::ShowLinkTip);
+    connect(link, &LinkClient::linkStateChanged, this, &TfrmMain::ShowLinkTip);
+    connect(link, &LinkClient::connectionChanged, this, &TfrmMain::ShowLinkTip);
+    connect(link, &LinkClient::onlineTimeChanged, this, &TfrmMain::ShowLinkTip);
+    connect(link, &LinkClient::dialingChanged, this, &TfrmMain::ShowLinkTip);
     connect(link, &LinkClient::connectTextChanged, this,
             [this](const QString& text) { SetPanelText(ui.pnlConnect, text); });
     connect(link, &LinkClient::speedChanged, this,

@@ -79,3 +79,85 @@ void TfrmMain::ShowViewer(const QString& caption, const QString& text)
 {
     m_windows->ShowViewer(caption, text);
 }
+
+TLinkTip TLinkTip::Of(const LinkClient& link)
+{
+    TLinkTip tip;
+    tip.Server = link.serverState();
+    tip.Destination = link.server();
+    tip.Link = link.linkState();
+    tip.Connection = link.connection();
+    tip.OnlineSeconds = link.onlineSeconds();
+    tip.Dialing = link.dialing();
+    tip.DialConnection = link.dialConnection();
+    tip.DialAttempt = link.dialAttempt();
+    tip.DialTotal = link.dialTotal();
+    return tip;
+}
+
+namespace {
+
+QString tipText(const TLinkTip& tip, const QString& name)
+{
+    using Server = LinkClient::ServerState;
+    using Link = LinkClient::LinkState;
+    switch (tip.Server) {
+    case Server::NotConnected:
+        return TfrmMain::tr("Ostrel: not connected");
+    case Server::Connecting:
+        return TfrmMain::tr("Ostrel: connecting to %1").arg(tip.Destination);
+    case Server::Connected:
+        break;
+    }
+    // The attempt count comes before the name, which may be shortened.
+    if (tip.Dialing) {
+        const QString dial = TfrmMain::tr("Ostrel: dialing, attempt %1 of %2")
+                                 .arg(tip.DialAttempt)
+                                 .arg(tip.DialTotal);
+        return name.isEmpty() ? dial : dial + QStringLiteral(": ") + name;
+    }
+    switch (tip.Link) {
+    case Link::Up: {
+        if (tip.OnlineSeconds < 0)
+            return name.isEmpty() ? TfrmMain::tr("Ostrel: link up")
+                                  : TfrmMain::tr("Ostrel: link up via %1").arg(name);
+        const int minutes = tip.OnlineSeconds / 60;
+        const QString online =
+            minutes < 60 ? TfrmMain::tr("%1 min").arg(minutes)
+                         : TfrmMain::tr("%1 h %2 min").arg(minutes / 60).arg(minutes % 60);
+        return name.isEmpty() ? TfrmMain::tr("Ostrel: link up for %1").arg(online)
+                              : TfrmMain::tr("Ostrel: link up for %1 via %2").arg(online, name);
+    }
+    case Link::Down:
+        return TfrmMain::tr("Ostrel: link down");
+    case Link::Unknown:
+        break;
+    }
+    return TfrmMain::tr("Ostrel: connected to %1").arg(tip.Destination);
+}
+
+} // namespace
+
+QString LinkTipText(const TLinkTip& tip, size_t maxBytes)
+{
+    // Each character takes a byte at least: a longer name never fits whole.
+    QString name = (tip.Dialing ? tip.DialConnection : tip.Connection).left(qsizetype(maxBytes));
+    // A server's name may hold line breaks; the tip is one line.
+    name.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QString ellipsis(QChar(0x2026));
+    QString shown = tipText(tip, name);
+    while (name.size() > 0 && static_cast<size_t>(shown.toUtf8().size()) > maxBytes) {
+        name.chop(1);
+        // A pair of surrogates is never split.
+        if (!name.isEmpty() && name.back().isHighSurrogate())
+            name.chop(1);
+        shown = tipText(tip, name + ellipsis);
+    }
+    return shown;
+}
+
+void TfrmMain::ShowLinkTip()
+{
+    if (Tray1)
+        Tray1->SetHint(FromQ(LinkTipText(TLinkTip::Of(*m_link), kMaxTipLength)));
+}

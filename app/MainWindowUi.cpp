@@ -25,10 +25,12 @@ T* named(T* object, const char* name)
 void makePanel(QLabel* panel)
 {
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    // Room for a link state with a short connection name; longer texts end in "…".
+    // Room for a link state with a connection name of a dozen letters, beside the frame and the
+    // text's padding; longer texts end in "…".
+    const QMargins padding = panel->contentsMargins();
     panel->setMinimumWidth(
-        panel->fontMetrics().horizontalAdvance(QStringLiteral("CONNECTED via ")) +
-        panel->fontMetrics().averageCharWidth() * 6);
+        panel->fontMetrics().horizontalAdvance(QStringLiteral("CONNECTED via Office ISDN")) +
+        2 * (panel->frameWidth() + panel->margin()) + padding.left() + padding.right());
     // Filled, the panel hides what lies behind it, so a new text repaints nothing else.
     panel->setAutoFillBackground(true);
     QWidget* holder = panel->parentWidget();
@@ -89,7 +91,7 @@ void TfrmMainUi::setupUi(QMainWindow* frmMain)
         makePanel(panel);
 
     // Maximised on a wide screen, the forms keep a width that reads as one form.
-    const int formWidth = frmMain->fontMetrics().averageCharWidth() * 110;
+    const int formWidth = frmMain->fontMetrics().averageCharWidth() * 120;
     for (QWidget* form : {pnlMain, pnlConfig})
         form->setMaximumWidth(formWidth);
 

@@ -30,6 +30,11 @@ bool statusNotifierHostPresent()
     return registered.isValid() && registered.value().variant().toBool();
 }
 
+bool isX11()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
 } // namespace
 
 QtNotifyShell::QtNotifyShell(QObject* parent) : QObject(parent)
@@ -49,6 +54,7 @@ bool QtNotifyShell::Shell_NotifyIcon(NotifyIconMessage message, const TNotifyIco
         if (m_icon)
             return false;
         m_statusNotifier = statusNotifierHostPresent();
+        m_showable = isX11() || QSystemTrayIcon::isSystemTrayAvailable();
         m_icon = std::make_unique<QSystemTrayIcon>();
         // An XEmbed tray reports the context request, and the program opens the menu itself
         // only while it is hidden; Qt would open a menu set here on every right click.
@@ -66,8 +72,11 @@ bool QtNotifyShell::Shell_NotifyIcon(NotifyIconMessage message, const TNotifyIco
         m_icon->setToolTip((data.uFlags & NIF_TIP)
                                ? PlainToolTip(QString::fromLocal8Bit(data.szTip.c_str()))
                                : QString());
-        // Shown even without a notification area: the icon appears when one starts later.
-        m_icon->show();
+        // Shown even without a notification area: on X11 the icon appears when one starts
+        // later. Elsewhere Qt can place it only in a status-notifier host that is there now,
+        // and its fallback would listen for an X11 tray signal that does not exist there.
+        if (m_showable)
+            m_icon->show();
         return true;
     case NotifyIconMessage::NIM_DELETE:
         if (!m_icon)

@@ -39,4 +39,6 @@ private:
     // The icon is a StatusNotifierItem: its host opens the exported menu and sends a primary
     // activation, never a double-click. Decided when the icon is added, as Qt decides it then.
     bool m_statusNotifier = false;
+    // Qt can show the icon here: an X11 desktop, or a notification area that is there now.
+    bool m_showable = false;
 };

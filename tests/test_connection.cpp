@@ -111,7 +111,8 @@ void TestConnection::connectedState()
     QVERIFY(!f.form->Ui().btnDial->isEnabled());
     QCOMPARE(f.form->Ui().lblServer->text(), "127.0.0.1:" + f.server.portText());
     QCOMPARE(f.form->Ui().pnlStat->text(), QStringLiteral("READY"));
-    QCOMPARE(f.form->Tray()->Hint(), std::string("Ostrel: READY"));
+    // The last server line is the panel's; the tip tells the link.
+    QCOMPARE(f.form->Tray()->Hint(), std::string("Ostrel: link down"));
     const QByteArray log = f.log();
     QVERIFY(log.contains(" - Trying to connect to: 127.0.0.1 on port " +
                          f.server.portText().toLatin1() + "\r\n"));
@@ -238,7 +239,7 @@ void TestConnection::readEchoAndStatus()
     f.server.send("Licence" + end + "line one" + end);
     // The first read is echoed and shown until the rest arrives.
     QTRY_COMPARE_WITH_TIMEOUT(f.form->Ui().pnlStat->text(), QStringLiteral("line one"), kWait);
-    QCOMPARE(f.form->Tray()->Hint(), std::string("Ostrel: line one"));
+    QCOMPARE(f.form->Tray()->Hint(), std::string("Ostrel: link down"));
     f.server.send("END" + end + "READY" + end);
     QTRY_COMPARE_WITH_TIMEOUT(f.form->Ui().pnlStat->text(), QStringLiteral("READY"), kWait);
     const QStringList memo = f.memo();

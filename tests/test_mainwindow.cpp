@@ -7,8 +7,10 @@
 #include "ui/TrayIcon.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -62,6 +64,9 @@ private slots:
     void redialTextThatIsNoNumberReadsZero();
     void minimiseHidesOnlyWithTray();
     void restoreShowsAndRaises();
+    void restoreBringsTheOpenBoxForward();
+    void trayTipTellsTheLink_data();
+    void trayTipTellsTheLink();
     void exitClosesTheWindow();
     void refusedIconEndsCreation();
     void windowOpensNearItsSize();
@@ -94,7 +99,7 @@ void TestMainWindow::menusInOrder()
         }
     }
     QCOMPARE(f.form->windowTitle(), QStringLiteral("Ostrel"));
-    QCOMPARE(f.form->Tray()->Hint(), std::string("Ostrel"));
+    QCOMPARE(f.form->Tray()->Hint(), std::string("Ostrel: not connected"));
 }
 
 void TestMainWindow::everyControlFoundByName()
@@ -419,6 +424,93 @@ void TestMainWindow::restoreShowsAndRaises()
     QVERIFY(f.form->isVisible());
 }
 
+void TestMainWindow::restoreBringsTheOpenBoxForward()
+{
+    // Hidden in the tray with a box open: a double-click brings the window back, and the box on
+    // top of it with the keyboard, so that the box can be answered.
+    Fixture f;
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    QDialog box(f.form.get());
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QCOMPARE(QApplication::activeModalWidget(), &box);
+    f.application.Minimize();
+    QVERIFY(!f.form->isVisible());
+    // A window manager may minimise the box with the window it belongs to.
+    box.setWindowState(Qt::WindowMinimized);
+    f.shell.Mouse(WM_LBUTTONDBLCLK);
+    QVERIFY(f.form->isVisible());
+    QVERIFY(!box.isMinimized());
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &box, 10000);
+}
+
+void TestMainWindow::trayTipTellsTheLink_data()
+{
+    using Server = LinkClient::ServerState;
+    using Link = LinkClient::LinkState;
+    QTest::addColumn<int>("server");
+    QTest::addColumn<int>("link");
+    QTest::addColumn<QString>("connection");
+    QTest::addColumn<int>("online");  // seconds, -1 unknown
+    QTest::addColumn<int>("attempt"); // 0: no dial in progress
+    QTest::addColumn<QString>("tip");
+    const auto row = [](const char* name, Server server, Link link, const QString& connection,
+                        int online, int attempt, const QString& tip) {
+        QTest::newRow(name) << int(server) << int(link) << connection << online << attempt << tip;
+    };
+    const QString isdn = QStringLiteral("Office ISDN");
+    row("not connected", Server::NotConnected, Link::Unknown, {}, -1, 0, "Ostrel: not connected");
+    row("connecting", Server::Connecting, Link::Unknown, {}, -1, 0,
+        "Ostrel: connecting to 127.0.0.1:5000");
+    row("connected, no state yet", Server::Connected, Link::Unknown, {}, -1, 0,
+        "Ostrel: connected to 127.0.0.1:5000");
+    row("down", Server::Connected, Link::Down, {}, -1, 0, "Ostrel: link down");
+    row("up for hours", Server::Connected, Link::Up, isdn, 3723, 0,
+        "Ostrel: link up for 1 h 2 min via Office ISDN");
+    row("up for minutes", Server::Connected, Link::Up, isdn, 3599, 0,
+        "Ostrel: link up for 59 min via Office ISDN");
+    row("up, time unknown", Server::Connected, Link::Up, isdn, -1, 0,
+        "Ostrel: link up via Office ISDN");
+    row("up, no name", Server::Connected, Link::Up, {}, 5, 0, "Ostrel: link up for 0 min");
+    row("dialing", Server::Connected, Link::Down, isdn, -1, 2,
+        "Ostrel: dialing, attempt 2 of 3: Office ISDN");
+    row("dialing, no name", Server::Connected, Link::Down, {}, -1, 1,
+        "Ostrel: dialing, attempt 1 of 3");
+    row("dialing ends when disconnected", Server::NotConnected, Link::Down, isdn, -1, 2,
+        "Ostrel: not connected");
+    // The state stays whole; the name gives way.
+    row("long name", Server::Connected, Link::Up, QString(100, QLatin1Char('x')), 3723, 0,
+        "Ostrel: link up for 1 h 2 min via " + QString(26, QLatin1Char('x')) + QChar(0x2026));
+    row("long name while dialing", Server::Connected, Link::Down, QString(100, QChar(0x00e9)), -1,
+        3, "Ostrel: dialing, attempt 3 of 3: " + QString(13, QChar(0x00e9)) + QChar(0x2026));
+    row("line breaks in a name", Server::Connected, Link::Up, "a\r\nb", -1, 0,
+        "Ostrel: link up via a  b");
+}
+
+void TestMainWindow::trayTipTellsTheLink()
+{
+    QFETCH(int, server);
+    QFETCH(int, link);
+    QFETCH(QString, connection);
+    QFETCH(int, online);
+    QFETCH(int, attempt);
+    QFETCH(QString, tip);
+    TLinkTip state;
+    state.Server = LinkClient::ServerState(server);
+    state.Destination = QStringLiteral("127.0.0.1:5000");
+    state.Link = LinkClient::LinkState(link);
+    state.OnlineSeconds = online;
+    state.Dialing = attempt > 0;
+    (state.Dialing ? state.DialConnection : state.Connection) = connection;
+    state.DialAttempt = attempt;
+    state.DialTotal = 3;
+    const QString text = LinkTipText(state, kMaxTipLength);
+    QCOMPARE(text, tip);
+    QVERIFY(size_t(text.toUtf8().size()) <= kMaxTipLength);
+}
+
 void TestMainWindow::exitClosesTheWindow()
 {
     for (bool popup : {false, true}) {
@@ -445,8 +537,14 @@ void TestMainWindow::refusedIconEndsCreation()
         QCOMPARE(QString::fromLatin1(failure.what()),
                  QStringLiteral("Cannot create shell notification icon"));
     }
-    // No hook is left pointing at the component that failed.
-    QVERIFY(!application.OnMinimize);
+    // No hook is left pointing at the component that failed: minimising still works, to the
+    // taskbar.
+    QWidget window;
+    application.SetMainForm(&window);
+    window.show();
+    application.Minimize();
+    QVERIFY(window.isVisible());
+    QVERIFY(window.isMinimized());
 }
 
 void TestMainWindow::windowOpensNearItsSize()

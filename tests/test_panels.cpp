@@ -1,6 +1,7 @@
 // What a steady poll costs on screen: a poll repaints the panels whose text it changes and
 // nothing else, lays nothing out again, and leaves the notification icon alone.
 #include "ConversationFixture.h"
+#include "ui/StatusPanel.h"
 
 #include <QLabel>
 #include <QSet>
@@ -69,6 +70,7 @@ private slots:
     void panelTextRepaintsThatPanelAlone();
     void pollRepaintsOnlyWhatChanged_data();
     void pollRepaintsOnlyWhatChanged();
+    void linkStateFitsAtTheSmallestSize();
 };
 
 void TestPanels::panelTextRepaintsThatPanelAlone_data()
@@ -99,6 +101,20 @@ void TestPanels::panelTextRepaintsThatPanelAlone()
         QCOMPARE(recorder.LaidOut, QSet<QString>{});
         recorder.clear();
     }
+}
+
+void TestPanels::linkStateFitsAtTheSmallestSize()
+{
+    // A link up on a connection of a usual name reads whole, frame and padding besides, even
+    // with the window at its smallest.
+    MainWindowFixture f;
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    f.form->resize(f.form->minimumSizeHint());
+    auto* panel = f.form->findChild<TStatusPanel*>(QStringLiteral("pnlConnect"));
+    QVERIFY(panel);
+    panel->setText(QStringLiteral("CONNECTED via Office ISDN"));
+    QTRY_COMPARE_WITH_TIMEOUT(panel->ShownText(), panel->text(), kWait);
 }
 
 void TestPanels::pollRepaintsOnlyWhatChanged_data()

@@ -1,8 +1,12 @@
 #include "TestDoubles.h"
+#include "desktop/QtNotifyShell.h"
 #include "ui/Application.h"
 #include "ui/TrayIcon.h"
 
+#include <QDialog>
 #include <QMenu>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
 
@@ -11,6 +15,7 @@
 namespace {
 
 // One tray component over a recording shell, with a plain window as the application's main one.
+// The component's mouse signals are written down in order, as one line of events.
 struct Fixture
 {
     explicit Fixture(std::string title = "Ostrel")
@@ -18,18 +23,19 @@ struct Fixture
         application.Title = std::move(title);
         application.SetMainForm(&window);
         tray = std::make_unique<TTrayIcon>(nullptr, shell, application);
-        tray->OnClick = [this](TTrayIcon*) { events += "click "; };
-        tray->OnDblClick = [this](TTrayIcon*) { events += "dblclick "; };
-        tray->OnMouseDown = [this](TTrayIcon*, TMouseButton button, TShiftState shift, int x,
-                                   int y) {
-            events += "down" + std::to_string(static_cast<int>(button)) + "/" +
-                      std::to_string(shift) + "@" + std::to_string(x) + "," + std::to_string(y) +
-                      " ";
-        };
-        tray->OnMouseUp = [this](TTrayIcon*, TMouseButton button, TShiftState shift, int, int) {
-            events +=
-                "up" + std::to_string(static_cast<int>(button)) + "/" + std::to_string(shift) + " ";
-        };
+        QObject::connect(tray.get(), &TTrayIcon::OnClick, [this] { events += "click "; });
+        QObject::connect(tray.get(), &TTrayIcon::OnDblClick, [this] { events += "dblclick "; });
+        QObject::connect(tray.get(), &TTrayIcon::OnMouseDown,
+                         [this](TMouseButton button, TShiftState shift, int x, int y) {
+                             events += "down" + std::to_string(static_cast<int>(button)) + "/" +
+                                       std::to_string(shift) + "@" + std::to_string(x) + "," +
+                                       std::to_string(y) + " ";
+                         });
+        QObject::connect(tray.get(), &TTrayIcon::OnMouseUp,
+                         [this](TMouseButton button, TShiftState shift, int, int) {
+                             events += "up" + std::to_string(static_cast<int>(button)) + "/" +
+                                       std::to_string(shift) + " ";
+                         });
     }
     size_t modifyCalls() const
     {
@@ -65,6 +71,8 @@ private slots:
     void sessionEnd();
     void minimiseAndRestore();
     void destructionRemovesIconAndHooks();
+    void noMenuWhileABoxIsOpen();
+    void qtShellWarnsOfNothing();
 };
 
 void TestTrayIcon::constructionAddsTheRecord()
@@ -79,8 +87,13 @@ void TestTrayIcon::constructionAddsTheRecord()
     QCOMPARE(add.Data.uCallbackMessage, 1025u);
     QCOMPARE(add.Data.szTip, std::string("Ostrel"));
     QVERIFY(add.Data.hWnd != nullptr);
-    QVERIFY(f.application.OnMinimize);
-    QVERIFY(f.application.OnRestore);
+    // The component has taken over the application's minimise and restore.
+    QSignalSpy minimised(f.tray.get(), &TTrayIcon::OnMinimize);
+    QSignalSpy restored(f.tray.get(), &TTrayIcon::OnRestore);
+    f.application.Minimize();
+    f.application.Restore();
+    QCOMPARE(minimised.count(), 1);
+    QCOMPARE(restored.count(), 1);
 }
 
 void TestTrayIcon::emptyTitleAddsNoTip()
@@ -217,16 +230,14 @@ void TestTrayIcon::sessionEnd()
 void TestTrayIcon::minimiseAndRestore()
 {
     Fixture f;
-    int minimised = 0;
-    int restored = 0;
-    f.tray->OnMinimize = [&](TTrayIcon*) { ++minimised; };
-    f.tray->OnRestore = [&](TTrayIcon*) { ++restored; };
+    QSignalSpy minimised(f.tray.get(), &TTrayIcon::OnMinimize);
+    QSignalSpy restored(f.tray.get(), &TTrayIcon::OnRestore);
     f.window.show();
     f.application.Minimize();
-    QCOMPARE(minimised, 1);
+    QCOMPARE(minimised.count(), 1);
     QVERIFY(!f.application.IsTaskbarWindowVisible());
     f.tray->RestoreFromTray();
-    QCOMPARE(restored, 1);
+    QCOMPARE(restored.count(), 1);
     QVERIFY(f.application.IsTaskbarWindowVisible());
 }
 
@@ -235,12 +246,55 @@ void TestTrayIcon::destructionRemovesIconAndHooks()
     Fixture f;
     f.tray.reset();
     QCOMPARE(f.shell.Calls.back().Message, NotifyIconMessage::NIM_DELETE);
-    QVERIFY(!f.application.OnMinimize);
-    QVERIFY(!f.application.OnRestore);
-    // The application minimises without the component: the window goes to the taskbar.
+    // The application minimises and restores without the component: the window goes to the
+    // taskbar and comes back from it.
     f.window.show();
     f.application.Minimize();
     QVERIFY(f.window.isVisible());
+    QVERIFY(f.window.isMinimized());
+    f.application.Restore();
+    QVERIFY(!f.window.isMinimized());
+}
+
+void TestTrayIcon::noMenuWhileABoxIsOpen()
+{
+    // The menu's Exit would end the program under the box, which waits for its answer.
+    Fixture f;
+    QMenu menu;
+    menu.addAction(QStringLiteral("Exit"));
+    f.tray->SetPopupMenu(&menu);
+    QDialog box;
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    f.shell.Mouse(WM_RBUTTONDOWN);
+    QVERIFY(!menu.isVisible());
+    box.hide();
+    f.shell.Mouse(WM_RBUTTONDOWN);
+    QVERIFY(menu.isVisible());
+    menu.hide();
+}
+
+void TestTrayIcon::qtShellWarnsOfNothing()
+{
+    // Where Qt has no tray to put the icon in (no X11, no status-notifier host), its fallback
+    // would listen for an X11 tray signal and print a warning at every start.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    QtNotifyShell shell;
+    TMessageWindow window;
+    TNotifyIconData data;
+    data.hWnd = &window;
+    data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    data.uCallbackMessage = WM_TRAYNOTIFY;
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    data.hIcon = QIcon(red);
+    data.szTip = "Ostrel";
+    QVERIFY(shell.Shell_NotifyIcon(NotifyIconMessage::NIM_ADD, data));
+    data.szTip = "Ostrel: link down";
+    QVERIFY(shell.Shell_NotifyIcon(NotifyIconMessage::NIM_MODIFY, data));
+    QCoreApplication::processEvents();
+    QVERIFY(shell.Shell_NotifyIcon(NotifyIconMessage::NIM_DELETE, data));
 }
 
 QTEST_MAIN(TestTrayIcon)

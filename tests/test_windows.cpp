@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -51,6 +52,20 @@ void whileModal(const std::function<void(QWidget&)>& inspect)
     });
 }
 
+// A window that counts the mouse presses it takes.
+class ClickCounter final : public QWidget
+{
+public:
+    int Presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        ++Presses;
+        QWidget::mousePressEvent(event);
+    }
+};
+
 QImage render(QWidget& widget)
 {
     return widget.grab().toImage();
@@ -75,6 +90,8 @@ private slots:
     void iconsLookAsReadWhole_data();
     void iconsLookAsReadWhole();
     void iconFaceFromAnotherStateAndMode();
+    void linkIconsReadOnAnyPanel_data();
+    void linkIconsReadOnAnyPanel();
     void echoIsFixedWidth();
     void secondaryWindowsBuiltOnFirstUse();
     void viewerShownFollowsTheMainWindow();
@@ -108,7 +125,7 @@ void TestWindows::boxesBelongToTheMainWindow()
 {
     QFETCH(QString, owner);
     QFETCH(bool, modalDialog);
-    QWidget main;
+    ClickCounter main;
     main.setWindowTitle(QStringLiteral("Ostrel"));
     main.setGeometry(400, 300, 500, 300);
     if (owner != QLatin1String("never shown")) {
@@ -117,6 +134,11 @@ void TestWindows::boxesBelongToTheMainWindow()
     }
     if (owner == QLatin1String("hidden in the tray"))
         main.hide();
+    // Another window of the program: on an X11 panel, the tray's icon is one.
+    ClickCounter icon;
+    icon.setGeometry(50, 50, 22, 22);
+    icon.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&icon));
     QtDialogs dialogs(QStringLiteral("Ostrel"));
     dialogs.SetOwner(&main);
     TfrmPasswd prompt;
@@ -124,6 +146,14 @@ void TestWindows::boxesBelongToTheMainWindow()
     bool inspected = false;
     whileModal([&](QWidget& modal) {
         inspected = true;
+        // The box holds its owner, and only its owner: a double-click on the icon is heard.
+        // Through the window system, where a box blocks the windows it holds.
+        QTest::mouseDClick(icon.windowHandle(), Qt::LeftButton, {}, QPoint(10, 10));
+        QVERIFY(icon.Presses > 0);
+        if (main.isVisible()) {
+            QTest::mouseClick(main.windowHandle(), Qt::LeftButton, {}, QPoint(10, 10));
+            QCOMPARE(main.Presses, 0);
+        }
         QVERIFY(modal.isVisible());
         QVERIFY(modal.windowHandle());
         QCOMPARE(modal.windowHandle()->transientParent(), main.windowHandle());
@@ -302,7 +332,8 @@ QIcon readWhole(const std::vector<TIconFace>& faces)
             QStringLiteral(":/icons/") + (face.Name == "MAINICON"
                                               ? QStringLiteral("ostrel")
                                               : QString::fromStdString(face.Name).toLower());
-        for (const QString& file : {base + ".png", base + "@2x.png"}) {
+        for (const char* suffix : {".png", "@2x.png", "-16.png", "-22.png", "-24.png", "-48.png"}) {
+            const QString file = base + QLatin1String(suffix);
             const QImage image = QImageReader(file, "png").read();
             if (!image.isNull())
                 icon.addPixmap(QPixmap::fromImage(image), face.Mode, face.State);
@@ -350,8 +381,9 @@ void TestWindows::iconsLookAsReadWhole_data()
     QTest::addRow("lock glyph") << Faces{{"unlock"}, {"lock", QIcon::Normal, QIcon::On}} << 16;
 }
 
-// Icons decode their images only when asked for them; asked for any size at any scale, in any
-// mode and state, an icon gives what the icon read whole from the same files gives.
+// Asked for any size at any scale, in any mode and state, an icon made from the resources gives
+// what the icon read whole from the same files gives: each face comes from its own files, and
+// the double-size image serves high-density screens.
 void TestWindows::iconsLookAsReadWhole()
 {
     QFETCH(Faces, faces);
@@ -395,6 +427,43 @@ void TestWindows::iconFaceFromAnotherStateAndMode()
     QVERIFY(refresh.pixmap(16, 16, QIcon::Disabled, QIcon::Off).toImage() != normal);
     QVERIFY(LoadIconResource("no such icon").isNull());
     QVERIFY(LoadIconFaces({{"no such icon"}}).isNull());
+}
+
+void TestWindows::linkIconsReadOnAnyPanel_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("size");
+    for (const char* name : {"UPICON", "DOWNICON"}) {
+        for (const int size : {16, 22, 24, 32, 48, 64})
+            QTest::addRow("%s at %d", name, size) << QString::fromLatin1(name) << size;
+    }
+}
+
+// A panel draws the lamp at its own size on its own colour: an image made for that size, that
+// stands out from a black panel and from a white one over an eighth of its area at least.
+void TestWindows::linkIconsReadOnAnyPanel()
+{
+    QFETCH(QString, name);
+    QFETCH(int, size);
+    const QIcon icon = LoadIconResource(name.toStdString());
+    QVERIFY(icon.availableSizes().contains(QSize(size, size)));
+    for (const QColor panel : {QColor(Qt::black), QColor(Qt::white)}) {
+        QImage canvas(size, size, QImage::Format_ARGB32);
+        canvas.fill(panel);
+        {
+            QPainter painter(&canvas);
+            icon.paint(&painter, canvas.rect());
+        }
+        int standingOut = 0;
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x)
+                standingOut += qAbs(qGray(canvas.pixel(x, y)) - qGray(panel.rgb())) > 64;
+        }
+        QVERIFY2(standingOut * 8 >= size * size, qPrintable(QStringLiteral("%1 of %2 pixels on %3")
+                                                                .arg(standingOut)
+                                                                .arg(size * size)
+                                                                .arg(panel.name())));
+    }
 }
 
 void TestWindows::echoIsFixedWidth()

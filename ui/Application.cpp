@@ -2,18 +2,20 @@
 
 #include "WindowPlacement.h"
 
+#include <QMetaMethod>
+
 void TApplication::Minimize()
 {
-    if (OnMinimize)
-        OnMinimize();
+    if (isSignalConnected(QMetaMethod::fromSignal(&TApplication::OnMinimize)))
+        emit OnMinimize();
     else
         MinimizeToTaskbar();
 }
 
 void TApplication::Restore()
 {
-    if (OnRestore)
-        OnRestore();
+    if (isSignalConnected(QMetaMethod::fromSignal(&TApplication::OnRestore)))
+        emit OnRestore();
     else
         RestoreTaskbarWindow();
 }

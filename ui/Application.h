@@ -4,14 +4,14 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
 #include <string>
 #include <vector>
 
 // The application object: title, icon, the main window that carries the taskbar entry, and the
-// minimise and restore events that the tray component takes over.
-class TApplication final
+// minimise and restore that the tray component takes over.
+class TApplication final : public QObject
 {
+    Q_OBJECT
 public:
     TApplication() = default;
     TApplication(const TApplication&) = delete;
@@ -19,8 +19,6 @@ public:
 
     std::string Title;
     QIcon Icon;
-    std::function<void()> OnMinimize;
-    std::function<void()> OnRestore;
 
     void SetMainForm(QWidget* form) { m_mainForm = form; }
     // A secondary window that hides with the main window and comes back with it.
@@ -40,6 +38,12 @@ public:
     void MinimizeToTaskbar();
     // Shows the main window again, no longer minimised.
     void RestoreTaskbarWindow();
+
+signals:
+    // Minimise and restore, for a component that takes them over; with none connected the
+    // window goes to the taskbar and back.
+    void OnMinimize();
+    void OnRestore();
 
 private:
     struct Follower

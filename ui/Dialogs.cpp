@@ -26,6 +26,14 @@ void QtDialogs::PlaceOver(QWidget& window, QWidget* owner)
     PlaceOverOwner(window, owner);
 }
 
+void QtDialogs::holdOwnerOnly(QWidget& dialog) const
+{
+    // Modal for the owner alone: the program's other windows, among them the tray's icon on an
+    // X11 panel, still take the mouse, so that the icon can bring the window and the box forward.
+    if (m_owner)
+        dialog.setWindowModality(Qt::WindowModal);
+}
+
 void QtDialogs::showBox(int icon, const std::string& text)
 {
     // A CR in a text is a line break in the box.
@@ -36,6 +44,7 @@ void QtDialogs::showBox(int icon, const std::string& text)
     QMessageBox box(static_cast<QMessageBox::Icon>(icon), m_title,
                     IsolatedLines(BoundShownText(body, kBoxBounds)), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
+    holdOwnerOnly(box);
     PlaceOver(box, m_owner);
     box.exec();
 }
@@ -52,6 +61,7 @@ void QtDialogs::ShowInformation(const std::string& text)
 
 int QtDialogs::ShowModal(QDialog& dialog)
 {
+    holdOwnerOnly(dialog);
     PlaceOver(dialog, m_owner);
     return dialog.exec() == QDialog::Accepted ? mrOk : mrCancel;
 }

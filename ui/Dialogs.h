@@ -49,6 +49,7 @@ public:
 
 private:
     void showBox(int icon, const std::string& text);
+    void holdOwnerOnly(QWidget& dialog) const;
 
     QString m_title;
     QPointer<QWidget> m_owner;

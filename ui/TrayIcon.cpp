@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "common/Errors.h"
 
+#include <QApplication>
 #include <QMenu>
 
 TTrayIcon::TTrayIcon(QObject* owner, INotifyShell& shell, TApplication& application)
@@ -20,15 +21,14 @@ TTrayIcon::TTrayIcon(QObject* owner, INotifyShell& shell, TApplication& applicat
     m_notifyData.uCallbackMessage = WM_TRAYNOTIFY;
     if (!m_shell.Shell_NotifyIcon(NotifyIconMessage::NIM_ADD, m_notifyData))
         throw EOutOfResources("Cannot create shell notification icon");
-    m_application.OnMinimize = [this] { MinimizeToTray(); };
-    m_application.OnRestore = [this] { RestoreFromTray(); };
+    connect(&m_application, &TApplication::OnMinimize, this, &TTrayIcon::AppMinimizeHook);
+    connect(&m_application, &TApplication::OnRestore, this, &TTrayIcon::AppRestoreHook);
 }
 
 TTrayIcon::~TTrayIcon()
 {
-    // The hooks go first so that no minimise or restore reaches a destroyed component.
-    m_application.OnMinimize = nullptr;
-    m_application.OnRestore = nullptr;
+    // The hooks go first so that no minimise or restore reaches a component being destroyed.
+    m_application.disconnect(this);
     RemoveNotifyIcon();
     m_shell.ExportMenu(nullptr);
     m_window->WndProc = nullptr;
@@ -108,38 +108,38 @@ void TTrayIcon::TrayWndProc(TMessage& message)
     const auto mouseMessage = static_cast<uint32_t>(message.LParam);
     if (mouseMessage == WM_LBUTTONDBLCLK || mouseMessage == WM_RBUTTONDBLCLK ||
         mouseMessage == WM_MBUTTONDBLCLK) {
-        FireDblClick();
+        emit OnDblClick();
         return;
     }
     const QPoint cursor = m_shell.CursorPos();
     const TShiftState shift = CurrentShiftState();
     switch (mouseMessage) {
     case WM_MOUSEMOVE:
-        FireMouseMove(shift, cursor.x(), cursor.y());
+        emit OnMouseMove(shift, cursor.x(), cursor.y());
         break;
     case WM_LBUTTONDOWN:
-        FireMouseDown(TMouseButton::mbLeft, shift | ssLeft, cursor.x(), cursor.y());
+        emit OnMouseDown(TMouseButton::mbLeft, shift | ssLeft, cursor.x(), cursor.y());
         m_leftPressed = true;
         break;
     case WM_LBUTTONUP:
         if (m_leftPressed) {
             m_leftPressed = false;
-            FireClick();
+            emit OnClick();
         }
-        FireMouseUp(TMouseButton::mbLeft, shift | ssLeft, cursor.x(), cursor.y());
+        emit OnMouseUp(TMouseButton::mbLeft, shift | ssLeft, cursor.x(), cursor.y());
         break;
     case WM_RBUTTONDOWN:
-        FireMouseDown(TMouseButton::mbRight, shift | ssRight, cursor.x(), cursor.y());
+        emit OnMouseDown(TMouseButton::mbRight, shift | ssRight, cursor.x(), cursor.y());
         PopupAtCursor();
         break;
     case WM_RBUTTONUP:
-        FireMouseUp(TMouseButton::mbRight, shift | ssRight, cursor.x(), cursor.y());
+        emit OnMouseUp(TMouseButton::mbRight, shift | ssRight, cursor.x(), cursor.y());
         break;
     case WM_MBUTTONDOWN:
-        FireMouseDown(TMouseButton::mbMiddle, shift | ssMiddle, cursor.x(), cursor.y());
+        emit OnMouseDown(TMouseButton::mbMiddle, shift | ssMiddle, cursor.x(), cursor.y());
         break;
     case WM_MBUTTONUP:
-        FireMouseUp(TMouseButton::mbMiddle, shift | ssMiddle, cursor.x(), cursor.y());
+        emit OnMouseUp(TMouseButton::mbMiddle, shift | ssMiddle, cursor.x(), cursor.y());
         break;
     default:
         break;
@@ -148,40 +148,11 @@ void TTrayIcon::TrayWndProc(TMessage& message)
 
 void TTrayIcon::PopupAtCursor()
 {
-    if (!m_popupMenu || m_application.IsTaskbarWindowVisible())
+    // Not while a box is open either: the menu's Exit would end the program under the box.
+    if (!m_popupMenu || m_application.IsTaskbarWindowVisible() || QApplication::activeModalWidget())
         return;
     // Not exec(): the menu's own commands may free this component.
     m_popupMenu->popup(m_shell.CursorPos());
-}
-
-void TTrayIcon::FireClick()
-{
-    if (OnClick)
-        OnClick(this);
-}
-
-void TTrayIcon::FireDblClick()
-{
-    if (OnDblClick)
-        OnDblClick(this);
-}
-
-void TTrayIcon::FireMouseMove(TShiftState shift, int x, int y)
-{
-    if (OnMouseMove)
-        OnMouseMove(this, shift, x, y);
-}
-
-void TTrayIcon::FireMouseDown(TMouseButton button, TShiftState shift, int x, int y)
-{
-    if (OnMouseDown)
-        OnMouseDown(this, button, shift, x, y);
-}
-
-void TTrayIcon::FireMouseUp(TMouseButton button, TShiftState shift, int x, int y)
-{
-    if (OnMouseUp)
-        OnMouseUp(this, button, shift, x, y);
 }
 
 void TTrayIcon::MinimizeToTray()
@@ -191,13 +162,11 @@ void TTrayIcon::MinimizeToTray()
         m_application.HideTaskbarWindow();
     else
         m_application.MinimizeToTaskbar();
-    if (OnMinimize)
-        OnMinimize(this);
+    emit OnMinimize();
 }
 
 void TTrayIcon::RestoreFromTray()
 {
     m_application.RestoreTaskbarWindow();
-    if (OnRestore)
-        OnRestore(this);
+    emit OnRestore();
 }

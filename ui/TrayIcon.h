@@ -7,7 +7,6 @@
 #include <QObject>
 #include <QPointer>
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,17 +30,14 @@ enum class TMouseButton
     mbMiddle
 };
 
-// The program's one icon in the notification area: icon and tip, mouse actions as events, the
+// The program's one icon in the notification area: icon and tip, mouse actions as signals, the
 // pop-up menu, and hiding to the tray on minimise.
 class TTrayIcon final : public QObject
 {
     Q_OBJECT
 public:
-    using TNotifyEvent = std::function<void(TTrayIcon* sender)>;
-    using TMouseMoveEvent = std::function<void(TTrayIcon*, TShiftState, int x, int y)>;
-    using TMouseEvent = std::function<void(TTrayIcon*, TMouseButton, TShiftState, int x, int y)>;
-
-    // Adds the icon; throws EOutOfResources when the shell refuses it.
+    // Adds the icon and takes over the application's minimise and restore; throws
+    // EOutOfResources when the shell refuses the icon.
     TTrayIcon(QObject* owner, INotifyShell& shell, TApplication& application);
     ~TTrayIcon() override;
     TTrayIcon(const TTrayIcon&) = delete;
@@ -54,31 +50,29 @@ public:
     QMenu* PopupMenu() const { return m_popupMenu; }
     void SetPopupMenu(QMenu* menu);
 
-    TNotifyEvent OnClick;
-    TNotifyEvent OnDblClick;
-    TNotifyEvent OnMinimize;
-    TMouseMoveEvent OnMouseMove;
-    TMouseEvent OnMouseDown;
-    TMouseEvent OnMouseUp;
-    TNotifyEvent OnRestore;
-
     void RestoreFromTray();
     void MinimizeToTray();
     void TrayWndProc(TMessage& message);
 
-    const TNotifyIconData& NotifyData() const { return m_notifyData; }
-    bool LeftPressed() const { return m_leftPressed; }
+signals:
+    // The mouse on the icon; a click is a left press and release.
+    void OnClick();
+    void OnDblClick();
+    void OnMouseMove(TShiftState shift, int x, int y);
+    void OnMouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    void OnMouseUp(TMouseButton button, TShiftState shift, int x, int y);
+    // The program went to the tray, or came back from it.
+    void OnMinimize();
+    void OnRestore();
 
 private:
+    // The application's minimise and restore.
+    void AppMinimizeHook() { MinimizeToTray(); }
+    void AppRestoreHook() { RestoreFromTray(); }
     void ApplyHint(const std::string& value);
     void ApplyIcon(const QIcon& value);
     void PopupAtCursor();
-    void FireClick();
-    void FireDblClick();
     void RemoveNotifyIcon();
-    void FireMouseMove(TShiftState shift, int x, int y);
-    void FireMouseDown(TMouseButton button, TShiftState shift, int x, int y);
-    void FireMouseUp(TMouseButton button, TShiftState shift, int x, int y);
     void UpdateNotifyIcon();
     TShiftState CurrentShiftState() const;
 
