@@ -43,6 +43,7 @@ struct TLinkTip
     QString DialConnection;
     int DialAttempt = 0;
     int DialTotal = 0;
+    bool DialFailed = false; // the attempt failed; the next waits for the user
 
     static TLinkTip Of(const LinkClient& link);
 };

@@ -92,6 +92,7 @@ TLinkTip TLinkTip::Of(const LinkClient& link)
     tip.DialConnection = link.dialConnection();
     tip.DialAttempt = link.dialAttempt();
     tip.DialTotal = link.dialTotal();
+    tip.DialFailed = link.dialFailed();
     return tip;
 }
 
@@ -111,7 +112,8 @@ QString tipText(const TLinkTip& tip, const QString& name)
     }
     // The attempt count comes before the name, which may be shortened.
     if (tip.Dialing) {
-        const QString dial = TfrmMain::tr("Ostrel: dialing, attempt %1 of %2")
+        const QString dial = (tip.DialFailed ? TfrmMain::tr("Ostrel: attempt %1 of %2 failed")
+                                             : TfrmMain::tr("Ostrel: dialing, attempt %1 of %2"))
                                  .arg(tip.DialAttempt)
                                  .arg(tip.DialTotal);
         return name.isEmpty() ? dial : dial + QStringLiteral(": ") + name;

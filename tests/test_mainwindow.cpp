@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -454,7 +455,7 @@ void TestMainWindow::trayTipTellsTheLink_data()
     QTest::addColumn<int>("link");
     QTest::addColumn<QString>("connection");
     QTest::addColumn<int>("online");  // seconds, -1 unknown
-    QTest::addColumn<int>("attempt"); // 0: no dial in progress
+    QTest::addColumn<int>("attempt"); // 0: no dial in progress; below 0: that one failed
     QTest::addColumn<QString>("tip");
     const auto row = [](const char* name, Server server, Link link, const QString& connection,
                         int online, int attempt, const QString& tip) {
@@ -478,6 +479,8 @@ void TestMainWindow::trayTipTellsTheLink_data()
         "Ostrel: dialing, attempt 2 of 3: Office ISDN");
     row("dialing, no name", Server::Connected, Link::Down, {}, -1, 1,
         "Ostrel: dialing, attempt 1 of 3");
+    row("attempt failed, its box waits", Server::Connected, Link::Down, isdn, -1, -1,
+        "Ostrel: attempt 1 of 3 failed: Office ISDN");
     row("dialing ends when disconnected", Server::NotConnected, Link::Down, isdn, -1, 2,
         "Ostrel: not connected");
     // The state stays whole; the name gives way.
@@ -502,9 +505,10 @@ void TestMainWindow::trayTipTellsTheLink()
     state.Destination = QStringLiteral("127.0.0.1:5000");
     state.Link = LinkClient::LinkState(link);
     state.OnlineSeconds = online;
-    state.Dialing = attempt > 0;
+    state.Dialing = attempt != 0;
     (state.Dialing ? state.DialConnection : state.Connection) = connection;
-    state.DialAttempt = attempt;
+    state.DialAttempt = std::abs(attempt);
+    state.DialFailed = attempt < 0;
     state.DialTotal = 3;
     const QString text = LinkTipText(state, kMaxTipLength);
     QCOMPARE(text, tip);
