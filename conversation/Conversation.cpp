@@ -34,6 +34,9 @@ void TConversation::BeginAttempt()
     FCommandQueue.assign(1, FCurrentCommand);
     DropReads();
     m_laterReplies.clear();
+    m_laterLines = TStringList();
+    m_laterBytes = 0;
+    m_laterCut = false;
     m_reader.Reset();
     m_quiet.stop();
     ++m_attempts;
@@ -50,6 +53,9 @@ void TConversation::ConnectionClosed()
 {
     ++m_epoch;
     m_laterReplies.clear();
+    m_laterLines = TStringList();
+    m_laterBytes = 0;
+    m_laterCut = false;
     m_quiet.stop();
     AttemptFailed();
     // Nothing reads what the closed connection sent any more: its memory goes now.
@@ -89,6 +95,9 @@ void TConversation::MarkClosing()
 void TConversation::Reset()
 {
     m_laterReplies.clear();
+    m_laterLines = TStringList();
+    m_laterBytes = 0;
+    m_laterCut = false;
     ClearReply();
     DropReads();
     FCommandQueue.clear();
@@ -345,32 +354,57 @@ void TConversation::HandleSlice(size_t maxLines, size_t maxBytes, size_t& lines,
         HandleReply();
 }
 
+namespace {
+
+// Adds a line to a reply under its bound: past it only the latest line is kept, in the last
+// place, so that the reply's end is still seen. Each line counts its bytes and what holding it
+// costs besides, so that a flood of empty lines is held in as little memory as one of text.
+void addBounded(TStringList& lines, size_t& bytes, bool& cut, const std::string& line)
+{
+    // Once cut, always the last place: a short line that would still fit must not come after
+    // it, or the next long one would take that short line's place uncounted.
+    if (!cut && bytes + line.size() <= kMaxReplyBytes) {
+        bytes += line.size() + kReplyLineCost;
+        lines.push_back(line);
+        return;
+    }
+    if (!cut)
+        lines.emplace_back();
+    cut = true;
+    lines.back() = line;
+}
+
+} // namespace
+
 void TConversation::AppendToReply(size_t first, size_t last)
 {
     for (size_t i = first; i < last; ++i) {
-        const std::string& line = FReadLines[i];
-        if (m_replyBytes + line.size() <= kMaxReplyBytes) {
-            m_replyBytes += line.size() + kReplyLineCost;
-            FReplyLines.push_back(line);
-        } else {
-            // Past the bound only the latest line is kept, in the last place, so that the
-            // reply's end is still seen.
-            if (!m_replyCut)
-                FReplyLines.emplace_back();
-            m_replyCut = true;
-            FReplyLines.back() = line;
-        }
+        if (m_handlingReply)
+            addBounded(m_laterLines, m_laterBytes, m_laterCut, FReadLines[i]);
+        else
+            addBounded(FReplyLines, m_replyBytes, m_replyCut, FReadLines[i]);
     }
 }
 
 void TConversation::HandleReply()
 {
-    if (!IsReplyComplete(FReplyLines, m_reader))
-        return;
     if (m_handlingReply) {
-        KeepForLater();
+        // A reply that ends while a handler waits in a box is kept for after it.
+        if (!IsReplyComplete(m_laterLines, m_reader))
+            return;
+        if (m_laterReplies.size() < kMaxLaterReplies) {
+            const TReplyHandler handler = FCurrentCommand.Is(TCommand::TKind::Connect)
+                                              ? TReplyHandler::Greeting
+                                              : RouteReply(FCurrentCommand.RoutedText());
+            m_laterReplies.push_back({handler, std::move(m_laterLines)});
+        }
+        m_laterLines = TStringList();
+        m_laterBytes = 0;
+        m_laterCut = false;
         return;
     }
+    if (!IsReplyComplete(FReplyLines, m_reader))
+        return;
     const uint64_t epoch = m_epoch;
     {
         const QScopedValueRollback handling(m_handlingReply, true);
@@ -383,12 +417,17 @@ void TConversation::HandleReply()
             TLaterReply later = std::move(m_laterReplies.front());
             m_laterReplies.pop_front();
             ClearReply();
-            FReplyLines = std::move(later.Lines);
-            for (const std::string& line : FReplyLines)
-                m_replyBytes += line.size() + kReplyLineCost;
+            for (const std::string& line : later.Lines)
+                addBounded(FReplyLines, m_replyBytes, m_replyCut, line);
             RunHandler(later.Handler);
         }
     }
+    // The start of a reply that had not ended yet goes on from where it is, as if read now.
+    for (const std::string& line : m_laterLines)
+        addBounded(FReplyLines, m_replyBytes, m_replyCut, line);
+    m_laterLines = TStringList();
+    m_laterBytes = 0;
+    m_laterCut = false;
     // A connection closed or a new attempt made while the handler waited ends this reply's
     // business: nothing more is sent on its behalf.
     if (epoch != m_epoch)
@@ -408,30 +447,11 @@ void TConversation::HandleReply()
 void TConversation::RunHandler(TReplyHandler handler)
 {
     ++m_replies;
-    m_handledLines = FReplyLines.size();
-    m_handledBytes = m_replyBytes;
     // What is still to be read is read while the handler waits in a box: its replies are
     // kept for after it, and none is charged to the command that follows.
     if (ReadPending())
         m_nextTurn.start();
     m_view.RunReplyHandler(handler);
-}
-
-void TConversation::KeepForLater()
-{
-    const size_t first = std::min(m_handledLines, FReplyLines.size());
-    if (m_laterReplies.size() < kMaxLaterReplies) {
-        const TReplyHandler handler = FCurrentCommand.Is(TCommand::TKind::Connect)
-                                          ? TReplyHandler::Greeting
-                                          : RouteReply(FCurrentCommand.RoutedText());
-        m_laterReplies.push_back(
-            {handler, TStringList(std::make_move_iterator(FReplyLines.begin() + ptrdiff_t(first)),
-                                  std::make_move_iterator(FReplyLines.end()))});
-    }
-    // The waiting handler's own reply stays as it was.
-    FReplyLines.resize(first);
-    m_replyBytes = m_handledBytes;
-    m_replyCut = false;
 }
 
 void TConversation::ClearReply()

@@ -188,8 +188,7 @@ private:
     void HandleReply();
     // Runs the handler for the reply in FReplyLines.
     void RunHandler(TReplyHandler handler);
-    // The reply that ended while a handler waited leaves FReplyLines for m_laterReplies.
-    void KeepForLater();
+    // Read lines go to the reply, or while a handler waits, to the one after it.
     void AppendToReply(size_t first, size_t last);
     // Forgets the reads not yet handled.
     void DropReads();
@@ -220,10 +219,12 @@ private:
     TCommand FCurrentCommand;
     size_t m_replyBytes = 0; // what FReplyLines holds, up to the bound on one reply
     bool m_replyCut = false;
+    // The lines of replies that arrive while a handler waits in a box, each under the same
+    // bound; whole ones are kept for after it.
+    TStringList m_laterLines;
+    size_t m_laterBytes = 0;
+    bool m_laterCut = false;
     bool m_handlingReply = false;
-    // While a handler runs: what FReplyLines held when it began (its own reply).
-    size_t m_handledLines = 0;
-    size_t m_handledBytes = 0;
     struct TLaterReply
     {
         TReplyHandler Handler;

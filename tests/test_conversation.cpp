@@ -285,6 +285,7 @@ private slots:
     void dialNowOrLater();
     void onlineTimeFromTimeAndCTime();
     void overlongNamesAreNotListed();
+    void replyPastItsBoundStaysBounded();
     void overlongCommandsAreNotSent();
     void passwordRepeatedByTheServerIsMasked_data();
     void passwordRepeatedByTheServerIsMasked();
@@ -1057,6 +1058,28 @@ void TestConversation::onlineTimeFromTimeAndCTime()
     QCOMPARE(f.events, (TStringList{"time " + OnlineTimeText(100, 3761)}));
     QCOMPARE(f.client.onlineSeconds(), 3661);
     QVERIFY(f.polling());
+}
+
+// Past the bound a reply keeps only its latest line in the last place, whatever the lengths
+// that follow: short lines that would still fit do not slip in after a long one.
+void TestConversation::replyPastItsBoundStaysBounded()
+{
+    Fixture f;
+    f.greeted();
+    f.conversation.SendCommand("HISTORY");
+    const std::string longLine(kMaxReplyBytes / 4, 'L');
+    for (int i = 0; i < 64; ++i) {
+        f.conversation.Received(longLine + "\n");
+        f.conversation.Received("s\n");
+        f.conversation.FinishReads();
+    }
+    size_t held = 0;
+    for (const std::string& line : f.conversation.ReplyLines())
+        held += line.size();
+    QVERIFY2(held <= kMaxReplyBytes + longLine.size(), std::to_string(held).c_str());
+    QCOMPARE(f.conversation.ReplyLines().back(), std::string("s"));
+    f.conversation.Received("READY\n");
+    QCOMPARE(f.view.Runs.size(), size_t{1});
 }
 
 // A name no gateway would give is not listed, so that nothing dials it or shows it; the log

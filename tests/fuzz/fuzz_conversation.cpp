@@ -355,8 +355,8 @@ private:
         size_t bytes = 0;
         for (const std::string& line : conversation.ReplyLines())
             bytes += line.size() + 1;
-        // The last place holds one line, which may pass the unfinished bound by the read
-        // that passed it.
+        // Past the bound only the last place changes, and it holds one line, which may pass
+        // the unfinished bound by the read that passed it.
         if (bytes > kMaxReplyBytes + kMaxUnfinishedLine + kReadSize + 1)
             fail("the reply bound");
         // Reads left for later are always picked up by a turn of the event loop; the quiet
