@@ -149,7 +149,7 @@ void TfrmMain::FormCreate()
     }
     ApplyCommandLine();
     UpdateCommandStates(false);
-    FVersionText = "Version: " + ReadVersionInfo();
+    FVersionText = FromQ(tr("Version: ")) + ReadVersionInfo();
     PushOptions();
     OpenLog();
     WriteLog("--------------------------");
@@ -219,10 +219,13 @@ void TfrmMain::ShowDialing()
         return;
     }
     const QString connection = m_link->dialConnection();
-    ui.DialBusy->ShowBusy(QStringLiteral("Dialing%1, attempt %2 of %3")
-                              .arg(connection.isEmpty() ? QString() : QLatin1Char(' ') + connection)
-                              .arg(m_link->dialAttempt())
-                              .arg(m_link->dialTotal()));
+    // One substitution for all three: a connection name holding "%2" stays as it is.
+    //: The busy line while a dial waits. %1 is empty or a blank and the connection's name; a
+    //: line too narrow for it all keeps what follows the last ", ".
+    ui.DialBusy->ShowBusy(tr("Dialing%1, attempt %2 of %3")
+                              .arg(connection.isEmpty() ? QString() : QLatin1Char(' ') + connection,
+                                   QString::number(m_link->dialAttempt()),
+                                   QString::number(m_link->dialTotal())));
 }
 
 void TfrmMain::changeEvent(QEvent* event)

@@ -27,7 +27,7 @@ void TfrmMain::BindLink()
             [this](const QString& text) { SetPanelText(ui.pnlStat, text); });
     connect(link, &LinkClient::statusLineChanged, this, [this] {
         if (Tray1)
-            Tray1->SetHint("Ostrel: " + FromQ(ui.pnlStat->text()));
+            Tray1->SetHint(FromQ(tr("Ostrel: ")) + FromQ(ui.pnlStat->text()));
     });
     connect(link, &LinkClient::connectTextChanged, this,
             [this](const QString& text) { SetPanelText(ui.pnlConnect, text); });
@@ -108,7 +108,7 @@ void TfrmMain::Socket1Connect()
 
 void TfrmMain::Socket1Disconnect()
 {
-    ui.lblServer->setText(QStringLiteral(" <DISCONNECTED> "));
+    ui.lblServer->setText(tr(" <DISCONNECTED> "));
     ui.cboList->clear();
     ui.btnConnect->setChecked(false);
     ShowLinkIcon(windowIcon());

@@ -2,7 +2,9 @@
 
 #include "Application.h"
 #include "common/Errors.h"
+#include "common/Text.h"
 
+#include <QCoreApplication>
 #include <QMenu>
 
 TTrayIcon::TTrayIcon(QObject* owner, INotifyShell& shell, TApplication& application)
@@ -19,7 +21,8 @@ TTrayIcon::TTrayIcon(QObject* owner, INotifyShell& shell, TApplication& applicat
         m_notifyData.uFlags |= NIF_TIP;
     m_notifyData.uCallbackMessage = WM_TRAYNOTIFY;
     if (!m_shell.Shell_NotifyIcon(NotifyIconMessage::NIM_ADD, m_notifyData))
-        throw EOutOfResources("Cannot create shell notification icon");
+        throw EOutOfResources(FromQ(
+            QCoreApplication::translate("TTrayIcon", "Cannot create shell notification icon")));
     m_application.OnMinimize = [this] { MinimizeToTray(); };
     m_application.OnRestore = [this] { RestoreFromTray(); };
 }
