@@ -177,7 +177,7 @@ void TfrmMain::UpdateCommandStates(bool connected)
     in.Connected = connected;
     in.ConnInfoEnabled = ui.ConnInfo1->isEnabled();
     in.ConnectionCount = ui.cboList->count();
-    in.LinkState = m_link->Session().FLinkState;
+    in.LinkState = m_link->Session().LinkState();
     in.LockDialDown = ui.btnLockDial->isChecked();
     in.LockKillDown = ui.btnLockKill->isChecked();
     const TCommandStates out = ComputeCommandStates(in);
@@ -216,6 +216,14 @@ void TfrmMain::ShowDialing()
 {
     if (!m_link->dialing()) {
         ui.DialBusy->ClearBusy();
+        return;
+    }
+    if (m_link->dialFailed()) {
+        // Nothing runs while the error box waits for the user.
+        ui.DialBusy->ShowBusy(QStringLiteral("Attempt %1 of %2 failed")
+                                  .arg(m_link->dialAttempt())
+                                  .arg(m_link->dialTotal()),
+                              false);
         return;
     }
     const QString connection = m_link->dialConnection();

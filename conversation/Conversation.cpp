@@ -2,10 +2,12 @@
 
 #include "Limits.h"
 #include "Replies.h"
+#include "platform/Memory.h"
 
 #include <QScopedValueRollback>
 
 #include <algorithm>
+#include <iterator>
 
 TConversation::TConversation(IConversationLink& link, IConversationView& view, QObject* parent)
     : QObject(parent), m_link(link), m_view(view)
@@ -31,6 +33,7 @@ void TConversation::BeginAttempt()
     FCurrentCommand = {TCommand::TKind::Connect, {}, false};
     FCommandQueue.assign(1, FCurrentCommand);
     DropReads();
+    m_laterReplies.clear();
     m_reader.Reset();
     m_quiet.stop();
     ++m_attempts;
@@ -46,6 +49,7 @@ void TConversation::AttemptFailed()
 void TConversation::ConnectionClosed()
 {
     ++m_epoch;
+    m_laterReplies.clear();
     m_quiet.stop();
     AttemptFailed();
     // Nothing reads what the closed connection sent any more: its memory goes now.
@@ -84,6 +88,7 @@ void TConversation::MarkClosing()
 
 void TConversation::Reset()
 {
+    m_laterReplies.clear();
     ClearReply();
     DropReads();
     FCommandQueue.clear();
@@ -124,6 +129,14 @@ void TConversation::SendCommand(const std::string& command)
             m_quiet.stop();
             QuietTimeOver();
         }
+    }
+    if (given && command.size() > kMaxCommandLine) {
+        // No server takes such a line, and it would only fill the page and the log.
+        const std::string refused =
+            "Command not sent: longer than " + std::to_string(kMaxCommandLine) + " bytes";
+        m_view.Echo(refused);
+        m_view.Log(refused);
+        return;
     }
     if (given) {
         FCommandQueue.push_back(TCommand::Line(command));
@@ -295,11 +308,28 @@ void TConversation::HandleSlice(size_t maxLines, size_t maxBytes, size_t& lines,
             const size_t firstShown =
                 FReadLines.size() > size_t{kMaxEchoLines} ? FReadLines.size() - kMaxEchoLines : 0;
             const auto begin = FReadLines.cbegin();
-            if (last > firstShown)
-                m_view.Echo(ShownLines(begin + std::max(first, firstShown), begin + last));
-            m_view.LogLines("READ: ", std::span(FReadLines).subspan(first, last - first));
-            if (readEnds)
-                m_view.ShowStatus(FReadLines.back());
+            const std::span<const std::string> slice =
+                std::span(FReadLines).subspan(first, last - first);
+            const std::string_view command = FCurrentCommand.RoutedText();
+            if (IsPasswordCommand(command)) {
+                // The server may repeat the password back: what is shown and kept masks it.
+                TStringList masked;
+                masked.reserve(slice.size());
+                for (const std::string& line : slice)
+                    masked.push_back(MaskPassword(line, command));
+                const size_t skip = std::max(first, firstShown) - first;
+                if (last > firstShown)
+                    m_view.Echo(ShownLines(masked.cbegin() + ptrdiff_t(skip), masked.cend()));
+                m_view.LogLines("READ: ", masked);
+                if (readEnds)
+                    m_view.ShowStatus(masked.back());
+            } else {
+                if (last > firstShown)
+                    m_view.Echo(ShownLines(begin + std::max(first, firstShown), begin + last));
+                m_view.LogLines("READ: ", slice);
+                if (readEnds)
+                    m_view.ShowStatus(FReadLines.back());
+            }
         }
     }
     lines += last - first;
@@ -328,27 +358,72 @@ void TConversation::AppendToReply(size_t first, size_t last)
 
 void TConversation::HandleReply()
 {
-    // A reply that completes while a handler waits in a box is text the server sent unasked:
-    // it is kept, but routed only once.
-    if (m_handlingReply || !IsReplyComplete(FReplyLines, m_reader))
+    if (!IsReplyComplete(FReplyLines, m_reader))
         return;
+    if (m_handlingReply) {
+        KeepForLater();
+        return;
+    }
     const uint64_t epoch = m_epoch;
     {
         const QScopedValueRollback handling(m_handlingReply, true);
         m_handlerEpoch = epoch;
-        const TReplyHandler handler = FCurrentCommand.Is(TCommand::TKind::Connect)
-                                          ? TReplyHandler::Greeting
-                                          : RouteReply(FCurrentCommand.RoutedText());
-        m_view.RunReplyHandler(handler);
+        RunHandler(FCurrentCommand.Is(TCommand::TKind::Connect)
+                       ? TReplyHandler::Greeting
+                       : RouteReply(FCurrentCommand.RoutedText()));
+        // Replies that ended while it waited in a box, as if they had come after it.
+        while (!m_laterReplies.empty() && epoch == m_epoch) {
+            TLaterReply later = std::move(m_laterReplies.front());
+            m_laterReplies.pop_front();
+            ClearReply();
+            FReplyLines = std::move(later.Lines);
+            for (const std::string& line : FReplyLines)
+                m_replyBytes += line.size() + kReplyLineCost;
+            RunHandler(later.Handler);
+        }
     }
     // A connection closed or a new attempt made while the handler waited ends this reply's
     // business: nothing more is sent on its behalf.
     if (epoch != m_epoch)
         return;
-    if (!FCommandQueue.empty())
+    if (!FCommandQueue.empty()) {
+        // A password has done its work once answered.
+        if (IsPasswordCommand(FCommandQueue.front().Text))
+            WipeText(FCommandQueue.front().Text);
         FCommandQueue.erase(FCommandQueue.begin());
+    }
+    if (IsPasswordCommand(FCurrentCommand.Text))
+        WipeText(FCurrentCommand.Text);
     if (!FCommandQueue.empty())
         SendCommand();
+}
+
+void TConversation::RunHandler(TReplyHandler handler)
+{
+    m_handledLines = FReplyLines.size();
+    m_handledBytes = m_replyBytes;
+    // What is still to be read is read while the handler waits in a box: its replies are
+    // kept for after it, and none is charged to the command that follows.
+    if (ReadPending())
+        m_nextTurn.start();
+    m_view.RunReplyHandler(handler);
+}
+
+void TConversation::KeepForLater()
+{
+    const size_t first = std::min(m_handledLines, FReplyLines.size());
+    if (m_laterReplies.size() < kMaxLaterReplies) {
+        const TReplyHandler handler = FCurrentCommand.Is(TCommand::TKind::Connect)
+                                          ? TReplyHandler::Greeting
+                                          : RouteReply(FCurrentCommand.RoutedText());
+        m_laterReplies.push_back(
+            {handler, TStringList(std::make_move_iterator(FReplyLines.begin() + ptrdiff_t(first)),
+                                  std::make_move_iterator(FReplyLines.end()))});
+    }
+    // The waiting handler's own reply stays as it was.
+    FReplyLines.resize(first);
+    m_replyBytes = m_handledBytes;
+    m_replyCut = false;
 }
 
 void TConversation::ClearReply()

@@ -81,7 +81,9 @@ struct TCommand
 //
 // A reply ends with its line "READY"; the view's handler for it runs, then the finished
 // command leaves the queue and the next one is sent. Reading, echo and log go on while a
-// handler waits in a modal box; a reply that ends meanwhile is kept but routed to nothing.
+// handler waits in a modal box; a reply that ends meanwhile (the answer to a command sent once
+// more, an unasked one) is handled when that handler returns, by the handler of the command it
+// ended under, before the queue moves on.
 //
 // A read is handled a slice of lines at a time, a bounded number per turn of the event loop,
 // so that a flood of short lines cannot keep the window from answering. The slices of a read
@@ -99,6 +101,8 @@ public:
     // least one line).
     static constexpr size_t kLinesPerTurn = 1024;
     static constexpr size_t kBytesPerTurn = 256 * 1024;
+    // Replies that end while a handler waits, kept for after it; later ones are dropped.
+    static constexpr size_t kMaxLaterReplies = 4;
 
     TConversation(IConversationLink& link, IConversationView& view, QObject* parent = nullptr);
     TConversation(const TConversation&) = delete;
@@ -179,6 +183,10 @@ private:
     // Adds the lines and bytes handled to the counts.
     void HandleSlice(size_t maxLines, size_t maxBytes, size_t& lines, size_t& bytes);
     void HandleReply();
+    // Runs the handler for the reply in FReplyLines.
+    void RunHandler(TReplyHandler handler);
+    // The reply that ended while a handler waited leaves FReplyLines for m_laterReplies.
+    void KeepForLater();
     void AppendToReply(size_t first, size_t last);
     // Forgets the reads not yet handled.
     void DropReads();
@@ -210,6 +218,15 @@ private:
     size_t m_replyBytes = 0; // what FReplyLines holds, up to the bound on one reply
     bool m_replyCut = false;
     bool m_handlingReply = false;
+    // While a handler runs: what FReplyLines held when it began (its own reply).
+    size_t m_handledLines = 0;
+    size_t m_handledBytes = 0;
+    struct TLaterReply
+    {
+        TReplyHandler Handler;
+        TStringList Lines;
+    };
+    std::deque<TLaterReply> m_laterReplies;
     uint64_t m_attempts = 0;
     // Changes with every attempt and every close, so that a handler that waited in a box can
     // tell that its connection has gone.

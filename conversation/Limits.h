@@ -30,5 +30,9 @@ inline constexpr int kMaxViewerLine = 2048;
 // Clients put into the text of the client list box.
 inline constexpr int kMaxShownClients = 1000;
 
-// Connection names taken from one list.
+// Connection names taken from one list, and the length of one; a longer name is not listed.
 inline constexpr int kMaxConnections = 10000;
+inline constexpr size_t kMaxConnectionName = 1024;
+
+// The longest command line sent: the longest name with its command word fits many times over.
+inline constexpr size_t kMaxCommandLine = 4096;

@@ -11,18 +11,24 @@
 
 // The conversation's and the session's counterpart: the socket they send on, and the link's
 // state they report to.
-class LinkClient::Engine final : public IConversationLink,
-                                 public IConversationView,
-                                 public ISessionView
+// The conversation's counterpart: the socket (or stand-in) it sends on, and the link that shows
+// what it reads and runs the handlers of its replies. It holds the conversation and the session.
+class LinkClient::Engine final : public IConversationLink, public IConversationView
 {
 public:
     explicit Engine(LinkClient& link)
-        : m_link(link), Conversation(*this, *this), Session(Conversation, *this)
+        : m_link(link), Conversation(*this, *this), Session(Conversation, link)
     {}
 
     // IConversationLink
     bool IsOpen() const override { return m_link.IsOpen(); }
-    void Send(const std::string& bytes) override { m_link.Socket1->SendText(bytes); }
+    void Send(const std::string& bytes) override
+    {
+        if (m_link.m_transport)
+            m_link.m_transport->Send(bytes);
+        else
+            m_link.Socket1->SendText(bytes);
+    }
 
     // IConversationView
     void Echo(const std::string& text) override { emit m_link.echo(ToQ(text)); }
@@ -43,129 +49,6 @@ public:
         emit m_link.statusLineChanged(ToQ(m_link.m_statusLine));
     }
     void RunReplyHandler(TReplyHandler handler) override { Session.RunReplyHandler(handler); }
-
-    // ISessionView
-    TSessionControls Controls() const override
-    {
-        const Options& options = m_link.m_options;
-        TSessionControls controls;
-        controls.UseAuthentication = options.UseAuthentication;
-        controls.SavePassword = options.SavePassword;
-        controls.AutoDial = options.AutoDial;
-        controls.RestoreForDials = options.RestoreForDials;
-        controls.DisconnectOnKills = options.DisconnectOnKills;
-        controls.User = options.User;
-        controls.Password = options.Password;
-        controls.VersionText = options.VersionText;
-        controls.Selected = m_link.selectedBytes();
-        controls.ConnectionCount = int(m_link.m_connections.size());
-        controls.DefaultConn = m_link.m_defaultConn;
-        controls.RedialTotal = options.RedialTotal;
-        return controls;
-    }
-    std::optional<std::string> PromptPassword() override
-    {
-        if (!m_link.m_prompt)
-            return std::nullopt;
-        std::optional<std::string> typed = m_link.m_prompt->PromptPassword();
-        if (typed)
-            m_link.m_options.Password = *typed;
-        return typed;
-    }
-    // An error box shows one server line, and far less of it than this.
-    void ShowError(const std::string& text) override
-    {
-        emit m_link.errorShown(ToQ(std::string_view(text).substr(0, kMaxShownLine)));
-    }
-    void ShowInformation(const std::string& text) override
-    {
-        emit m_link.informationShown(ToQ(text));
-    }
-    void ShowViewer(const TViewerText& shown) override
-    {
-        emit m_link.viewerText(ToQ(shown.Caption), ToQ(shown.Text));
-    }
-    void ShowStatusPanel(const std::string& text) override { m_link.SetStatus(text); }
-    void AddConnections(const TStringList& names, int selected) override
-    {
-        if (!names.empty()) {
-            m_link.m_connections.insert(m_link.m_connections.end(), names.begin(), names.end());
-            emit m_link.connectionsChanged(m_link.connections());
-        }
-        m_link.m_selected = -2; // reported even when the index is the same
-        m_link.setSelectedConnection(selected);
-    }
-    void ShowLocks(const TLockReport& locks) override
-    {
-        if (locks.KillLocked && !m_link.m_hangUpLocked) {
-            m_link.m_hangUpLocked = true;
-            emit m_link.hangUpLockedChanged(true);
-        }
-        if (locks.DialLocked && !m_link.m_dialLocked) {
-            m_link.m_dialLocked = true;
-            emit m_link.dialLockedChanged(true);
-        }
-        emit m_link.locksReported();
-    }
-    void ShowConnectPanel(const std::string& text) override { m_link.SetConnectText(text); }
-    void ShowLinkUp(const std::string& connection, const std::string& speed) override
-    {
-        // The last item of that name, if any, is selected.
-        const TStringList& names = m_link.m_connections;
-        for (size_t i = names.size(); i-- > 0;) {
-            if (names[i] == connection) {
-                m_link.setSelectedConnection(int(i));
-                break;
-            }
-        }
-        m_link.SetConnection(connection);
-        m_link.SetSpeed(speed);
-    }
-    void ShowLinkDown() override
-    {
-        m_link.SetConnection({});
-        m_link.SetOnlineTime({}, -1);
-        m_link.SetSpeed({});
-    }
-    void ShowLinkState(const std::string& state) override
-    {
-        m_link.SetLinkState(state == "UP" ? LinkState::Up : LinkState::Down);
-    }
-    void ShowOnlineTime(const std::string& text) override
-    {
-        const int32_t online = static_cast<int32_t>(static_cast<uint32_t>(Session.FLinkSeconds) -
-                                                    static_cast<uint32_t>(Session.FLinkTimeBase));
-        m_link.SetOnlineTime(text, text.empty() ? -1 : online);
-    }
-    void UpdateCommandStates(bool connected) override
-    {
-        emit m_link.commandStatesChanged(connected);
-    }
-    void RestoreFromTray() override { emit m_link.restoreRequested(); }
-    void StartPoll() override
-    {
-        if (!m_link.Poll().isActive())
-            m_link.Poll().start();
-    }
-    void StopPoll() override { m_link.Poll().stop(); }
-    void ConnectFailed() override {}
-    void Connect() override { m_link.ConnectToServer(); }
-    void CloseConnection() override { m_link.Socket1->Close(); }
-    void ShowDialing(const std::optional<TDialProgress>& dial) override { m_link.SetDialing(dial); }
-    void Notice(const std::string& text) override
-    {
-        emit m_link.notice(ToQ(std::string_view(text).substr(0, kMaxShownLine)));
-    }
-    void DialFinished(bool up, const TStringList& errors) override
-    {
-        // A server's error lines may be long: copied only for someone who listens.
-        if (!m_link.isSignalConnected(QMetaMethod::fromSignal(&LinkClient::dialFinished)))
-            return;
-        QStringList shownErrors;
-        for (const std::string& error : errors)
-            shownErrors << ToQ(std::string_view(error).substr(0, kMaxShownLine));
-        emit m_link.dialFinished(up, shownErrors);
-    }
 
 private:
     LinkClient& m_link;
@@ -253,7 +136,7 @@ void LinkClient::ReportFailure(const std::string& text)
 
 bool LinkClient::IsOpen() const
 {
-    return Socket1->Active();
+    return m_transport ? m_transport->IsOpen() : Socket1->Active();
 }
 
 QString LinkClient::connection() const
@@ -408,6 +291,122 @@ void LinkClient::setDefaultConnection(int index)
     emit defaultConnectionChanged(index);
 }
 
+std::optional<std::string> LinkClient::PromptPassword()
+{
+    if (!m_prompt)
+        return std::nullopt;
+    std::optional<std::string> typed = m_prompt->PromptPassword();
+    if (typed)
+        m_options.Password = *typed;
+    return typed;
+}
+
+void LinkClient::ShowError(const std::string& text)
+{
+    // An error box shows one server line, and far less of it than this.
+    emit errorShown(ToQ(std::string_view(text).substr(0, kMaxShownLine)));
+}
+
+void LinkClient::ShowInformation(const std::string& text)
+{
+    emit informationShown(ToQ(text));
+}
+
+void LinkClient::ShowViewer(const TViewerText& shown)
+{
+    emit viewerText(ToQ(shown.Caption), ToQ(shown.Text));
+}
+
+void LinkClient::AddConnections(const TStringList& names, int selected)
+{
+    if (!names.empty()) {
+        m_connections.insert(m_connections.end(), names.begin(), names.end());
+        emit connectionsChanged(connections());
+    }
+    m_selected = -2; // reported even when the index is the same
+    setSelectedConnection(selected);
+}
+
+void LinkClient::ShowLocks(const TLockReport& locks)
+{
+    if (locks.KillLocked && !m_hangUpLocked) {
+        m_hangUpLocked = true;
+        emit hangUpLockedChanged(true);
+    }
+    if (locks.DialLocked && !m_dialLocked) {
+        m_dialLocked = true;
+        emit dialLockedChanged(true);
+    }
+    emit locksReported();
+}
+
+void LinkClient::ShowLinkUp(const std::string& connection, const std::string& speed)
+{
+    // The last item of that name, if any, is selected.
+    for (size_t i = m_connections.size(); i-- > 0;) {
+        if (m_connections[i] == connection) {
+            setSelectedConnection(int(i));
+            break;
+        }
+    }
+    SetConnection(connection);
+    SetSpeed(speed);
+}
+
+void LinkClient::ShowLinkDown()
+{
+    SetConnection({});
+    SetOnlineTime({}, -1);
+    SetSpeed({});
+}
+
+void LinkClient::ShowLinkState(const std::string& state)
+{
+    SetLinkState(state == "UP" ? LinkState::Up : LinkState::Down);
+}
+
+void LinkClient::ShowOnlineTime(const std::string& text)
+{
+    const int32_t online = static_cast<int32_t>(static_cast<uint32_t>(m_session.LinkSeconds()) -
+                                                static_cast<uint32_t>(m_session.LinkTimeBase()));
+    SetOnlineTime(text, text.empty() ? -1 : online);
+}
+
+void LinkClient::StartPoll()
+{
+    if (!Poll().isActive())
+        Poll().start();
+}
+
+void LinkClient::StopPoll()
+{
+    Poll().stop();
+}
+
+void LinkClient::CloseConnection()
+{
+    if (m_transport)
+        m_transport->Close();
+    else
+        Socket1->Close();
+}
+
+void LinkClient::Notice(const std::string& text)
+{
+    emit notice(ToQ(std::string_view(text).substr(0, kMaxShownLine)));
+}
+
+void LinkClient::DialFinished(bool up, const TStringList& errors)
+{
+    // A server's error lines may be long: copied only for someone who listens.
+    if (!isSignalConnected(QMetaMethod::fromSignal(&LinkClient::dialFinished)))
+        return;
+    QStringList shownErrors;
+    for (const std::string& error : errors)
+        shownErrors << ToQ(std::string_view(error).substr(0, kMaxShownLine));
+    emit dialFinished(up, shownErrors);
+}
+
 void LinkClient::ConnectToServer()
 {
     int32_t port = 0;
@@ -424,7 +423,7 @@ void LinkClient::ConnectToServer()
     else
         Socket1->SetHost(server);
     // Connected there already: the conversation goes on as it is.
-    if (Socket1->Active())
+    if (IsOpen())
         return;
     Log("Trying to connect to: " + server + " on port " + portText);
     SetStatus("Connecting to " + server);
@@ -433,7 +432,10 @@ void LinkClient::ConnectToServer()
     m_server = shown(server + ":" + portText);
     emit serverChanged(m_server);
     SetServerState(ServerState::Connecting);
-    Socket1->Open();
+    if (m_transport)
+        m_transport->Open();
+    else
+        Socket1->Open();
 }
 
 void LinkClient::connectToServer()
@@ -450,7 +452,7 @@ void LinkClient::connectToServer(const QString& host, int port)
 
 void LinkClient::disconnectFromServer()
 {
-    Guard([this] { Socket1->Close(); });
+    Guard([this] { CloseConnection(); });
 }
 
 void LinkClient::dial(const QString& name)
@@ -460,7 +462,7 @@ void LinkClient::dial(const QString& name)
             const QStringList names = connections();
             const qsizetype at = names.lastIndexOf(name);
             if (at < 0) {
-                emit errorShown(QStringLiteral("No connection named ") + name);
+                ShowError("No connection named " + FromQ(name));
                 return;
             }
             setSelectedConnection(int(at));
@@ -560,7 +562,7 @@ void LinkClient::HandleReceived(std::string_view bytes)
 void LinkClient::Socket1Disconnect()
 {
     // The peer's last words come before its leaving.
-    if (Socket1->ClosedByPeer())
+    if (m_transport ? m_transport->ClosedByPeer() : Socket1->ClosedByPeer())
         m_conversation.StreamEnded();
     Poll().stop();
     SetDialing(std::nullopt);
@@ -598,10 +600,10 @@ void LinkClient::Socket1Error(int& errorCode)
 
 bool LinkClient::CloseToExit()
 {
-    if (!Socket1->Active())
+    if (!IsOpen())
         return false;
     m_conversation.MarkClosing();
-    Socket1->Close();
+    CloseConnection();
     return true;
 }
 

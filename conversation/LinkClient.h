@@ -26,6 +26,19 @@ public:
     virtual std::optional<std::string> PromptPassword() = 0;
 };
 
+// What the link talks on instead of its socket: a stand-in for tests and fuzzing. The caller
+// delivers the socket's events itself (Socket1Connect, HandleReceived, Socket1Disconnect),
+// Close's disconnect included.
+class ILinkTransport : public IConversationLink
+{
+public:
+    // A connection attempt starts.
+    virtual void Open() = 0;
+    virtual void Close() = 0;
+    // During the disconnect: the peer closed.
+    virtual bool ClosedByPeer() const = 0;
+};
+
 // The link to the dial server as one object: the socket, the conversation with its command
 // queue, and the session (login, link state, dial requests). Views watch its properties and
 // signals and drive it through its slots; none of them relays for another.
@@ -55,6 +68,7 @@ class LinkClient final : public QObject
     Q_PROPERTY(QString dialConnection READ dialConnection NOTIFY dialingChanged)
     Q_PROPERTY(int dialAttempt READ dialAttempt NOTIFY dialingChanged)
     Q_PROPERTY(int dialTotal READ dialTotal NOTIFY dialingChanged)
+    Q_PROPERTY(bool dialFailed READ dialFailed NOTIFY dialingChanged)
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
     Q_PROPERTY(QString statusLine READ statusLine NOTIFY statusLineChanged)
 
@@ -102,6 +116,8 @@ public:
     void setLog(TActivityLog* log) { m_log = log; }
     void setPrompt(ILinkPrompt* prompt) { m_prompt = prompt; }
     void setPollTimer(QTimer* timer);
+    // Talks on `transport` instead of the socket; none: the socket.
+    void setTransport(ILinkTransport* transport) { m_transport = transport; }
     QTimer* pollTimer() const { return m_poll; }
 
     const Options& options() const { return m_options; }
@@ -131,12 +147,16 @@ public:
     QString dialConnection() const;
     int dialAttempt() const { return m_dial ? m_dial->Attempt : 0; }
     int dialTotal() const { return m_dial ? m_dial->Total : 0; }
+    // The attempt failed; the next waits until the user has read the error.
+    bool dialFailed() const { return m_dial && m_dial->Failed; }
     // The status panel's text.
     QString status() const;
     QString statusLine() const;
 
     // The engine, for readers of its state.
     const TConversation& Conversation() const { return m_conversation; }
+    // For a caller that drives time itself (the engine's timers) or hands over reads.
+    TConversation& Conversation() { return m_conversation; }
     const TLinkSession& Session() const { return m_session; }
     TLinkSession& Session() { return m_session; }
     TClientSocket* Socket() const { return Socket1; }
@@ -221,6 +241,8 @@ signals:
     void locksReported();
     // The enabled server commands follow from the state now; `connected` as their rule takes it.
     void commandStatesChanged(bool connected);
+    // The server refused the user name and password; told before the box that says so.
+    void loginRefused();
     // A pending dial wants the window back from the notification area.
     void restoreRequested();
     // An attempt failed before a connection was made.
@@ -231,6 +253,26 @@ signals:
 private:
     class Engine;
     friend class Engine;
+    // The session is the link's own part: it sets the state that its handlers decide.
+    friend class TLinkSession;
+
+    std::optional<std::string> PromptPassword();
+    void ShowError(const std::string& text);
+    void ShowInformation(const std::string& text);
+    void ShowViewer(const TViewerText& shown);
+    void AddConnections(const TStringList& names, int selected);
+    void ShowLocks(const TLockReport& locks);
+    void ShowLinkUp(const std::string& connection, const std::string& speed);
+    // No link: no connection, time or speed.
+    void ShowLinkDown();
+    void ShowLinkState(const std::string& state);
+    void ShowOnlineTime(const std::string& text);
+    // Starts the poll unless it runs already.
+    void StartPoll();
+    void StopPoll();
+    void CloseConnection();
+    void Notice(const std::string& text);
+    void DialFinished(bool up, const TStringList& errors);
 
     // Runs an entry from the event loop; a failure leaving it is reported, never thrown on.
     void Guard(const std::function<void()>& handler);
@@ -261,6 +303,7 @@ private:
     QPointer<QTimer> m_poll;
     TActivityLog* m_log = nullptr;
     ILinkPrompt* m_prompt = nullptr;
+    ILinkTransport* m_transport = nullptr;
     Options m_options;
 
     ServerState m_serverState = ServerState::NotConnected;

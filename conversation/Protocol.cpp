@@ -72,9 +72,29 @@ bool IsPollCommand(std::string_view command)
     return command == "STAT" || command == "CTIME";
 }
 
+namespace {
+
+constexpr std::string_view kMaskedPassword = "********";
+
+} // namespace
+
 bool IsPasswordCommand(std::string_view command)
 {
     return CarriesPassword(command);
+}
+
+std::string MaskPassword(std::string line, std::string_view command)
+{
+    if (!IsPasswordCommand(command))
+        return line;
+    // "PASS:secret", or "PASSsecret" as the server takes it.
+    const std::string_view secret = command.substr(command.size() > 4 && command[4] == ':' ? 5 : 4);
+    if (secret.empty())
+        return line;
+    for (size_t at = line.find(secret); at != std::string::npos;
+         at = line.find(secret, at + kMaskedPassword.size()))
+        line.replace(at, secret.size(), kMaskedPassword);
+    return line;
 }
 
 TCommandEcho EchoForCommand(std::string_view command)

@@ -42,6 +42,10 @@ bool IsPollCommand(std::string_view command);
 // A command that carries the password; its text never reaches the echo or the log.
 bool IsPasswordCommand(std::string_view command);
 
+// The line as the Debug page, the log and the status panel may show it while `command` is in
+// flight: a server that repeats a password command back has the password masked.
+std::string MaskPassword(std::string line, std::string_view command);
+
 // What the Debug page and the log show for a command that is sent; nothing for the poll.
 struct TCommandEcho
 {

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr const char* kRefusedLogin = "Problem Authenticating your username/passwd!";
 // How long the probe of a retry may wait for the server to answer.
 constexpr int kProbeMs = 10000;
 
@@ -28,10 +27,7 @@ TReconnect::TReconnect(LinkClient& link, QObject* parent) : QObject(parent), m_l
     connect(&m_timer, &QTimer::timeout, this, &TReconnect::Attempt);
     connect(link.Socket(), &TClientSocket::ConnectionLost, this, &TReconnect::Lost);
     connect(&link, &LinkClient::disconnected, this, &TReconnect::Ended);
-    connect(&link, &LinkClient::errorShown, this, [this](const QString& text) {
-        if (text == QLatin1String(kRefusedLogin))
-            m_refused = true;
-    });
+    connect(&link, &LinkClient::loginRefused, this, [this] { m_refused = true; });
     connect(&link, &LinkClient::serverStateChanged, this, [this](LinkClient::ServerState state) {
         if (state == LinkClient::ServerState::Connecting && !m_ourAttempt)
             Stop(); // someone else connects

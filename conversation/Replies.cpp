@@ -68,12 +68,16 @@ bool LoginRefused(const TStringList& reply)
     return LineZero(reply) == "NOT AUTHORIZED";
 }
 
-TStringList ListedConnections(const TStringList& reply, size_t room)
+TStringList ListedConnections(const TStringList& reply, size_t room, size_t* tooLong)
 {
     TStringList names;
     // Line 0 and the line before "READY" carry no names.
-    for (size_t i = 1; i + 2 < reply.size() && names.size() < room; ++i)
-        names.push_back(reply[i]);
+    for (size_t i = 1; i + 2 < reply.size() && names.size() < room; ++i) {
+        if (reply[i].size() <= kMaxConnectionName)
+            names.push_back(reply[i]);
+        else if (tooLong)
+            ++*tooLong;
+    }
     return names;
 }
 
@@ -167,7 +171,8 @@ std::string OnlineTimeText(int32_t timeBase, int32_t now)
 
 std::string VersionMessage(const std::string& versionText, const TStringList& reply)
 {
-    return "Brackwyn " + versionText + " (Ambrell)\rC-Gorsend " + LineZero(reply);
+    // This program's name and version, then the server's own line.
+    return "Ostrel " + versionText + "\rServer: " + LineZero(reply);
 }
 
 std::string ClientsMessage(const TStringList& reply)

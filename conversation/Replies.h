@@ -49,8 +49,9 @@ std::string NextLoginCommand(TLoginStep step, const TLoginInputs& in);
 bool LoginRefused(const TStringList& reply);
 
 // The connection names of a "LIST" reply: the lines between line 0 and the line before
-// "READY", at most `room` of them.
-TStringList ListedConnections(const TStringList& reply, size_t room);
+// "READY", at most `room` of them. A name longer than kMaxConnectionName is left out and
+// counted in `tooLong`.
+TStringList ListedConnections(const TStringList& reply, size_t room, size_t* tooLong = nullptr);
 
 // The item selected after a list: `defaultConn` when above 0, otherwise 0; -1 past the end.
 int ListSelection(int defaultConn, int count);
@@ -115,6 +116,8 @@ struct TDialProgress
     std::string Connection;
     int32_t Attempt = 0;
     int32_t Total = 0;
+    // The attempt has failed, and the next waits until the user has read why.
+    bool Failed = false;
 };
 TDialProgress DialProgress(const std::string& connection, int32_t attempt, int redialTotal);
 

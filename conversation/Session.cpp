@@ -1,6 +1,8 @@
 #include "Session.h"
 
 #include "Limits.h"
+#include "LinkClient.h"
+#include "platform/Memory.h"
 
 #include <algorithm>
 #include <iterator>
@@ -53,15 +55,14 @@ void TLinkSession::SocketError(int& errorCode)
     errorCode = 0;
     if (code == kConnectionRefused) {
         m_conversation.AttemptFailed();
-        m_view.ConnectFailed();
-        m_view.ShowError("Error Trying to Connect to Server! \rMake sure the server is running.");
-        m_view.ShowStatusPanel("ERROR Connecting.");
+        m_link.ShowError("Error Trying to Connect to Server! \rMake sure the server is running.");
+        m_link.SetStatus("ERROR Connecting.");
         return;
     }
     const std::string number = std::to_string(code);
-    m_view.ShowError("Winsock Error Number: " + number);
-    m_view.ShowStatusPanel("WINSOCK ERROR: " + number);
-    m_view.StopPoll();
+    m_link.ShowError("Winsock Error Number: " + number);
+    m_link.SetStatus("WINSOCK ERROR: " + number);
+    m_link.StopPoll();
     m_conversation.ClearQueue();
 }
 
@@ -75,18 +76,18 @@ void TLinkSession::Dial()
 {
     if (m_conversation.LinkOpen()) {
         FDialAttempts = 1;
-        const TSessionControls controls = m_view.Controls();
-        m_conversation.SendCommand(DialCommand(controls.Selected));
-        ShowDialWaiting(controls);
+        const std::string selected = m_link.selectedBytes();
+        m_conversation.SendCommand(DialCommand(selected));
+        ShowDialWaiting(selected);
         return;
     }
     FDialPending = true;
-    m_view.Connect();
+    m_link.ConnectToServer();
 }
 
-void TLinkSession::ShowDialWaiting(const TSessionControls& controls)
+void TLinkSession::ShowDialWaiting(const std::string& connection)
 {
-    m_view.ShowDialing(DialProgress(controls.Selected, FDialAttempts, controls.RedialTotal));
+    m_link.SetDialing(DialProgress(connection, FDialAttempts, m_link.options().RedialTotal));
 }
 
 void TLinkSession::ForgetRequests()
@@ -95,8 +96,9 @@ void TLinkSession::ForgetRequests()
     FDisconnectAfterKill = false;
 }
 
-TLoginInputs TLinkSession::LoginInputs(const TSessionControls& controls) const
+TLoginInputs TLinkSession::LoginInputs() const
 {
+    const LinkClient::Options& controls = m_link.options();
     TLoginInputs in;
     in.ConnectSequence = FConnectSequence;
     in.UseAuthentication = controls.UseAuthentication;
@@ -107,50 +109,57 @@ TLoginInputs TLinkSession::LoginInputs(const TSessionControls& controls) const
 
 void TLinkSession::GreetingReply()
 {
-    if (const std::string next =
-            NextLoginCommand(TLoginStep::Greeting, LoginInputs(m_view.Controls()));
+    if (const std::string next = NextLoginCommand(TLoginStep::Greeting, LoginInputs());
         !next.empty())
         FollowUp(next);
 }
 
 void TLinkSession::UserReply()
 {
-    TLoginInputs in = LoginInputs(m_view.Controls());
-    if (!m_view.Controls().SavePassword) {
+    TLoginInputs in = LoginInputs();
+    if (!m_link.options().SavePassword) {
         // A cancelled prompt leaves the password held as it was.
-        const std::optional<std::string> typed = m_view.PromptPassword();
+        const std::optional<std::string> typed = m_link.PromptPassword();
         in.PromptCancelled = !typed;
         if (typed)
             in.Password = *typed;
     }
-    FollowUp(NextLoginCommand(TLoginStep::User, in));
+    std::string next = NextLoginCommand(TLoginStep::User, in);
+    FollowUp(next);
+    WipeText(next);
+    WipeText(in.Password);
 }
 
 void TLinkSession::PassReply()
 {
-    FollowUp(NextLoginCommand(TLoginStep::Pass, LoginInputs(m_view.Controls())));
+    FollowUp(NextLoginCommand(TLoginStep::Pass, LoginInputs()));
 }
 
 void TLinkSession::AuthReply()
 {
-    if (LoginRefused(Reply()))
-        m_view.ShowError("Problem Authenticating your username/passwd!");
-    FollowUp(NextLoginCommand(TLoginStep::Auth, LoginInputs(m_view.Controls())));
+    if (LoginRefused(Reply())) {
+        emit m_link.loginRefused();
+        m_link.ShowError("Problem Authenticating your username/passwd!\n\nCheck the user name and "
+                         "password on the Config page, then press Connect.");
+    }
+    FollowUp(NextLoginCommand(TLoginStep::Auth, LoginInputs()));
     FConnectSequence = true;
 }
 
 void TLinkSession::ListReply()
 {
-    const TSessionControls controls = m_view.Controls();
-    const size_t room =
-        size_t(kMaxConnections - std::min(controls.ConnectionCount, kMaxConnections));
-    const TStringList names = ListedConnections(Reply(), room);
+    const int count = int(m_link.connectionBytes().size());
+    const size_t room = size_t(kMaxConnections - std::min(count, kMaxConnections));
+    size_t tooLong = 0;
+    const TStringList names = ListedConnections(Reply(), room, &tooLong);
+    if (tooLong > 0)
+        m_link.Log(std::to_string(tooLong) + " connection name(s) longer than " +
+                   std::to_string(kMaxConnectionName) + " bytes not listed");
     // A selection made here is not the user's choice: the default connection stays as it is.
-    m_view.AddConnections(
-        names, ListSelection(controls.DefaultConn, controls.ConnectionCount + int(names.size())));
-    m_view.UpdateCommandStates(true);
-    if (const std::string next = NextLoginCommand(TLoginStep::List, LoginInputs(controls));
-        !next.empty())
+    m_link.AddConnections(names,
+                          ListSelection(m_link.defaultConnection(), count + int(names.size())));
+    emit m_link.commandStatesChanged(true);
+    if (const std::string next = NextLoginCommand(TLoginStep::List, LoginInputs()); !next.empty())
         FollowUp(next);
 }
 
@@ -158,13 +167,13 @@ void TLinkSession::LockInfoReply()
 {
     // A report only ever sets a lock button down, and it is no click: nothing is sent.
     if (const std::optional<TLockReport> locks = ParseLockInfo(Reply()))
-        m_view.ShowLocks(*locks);
+        m_link.ShowLocks(*locks);
     FollowUp("STAT");
 }
 
 void TLinkSession::StatReply()
 {
-    const TSessionControls controls = m_view.Controls();
+    const LinkClient::Options& controls = m_link.options();
     TStatInputs in;
     in.LinkState = FLinkState;
     in.ConnectSequence = FConnectSequence;
@@ -173,36 +182,37 @@ void TLinkSession::StatReply()
     in.DisconnectAfterKill = FDisconnectAfterKill;
     in.RestoreForDials = controls.RestoreForDials;
     const TStatDecision stat = DecideStat(Reply(), in);
-    m_view.ShowConnectPanel(stat.ConnectPanel);
+    m_link.SetConnectText(stat.ConnectPanel);
     if (stat.Up) {
-        m_view.ShowLinkUp(stat.Connection, stat.Speed);
+        m_link.ShowLinkUp(stat.Connection, stat.Speed);
         FollowUp(stat.Next);
     } else {
-        m_view.ShowLinkDown();
+        m_link.ShowLinkDown();
         m_conversation.ForgetCurrentCommand();
-        m_view.StartPoll();
+        m_link.StartPoll();
         FDialPending = stat.DialPending;
         if (stat.Dial) {
             FDialAttempts = 1;
-            FollowUp(DialCommand(controls.Selected));
-            ShowDialWaiting(controls);
+            const std::string selected = m_link.selectedBytes();
+            FollowUp(DialCommand(selected));
+            ShowDialWaiting(selected);
         }
         if (stat.Restore)
-            m_view.RestoreFromTray();
+            emit m_link.restoreRequested();
         if (stat.Disconnect) {
-            m_view.StopPoll();
-            m_view.CloseConnection();
+            m_link.StopPoll();
+            m_link.CloseConnection();
             return; // the disconnected state stays as the close left it
         }
     }
     if (stat.IconChanges) {
         // The first report of a connection is no change.
         if (!FLinkState.empty())
-            m_view.Notice(stat.Up ? "Link up via " + stat.Connection : "Link down");
+            m_link.Notice(stat.Up ? "Link up via " + stat.Connection : "Link down");
         FLinkState = stat.State;
-        m_view.ShowLinkState(stat.State);
+        m_link.ShowLinkState(stat.State);
     }
-    m_view.UpdateCommandStates(true);
+    emit m_link.commandStatesChanged(true);
 }
 
 void TLinkSession::TimeReply()
@@ -214,42 +224,51 @@ void TLinkSession::TimeReply()
 void TLinkSession::CTimeReply()
 {
     FLinkSeconds = ReplyNumber(LineZero(Reply()));
-    m_view.ShowOnlineTime(OnlineTimeText(FLinkTimeBase, FLinkSeconds));
-    m_view.StartPoll();
+    m_link.ShowOnlineTime(OnlineTimeText(FLinkTimeBase, FLinkSeconds));
+    m_link.StartPoll();
 }
 
 void TLinkSession::DialReply()
 {
-    const TSessionControls controls = m_view.Controls();
-    const TDialDecision dial =
-        DecideDial(Reply(), FDialAttempts, controls.RedialTotal, controls.Selected);
-    FDialAttempts = dial.Attempts;
-    if (!dial.Succeeded && !dial.Next.empty()) {
-        ShowDialWaiting(controls);
-    } else {
-        m_view.ShowDialing(std::nullopt);
+    const std::string selected = m_link.selectedBytes();
+    const int redialTotal = m_link.options().RedialTotal;
+    const TDialDecision dial = DecideDial(Reply(), FDialAttempts, redialTotal, selected);
+    const bool again = !dial.Succeeded && !dial.Next.empty();
+    if (again && !dial.Errors.empty()) {
+        // The boxes wait for the user before the next attempt goes out: the line says that
+        // this one failed, not that the next one runs.
+        TDialProgress failed = DialProgress(selected, FDialAttempts, redialTotal);
+        failed.Failed = true;
+        m_link.SetDialing(failed);
     }
+    FDialAttempts = dial.Attempts;
+    if (!again)
+        m_link.SetDialing(std::nullopt);
     if (!dial.Succeeded && dial.Next.empty())
-        m_view.Notice(dial.Errors.empty() ? "Dial failed" : "Dial failed: " + dial.Errors.back());
-    if (dial.Succeeded || dial.Next.empty())
-        m_view.DialFinished(dial.Succeeded, dial.Errors);
+        m_link.Notice(dial.Errors.empty() ? "Dial failed" : "Dial failed: " + dial.Errors.back());
+    if (!again)
+        m_link.DialFinished(dial.Succeeded, dial.Errors);
     // The boxes wait in loops of their own; the selection for a redial is read before them.
     for (const std::string& error : dial.Errors)
-        m_view.ShowError(error);
-    if (!dial.Next.empty())
+        m_link.ShowError(error);
+    if (!dial.Next.empty()) {
         FollowUp(dial.Next);
+        // Unless the connection went while the boxes waited.
+        if (again && m_conversation.LinkOpen())
+            ShowDialWaiting(selected);
+    }
 }
 
 void TLinkSession::ShowErrorOfLineZero()
 {
     if (const std::optional<std::string> error = ErrorOfLineZero(Reply()))
-        m_view.ShowError(*error);
+        m_link.ShowError(*error);
 }
 
 void TLinkSession::KillReply()
 {
     ShowErrorOfLineZero();
-    if (m_view.Controls().DisconnectOnKills)
+    if (m_link.options().DisconnectOnKills)
         FDisconnectAfterKill = true;
     FollowUp("STAT");
 }
@@ -262,15 +281,15 @@ void TLinkSession::LockReply()
 
 void TLinkSession::VersionReply()
 {
-    m_view.ShowInformation(VersionMessage(m_view.Controls().VersionText, Reply()));
+    m_link.ShowInformation(VersionMessage(m_link.options().VersionText, Reply()));
 }
 
 void TLinkSession::WhoReply()
 {
-    m_view.ShowInformation(ClientsMessage(Reply()));
+    m_link.ShowInformation(ClientsMessage(Reply()));
 }
 
 void TLinkSession::ShowOutput()
 {
-    m_view.ShowViewer(OutputViewerText(m_conversation.CurrentCommand().RoutedText(), Reply()));
+    m_link.ShowViewer(OutputViewerText(m_conversation.CurrentCommand().RoutedText(), Reply()));
 }

@@ -5,77 +5,19 @@
 #include "common/Common.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
-// What the session reads of the window's controls when a reply or a request needs it.
-struct TSessionControls
-{
-    bool UseAuthentication = false;
-    bool SavePassword = false;
-    bool AutoDial = false;
-    bool RestoreForDials = false;
-    bool DisconnectOnKills = false;
-    std::string User;
-    std::string Password;
-    std::string VersionText;
-    std::string Selected; // the selected connection; empty for none
-    int ConnectionCount = 0;
-    int DefaultConn = -1;
-    int RedialTotal = 0;
-};
-
-// The window as the link session sees it: the controls it reads, and setters that show what
-// the session decided. None of them decides anything.
-class ISessionView
-{
-public:
-    virtual ~ISessionView() = default;
-    virtual TSessionControls Controls() const = 0;
-    // The password prompt; nothing when it is cancelled.
-    virtual std::optional<std::string> PromptPassword() = 0;
-    virtual void ShowError(const std::string& text) = 0;
-    virtual void ShowInformation(const std::string& text) = 0;
-    virtual void ShowViewer(const TViewerText& shown) = 0;
-    // The status panel alone, without the tray's tip.
-    virtual void ShowStatusPanel(const std::string& text) = 0;
-    virtual void AddConnections(const TStringList& names, int selected) = 0;
-    virtual void ShowLocks(const TLockReport& locks) = 0;
-    virtual void ShowConnectPanel(const std::string& text) = 0;
-    // The link is up on `connection` (selected when listed) at `speed`.
-    virtual void ShowLinkUp(const std::string& connection, const std::string& speed) = 0;
-    // The link is down: no time, no speed.
-    virtual void ShowLinkDown() = 0;
-    virtual void ShowLinkState(const std::string& state) = 0;
-    virtual void ShowOnlineTime(const std::string& text) = 0;
-    virtual void UpdateCommandStates(bool connected) = 0;
-    virtual void RestoreFromTray() = 0;
-    // Starts the poll unless it runs already; stops it.
-    virtual void StartPoll() = 0;
-    virtual void StopPoll() = 0;
-    // The connect button goes up after a refused attempt.
-    virtual void ConnectFailed() = 0;
-    // Starts a connection attempt to the server and port in the boxes.
-    virtual void Connect() = 0;
-    virtual void CloseConnection() = 0;
-    // A dial waits for its reply; nothing: no dial waits.
-    virtual void ShowDialing(const std::optional<TDialProgress>& dial) = 0;
-    // Something the user would want to know while not looking: a link change, a dial given up.
-    virtual void Notice(const std::string& text) = 0;
-    // The last attempt of a dial has ended: up, or with the server's error lines. Told before
-    // the error boxes, which may wait for the user.
-    virtual void DialFinished(bool /*up*/, const TStringList& /*errors*/) {}
-};
+class LinkClient;
 
 // The state of one session with the dial server beyond the command queue: the login, the
 // link's state and time, and the dial requests, with the reply handlers that keep it. Each
-// handler decides through the functions of Replies.h, then has the view show the result and
-// the conversation queue what follows.
+// handler decides through the functions of Replies.h, then sets the link's state and has the
+// conversation queue what follows. It is a part of the link object, which owns it.
 class TLinkSession
 {
 public:
-    TLinkSession(TConversation& conversation, ISessionView& view)
-        : m_conversation(conversation), m_view(view)
+    TLinkSession(TConversation& conversation, LinkClient& link)
+        : m_conversation(conversation), m_link(link)
     {}
     TLinkSession(const TLinkSession&) = delete;
     TLinkSession& operator=(const TLinkSession&) = delete;
@@ -110,6 +52,30 @@ public:
     void ShowOutput();
     void CTimeReply();
 
+    // The login is running, or the link state is awaited after it.
+    bool ConnectSequence() const { return FConnectSequence; }
+    // "UP", "DOWN", or empty before the first report of this connection.
+    const std::string& LinkState() const { return FLinkState; }
+    int32_t LinkTimeBase() const { return FLinkTimeBase; }
+    int32_t LinkSeconds() const { return FLinkSeconds; }
+    // The attempt of the dial that waits for its reply, or the last one sent.
+    int32_t DialAttempts() const { return FDialAttempts; }
+    // A dial waits for the link state of the next connection.
+    bool DialPending() const { return FDialPending; }
+    // The hang-up asked for ends the connection once the link is down.
+    bool DisconnectAfterKill() const { return FDisconnectAfterKill; }
+
+private:
+    TLoginInputs LoginInputs() const;
+    const TStringList& Reply() const { return m_conversation.ReplyLines(); }
+    void FollowUp(const std::string& command) { m_conversation.FollowUp(command); }
+    void ShowErrorOfLineZero();
+    // The dial just sent to `connection` waits for its reply.
+    void ShowDialWaiting(const std::string& connection);
+
+    TConversation& m_conversation;
+    LinkClient& m_link;
+
     bool FConnectSequence = false;
     int32_t FLinkTimeBase = 0;
     int32_t FLinkSeconds = 0;
@@ -117,15 +83,4 @@ public:
     int32_t FDialAttempts = 0;
     bool FDialPending = false;
     bool FDisconnectAfterKill = false;
-
-private:
-    TLoginInputs LoginInputs(const TSessionControls& controls) const;
-    const TStringList& Reply() const { return m_conversation.ReplyLines(); }
-    void FollowUp(const std::string& command) { m_conversation.FollowUp(command); }
-    void ShowErrorOfLineZero();
-    // The dial just sent waits for its reply; `controls` were read when it was queued.
-    void ShowDialWaiting(const TSessionControls& controls);
-
-    TConversation& m_conversation;
-    ISessionView& m_view;
 };

@@ -2,11 +2,13 @@
 // what happens while a handler waits in a box.
 #include "conversation/Conversation.h"
 #include "conversation/Limits.h"
+#include "conversation/LinkClient.h"
 #include "conversation/Protocol.h"
 #include "conversation/Replies.h"
 #include "conversation/Session.h"
 
 #include <QEventLoop>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -102,105 +104,138 @@ struct Fixture
     TConversation conversation{link, view};
 };
 
-// The window as the link session sees it: controls set by the test, and every setter recorded
-// in order. It also hands the conversation's finished replies to the session.
-struct SessionView final : IConversationView, ISessionView
+// The socket's stand-in under the link object: what it sends, and whether it counts as connected.
+struct StandIn final : ILinkTransport
 {
-    void Echo(const std::string&) override {}
-    void Log(const std::string&) override {}
-    void ShowStatus(const std::string&) override {}
-    void RunReplyHandler(TReplyHandler handler) override { Session->RunReplyHandler(handler); }
-    TSessionControls Controls() const override { return Values; }
-    std::optional<std::string> PromptPassword() override
+    bool IsOpen() const override { return Connected; }
+    void Send(const std::string& bytes) override { Sent.push_back(bytes); }
+    void Open() override { Events->push_back("connect"); }
+    void Close() override
     {
-        Events.push_back("prompt");
-        return PromptAnswer;
+        Events->push_back("close");
+        // The socket reports its close at once.
+        Connected = false;
+        Link->Socket1Disconnect();
     }
-    void ShowError(const std::string& text) override { Events.push_back("error " + text); }
-    void ShowInformation(const std::string& text) override { Events.push_back("info " + text); }
-    void ShowViewer(const TViewerText& shown) override
-    {
-        Events.push_back("viewer " + shown.Caption);
-    }
-    void ShowStatusPanel(const std::string& text) override { Events.push_back("status " + text); }
-    void AddConnections(const TStringList& names, int selected) override
-    {
-        std::string text = "connections";
-        for (const std::string& name : names)
-            text += " " + name;
-        Events.push_back(text + " select " + std::to_string(selected));
-    }
-    void ShowLocks(const TLockReport& locks) override
-    {
-        Events.push_back(std::string("locks dial ") + (locks.DialLocked ? "1" : "0") + " kill " +
-                         (locks.KillLocked ? "1" : "0"));
-    }
-    void ShowConnectPanel(const std::string& text) override { Events.push_back("panel " + text); }
-    void ShowLinkUp(const std::string& connection, const std::string& speed) override
-    {
-        Events.push_back("up " + connection + " " + speed);
-    }
-    void ShowLinkDown() override { Events.push_back("down"); }
-    void ShowLinkState(const std::string& state) override { Events.push_back("state " + state); }
-    void ShowOnlineTime(const std::string& text) override { Events.push_back("time " + text); }
-    void UpdateCommandStates(bool connected) override
-    {
-        Events.push_back(connected ? "commands connected" : "commands disconnected");
-    }
-    void RestoreFromTray() override { Events.push_back("restore"); }
-    void StartPoll() override { Events.push_back("start poll"); }
-    void StopPoll() override { Events.push_back("stop poll"); }
-    void ConnectFailed() override { Events.push_back("connect failed"); }
-    void Connect() override { Events.push_back("connect"); }
-    void ShowDialing(const std::optional<TDialProgress>& dial) override
-    {
-        Dialing = dial.has_value();
-    }
-    void Notice(const std::string& text) override { Notices.push_back(text); }
-    bool Dialing = false;
-    std::vector<std::string> Notices;
-    void CloseConnection() override
-    {
-        Events.push_back("close");
-        // The socket reports its close at once, as the window's does.
-        Link->Open = false;
-        Conversation->ConnectionClosed();
-    }
-    TLinkSession* Session = nullptr;
-    TConversation* Conversation = nullptr;
-    RecordingLink* Link = nullptr;
-    TSessionControls Values;
-    std::optional<std::string> PromptAnswer;
-    TStringList Events;
+    bool ClosedByPeer() const override { return false; }
+    bool Connected = false;
+    TStringList Sent;
+    TStringList* Events = nullptr;
+    LinkClient* Link = nullptr;
 };
 
+struct StandInPrompt final : ILinkPrompt
+{
+    std::optional<std::string> PromptPassword() override
+    {
+        Events->push_back("prompt");
+        return Answer;
+    }
+    std::optional<std::string> Answer;
+    TStringList* Events = nullptr;
+};
+
+// The link object on a stand-in socket, watched as a view watches it: what it shows is recorded
+// in order. Connected and greeted, with "Home" listed and selected; the link state not yet known.
+// In the connect sequence, the login has run up to the link state's "STAT", still unanswered;
+// otherwise the sequence is over and nothing follows on its own.
 struct SessionFixture
 {
-    SessionFixture()
+    explicit SessionFixture(bool inConnectSequence = false, LinkClient::Options options = {})
     {
-        view.Session = &session;
-        view.Conversation = &conversation;
-        view.Link = &link;
-        view.Values.Selected = "Home";
-        conversation.EventGuard = [](const std::function<void()>& event) { event(); };
-        // Greeted outside the connect sequence: nothing follows on its own.
-        conversation.BeginAttempt();
-        conversation.Received("hello\nREADY\n");
-        link.Sent.clear();
-        view.Events.clear();
+        transport.Events = &events;
+        transport.Link = &client;
+        prompt.Events = &events;
+        client.setTransport(&transport);
+        client.setPrompt(&prompt);
+        options.Password = options.Password.empty() ? "saved" : options.Password;
+        client.setOptions(options);
+        record();
+        client.connectToServer(QStringLiteral("127.0.0.1"), 1);
+        transport.Connected = true;
+        client.Socket1Connect();
+        if (inConnectSequence) {
+            client.HandleReceived("hello\nREADY\n");
+            client.HandleReceived("Connections:\nHome\n1\nREADY\n");
+            client.HandleReceived("0:0\nREADY\n");
+        } else {
+            client.poll(); // the sequence ends; nothing is sent while the greeting is awaited
+            client.HandleReceived("hello\nREADY\n");
+            answer("LIST", "Connections:\nHome\n1\nREADY\n");
+        }
+        transport.Sent.clear();
+        events.clear();
     }
-    // Sends the command, answers it, and gives what was sent after the command.
+    void record()
+    {
+        const auto add = [this](const char* what) {
+            return [this, what](const QString& text) {
+                events.push_back(std::string(what) + " " + text.toStdString());
+            };
+        };
+        QObject::connect(&client, &LinkClient::errorShown, add("error"));
+        QObject::connect(&client, &LinkClient::informationShown, add("info"));
+        QObject::connect(&client, &LinkClient::viewerText,
+                         [this](const QString& caption, const QString&) {
+                             events.push_back("viewer " + caption.toStdString());
+                         });
+        QObject::connect(&client, &LinkClient::statusChanged, add("status"));
+        // The last line of each read is the traffic's, not the session's.
+        QObject::connect(&client, &LinkClient::statusLineChanged, [this](const QString& line) {
+            if (!events.empty() && events.back() == "status " + line.toStdString())
+                events.pop_back();
+        });
+        QObject::connect(&client, &LinkClient::connectTextChanged, add("panel"));
+        QObject::connect(&client, &LinkClient::connectionChanged, add("connection"));
+        QObject::connect(&client, &LinkClient::speedChanged, add("speed"));
+        QObject::connect(&client, &LinkClient::notice, add("notice"));
+        QObject::connect(
+            &client, &LinkClient::connectionsChanged, [this](const QStringList& names) {
+                events.push_back(("connections " + names.join(' ')).trimmed().toStdString());
+            });
+        QObject::connect(&client, &LinkClient::selectedConnectionChanged, [this](int index) {
+            events.push_back("select " + std::to_string(index));
+        });
+        QObject::connect(&client, &LinkClient::dialLockedChanged, [this](bool locked) {
+            events.push_back(std::string("dial locked ") + (locked ? "1" : "0"));
+        });
+        QObject::connect(&client, &LinkClient::hangUpLockedChanged, [this](bool locked) {
+            events.push_back(std::string("hang-up locked ") + (locked ? "1" : "0"));
+        });
+        QObject::connect(
+            &client, &LinkClient::linkStateChanged, [this](LinkClient::LinkState state) {
+                events.push_back(state == LinkClient::LinkState::Up     ? "state UP"
+                                 : state == LinkClient::LinkState::Down ? "state DOWN"
+                                                                        : "state unknown");
+            });
+        QObject::connect(&client, &LinkClient::onlineTimeChanged,
+                         [this] { events.push_back("time " + client.onlineTime().toStdString()); });
+        QObject::connect(&client, &LinkClient::commandStatesChanged, [this](bool connected) {
+            events.push_back(connected ? "commands connected" : "commands disconnected");
+        });
+        QObject::connect(&client, &LinkClient::restoreRequested,
+                         [this] { events.push_back("restore"); });
+        QObject::connect(&client, &LinkClient::connectFailed,
+                         [this] { events.push_back("connect failed"); });
+    }
+    // Sends the command (none: the one in flight is answered), answers it, and gives what was
+    // sent after the command.
     TStringList answer(const std::string& command, const QByteArray& reply)
     {
-        conversation.SendCommand(command);
-        const size_t before = link.Sent.size();
-        conversation.Received(std::string_view(reply.constData(), size_t(reply.size())));
-        return TStringList(link.Sent.begin() + std::ptrdiff_t(before), link.Sent.end());
+        if (!command.empty())
+            client.sendCommand(QByteArray::fromStdString(command));
+        const size_t before = transport.Sent.size();
+        client.HandleReceived(std::string_view(reply.constData(), size_t(reply.size())));
+        return TStringList(transport.Sent.begin() + std::ptrdiff_t(before), transport.Sent.end());
     }
-    RecordingLink link;
-    SessionView view;
-    TConversation conversation{link, view};
-    TLinkSession session{conversation, view};
+    bool polling() const { return client.pollTimer()->isActive(); }
+    const TLinkSession& session() const { return client.Session(); }
+    const TConversation& conversation() const { return client.Conversation(); }
+
+    TStringList events;
+    StandIn transport;
+    StandInPrompt prompt;
+    LinkClient client;
 };
 
 QList<QByteArray> cutInTwoEverywhere(const QByteArray& stream)
@@ -232,7 +267,8 @@ private slots:
     void heldReadyEndsBeforeTheNextCommand();
     void longReadHandledInSlices_data();
     void longReadHandledInSlices();
-    void replyEndingDuringABoxIsKeptNotRouted();
+    void replyEndingDuringABoxIsHandledAfterIt_data();
+    void replyEndingDuringABoxIsHandledAfterIt();
     void newAttemptDuringABoxHasItsOwnQueue();
     void nothingQueuedForAClosedConnection();
     void commandsWithoutConnection_data();
@@ -248,6 +284,10 @@ private slots:
     void dialNowOrLater_data();
     void dialNowOrLater();
     void onlineTimeFromTimeAndCTime();
+    void overlongNamesAreNotListed();
+    void overlongCommandsAreNotSent();
+    void passwordRepeatedByTheServerIsMasked_data();
+    void passwordRepeatedByTheServerIsMasked();
 };
 
 void TestConversation::oneCommandInFlight()
@@ -584,28 +624,82 @@ void TestConversation::readsWhileABoxIsOpen()
     QCOMPARE(f.link.Sent.back(), std::string("STAT\r\n"));
 }
 
-void TestConversation::replyEndingDuringABoxIsKeptNotRouted()
+// A reply that ends while a handler waits in a box is handled once the box closes, by the
+// handler of the command it ended under, before the queue moves on; what arrives meanwhile is
+// read during the box, not charged to the next command.
+void TestConversation::replyEndingDuringABoxIsHandledAfterIt_data()
 {
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<bool>("resend");
+    QTest::addColumn<QList<QByteArray>>("reads");    // before the box
+    QTest::addColumn<QList<QByteArray>>("boxReads"); // while it is open
+    QTest::addColumn<QStringList>("runs");           // handler: reply, in order
+    QTest::addColumn<QStringList>("sent");
+
+    const QList<QByteArray> none;
+    QTest::newRow("unasked reply")
+        << QByteArray("KILL") << false << QList<QByteArray>{"ok\nREADY\n"}
+        << QList<QByteArray>{"unasked\nREADY\n"} << QStringList{"8: ok READY", "8: unasked READY"}
+        << QStringList{"KILL", "STAT"};
+    QTest::newRow("command sent once more")
+        << QByteArray("WHO") << true << QList<QByteArray>{"c1\nREADY\n"}
+        << QList<QByteArray>{"c2\nREADY\n"} << QStringList{"14: c1 READY", "14: c2 READY"}
+        << QStringList{"WHO", "WHO", "STAT"};
+    QTest::newRow("lines after a held READY")
+        << QByteArray("WHO") << false << QList<QByteArray>{"c1\nREADY", "\nx\nREADY\n"} << none
+        << QStringList{"14: c1 READY", "14: x READY"} << QStringList{"WHO", "STAT"};
+}
+
+void TestConversation::replyEndingDuringABoxIsHandledAfterIt()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(bool, resend);
+    QFETCH(QList<QByteArray>, reads);
+    QFETCH(QList<QByteArray>, boxReads);
+    QFETCH(QStringList, runs);
+    QFETCH(QStringList, sent);
+
     Fixture f;
     f.greeted();
     LaterBox box;
+    const TReplyHandler handled = RouteReply(command.toStdString());
     f.view.OnHandler = [&](TReplyHandler handler) {
-        if (handler != TReplyHandler::Kill)
+        if (handler != handled || f.view.Runs.size() > 1)
             return;
+        // The socket's events arrive inside the box's loop; the box closes once they are read.
         QTimer::singleShot(0, [&] {
-            f.conversation.Received("unasked\nREADY\n");
+            for (const QByteArray& read : boxReads)
+                f.conversation.Received(read.toStdString());
+        });
+        QTimer::singleShot(0, [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(f.view.saw("log READ: READY") &&
+                                         !f.conversation.ReadPending() &&
+                                         !f.conversation.WaitsForQuietTime() &&
+                                         f.view.Events.back().rfind("status READY", 0) == 0,
+                                     kWait);
             box.answer();
         });
         box.open();
         f.conversation.FollowUp("STAT");
     };
-    f.conversation.SendCommand("KILL");
-    f.conversation.Received("ok\nREADY\n");
-    QCOMPARE(f.view.Runs.size(), size_t{1});
-    QVERIFY(f.view.saw("log READ: unasked"));
-    // The finished command left the queue once; the follow-up went out.
-    QCOMPARE(f.link.Sent, (TStringList{"KILL\r\n", "STAT\r\n"}));
-    QCOMPARE(f.conversation.QueueTexts(), TStringList{"STAT"});
+    f.conversation.SendCommand(command.toStdString());
+    if (resend)
+        f.conversation.SendCommand();
+    for (const QByteArray& read : reads)
+        f.conversation.Received(read.toStdString());
+    QTRY_COMPARE_WITH_TIMEOUT(f.view.Runs.size(), size_t(runs.size()), kWait);
+    QStringList seen;
+    for (const auto& run : f.view.Runs) {
+        QString text = QString::number(int(run.Handler)) + ':';
+        for (const std::string& line : run.Reply)
+            text += ' ' + QString::fromStdString(line);
+        seen << text;
+    }
+    QCOMPARE(seen, runs);
+    QStringList wire;
+    for (const std::string& bytes : f.link.Sent)
+        wire << QString::fromStdString(bytes).trimmed();
+    QCOMPARE(wire, sent);
 }
 
 void TestConversation::newAttemptDuringABoxHasItsOwnQueue()
@@ -735,7 +829,7 @@ void TestConversation::sessionHandlers_data()
     const auto one = [](const char* text) { return TStringList{text}; };
     QTest::newRow("lock report, then the link state")
         << QByteArray("LINFO") << QByteArray("1:0\nREADY\n") << true << QByteArray()
-        << one("STAT\r\n") << one("locks dial 1 kill 0");
+        << one("STAT\r\n") << one("dial locked 1");
     QTest::newRow("no lock report, still the link state")
         << QByteArray("LINFO") << QByteArray("none\nREADY\n") << true << QByteArray()
         << one("STAT\r\n") << TStringList{};
@@ -766,10 +860,12 @@ void TestConversation::sessionHandlers_data()
     QTest::newRow("list outside the connect sequence: shown, nothing follows")
         << QByteArray("LIST") << QByteArray("Connections:\nOffice\nHome\n2\nREADY\n") << true
         << QByteArray() << TStringList{}
-        << TStringList{"connections Office Home select 0", "commands connected"};
+        << TStringList{"connections Home Office Home", "select 0", "commands connected"};
     QTest::newRow("refused login: box, then the list")
         << QByteArray("AUTH") << QByteArray("NOT AUTHORIZED\nREADY\n") << true << QByteArray()
-        << one("LIST\r\n") << one("error Problem Authenticating your username/passwd!");
+        << one("LIST\r\n")
+        << one("error Problem Authenticating your username/passwd!\n\nCheck the user name and "
+               "password on the Config page, then press Connect.");
 }
 
 void TestConversation::sessionHandlers()
@@ -780,68 +876,88 @@ void TestConversation::sessionHandlers()
     QFETCH(QByteArray, promptAnswer);
     QFETCH(TStringList, sent);
     QFETCH(TStringList, events);
-    SessionFixture f;
-    f.view.Values.SavePassword = savePassword;
-    f.view.Values.Password = "saved";
+    LinkClient::Options options;
+    options.SavePassword = savePassword;
+    SessionFixture f(false, options);
     if (promptAnswer != "-")
-        f.view.PromptAnswer = promptAnswer.toStdString();
+        f.prompt.Answer = promptAnswer.toStdString();
     QCOMPARE(f.answer(command.toStdString(), reply), sent);
-    QCOMPARE(f.view.Events, events);
+    QCOMPARE(f.events, events);
 }
 
 void TestConversation::statApplied_data()
 {
-    QTest::addColumn<QByteArray>("linkState");
-    QTest::addColumn<bool>("dialPending");
+    QTest::addColumn<bool>("connectSequence");
+    QTest::addColumn<bool>("upBefore");
     QTest::addColumn<bool>("disconnectAfterKill");
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<TStringList>("sent");
     QTest::addColumn<TStringList>("events");
+    QTest::addColumn<bool>("polling");
     QTest::addColumn<int>("attempts");
 
     QTest::newRow("up, newly: the time follows")
-        << QByteArray("") << false << false << QByteArray("UP:Home:56000\nREADY\n")
+        << false << false << false << QByteArray("UP:Home:56000\nREADY\n")
         << TStringList{"TIME\r\n"}
-        << TStringList{"panel CONNECTED via Home", "up Home 56000", "state UP",
+        << TStringList{"panel CONNECTED via Home", "connection Home", "speed 56000", "state UP",
                        "commands connected"}
-        << 0;
+        << false << 0;
     QTest::newRow("up again: the connection's time follows")
-        << QByteArray("UP") << false << false << QByteArray("UP:Home:56000\nREADY\n")
-        << TStringList{"CTIME\r\n"}
-        << TStringList{"panel CONNECTED via Home", "up Home 56000", "commands connected"} << 0;
-    QTest::newRow("down with a dial standing: dialled and restored")
-        << QByteArray("UP") << true << false << QByteArray("DOWN\nREADY\n")
-        << TStringList{"DIAL:Home\r\n"}
-        << TStringList{"panel NOT CONNECTED!", "down", "start poll", "restore", "state DOWN",
-                       "commands connected"}
-        << 1;
+        << false << true << false << QByteArray("UP:Home:56000\nREADY\n")
+        << TStringList{"CTIME\r\n"} << TStringList{"commands connected"} << true << 0;
+    QTest::newRow("down, auto-dial in the connect sequence: dialled and restored")
+        << true << false << false << QByteArray("DOWN\nREADY\n") << TStringList{"DIAL:Home\r\n"}
+        << TStringList{"panel NOT CONNECTED!", "restore", "state DOWN", "commands connected"}
+        << true << 1;
     QTest::newRow("down after a hang-up that disconnects: closed, state kept")
-        << QByteArray("UP") << false << true << QByteArray("DOWN\nREADY\n") << TStringList{}
-        << TStringList{"panel NOT CONNECTED!", "down", "start poll", "stop poll", "close"} << 0;
+        << false << true << true << QByteArray("DOWN\nREADY\n") << TStringList{}
+        << TStringList{"panel NOT CONNECTED!",
+                       "connection ",
+                       "time ",
+                       "speed ",
+                       "close",
+                       "status SOCKET DISCONNECTED",
+                       "panel ",
+                       "connections",
+                       "select -1",
+                       "commands disconnected"}
+        << false << 0;
 }
 
 void TestConversation::statApplied()
 {
-    QFETCH(QByteArray, linkState);
-    QFETCH(bool, dialPending);
+    QFETCH(bool, connectSequence);
+    QFETCH(bool, upBefore);
     QFETCH(bool, disconnectAfterKill);
     QFETCH(QByteArray, reply);
     QFETCH(TStringList, sent);
     QFETCH(TStringList, events);
+    QFETCH(bool, polling);
     QFETCH(int, attempts);
-    SessionFixture f;
-    f.view.Values.RestoreForDials = true;
-    f.session.FLinkState = linkState.toStdString();
-    f.session.FDialPending = dialPending;
-    f.session.FDisconnectAfterKill = disconnectAfterKill;
-    QCOMPARE(f.answer("STAT", reply), sent);
-    QCOMPARE(f.view.Events, events);
-    QCOMPARE(f.session.FDialAttempts, attempts);
+    LinkClient::Options options;
+    options.AutoDial = true;
+    options.RestoreForDials = true;
+    options.DisconnectOnKills = disconnectAfterKill;
+    SessionFixture f(connectSequence, options);
+    if (upBefore) {
+        f.answer("STAT", "UP:Home:56000\nREADY\n");
+        f.answer({}, "100\nREADY\n");  // TIME
+        f.answer({}, "3761\nREADY\n"); // CTIME
+    }
+    // The hang-up's own "STAT" is answered.
+    const std::string command = disconnectAfterKill ? (f.answer("KILL", "ok\nREADY\n"), "")
+                                : connectSequence   ? ""
+                                                    : "STAT";
+    QCOMPARE(f.session().DisconnectAfterKill(), disconnectAfterKill);
+    f.events.clear();
+    f.transport.Sent.clear();
+    QCOMPARE(f.answer(command, reply), sent);
+    QCOMPARE(f.events, events);
+    QCOMPARE(f.polling(), polling);
+    QCOMPARE(f.session().DialAttempts(), attempts);
     // A close keeps the state shown; otherwise it is the reply's.
-    const std::string state = disconnectAfterKill      ? linkState.toStdString()
-                              : reply.startsWith("UP") ? "UP"
-                                                       : "DOWN";
-    QCOMPARE(f.session.FLinkState, state);
+    const std::string state = disconnectAfterKill ? "UP" : reply.startsWith("UP") ? "UP" : "DOWN";
+    QCOMPARE(f.session().LinkState(), state);
 }
 
 void TestConversation::socketErrors_data()
@@ -849,6 +965,7 @@ void TestConversation::socketErrors_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<TStringList>("events");
     QTest::addColumn<TStringList>("queue");
+    QTest::addColumn<bool>("polling");
 
     QTest::newRow("refused: the attempt fails, the commands given wait")
         << 10061
@@ -856,12 +973,10 @@ void TestConversation::socketErrors_data()
                        "error Error Trying to Connect to Server! \rMake sure the server is "
                        "running.",
                        "status ERROR Connecting."}
-        << TStringList{"WHO"};
+        << TStringList{"WHO"} << true;
     QTest::newRow("any other: the poll stops and the queue empties")
-        << 10054
-        << TStringList{"error Winsock Error Number: 10054", "status WINSOCK ERROR: 10054",
-                       "stop poll"}
-        << TStringList{};
+        << 10054 << TStringList{"error Winsock Error Number: 10054", "status WINSOCK ERROR: 10054"}
+        << TStringList{} << false;
 }
 
 void TestConversation::socketErrors()
@@ -869,18 +984,25 @@ void TestConversation::socketErrors()
     QFETCH(int, code);
     QFETCH(TStringList, events);
     QFETCH(TStringList, queue);
+    QFETCH(bool, polling);
     SessionFixture f;
-    f.link.Open = false;
-    f.session.FLinkState = "UP";
-    f.session.BeginAttempt();
-    QVERIFY(f.session.FConnectSequence);
-    QVERIFY(f.session.FLinkState.empty());
-    f.conversation.SendCommand("WHO");
+    f.answer("STAT", "UP:Home:56000\nREADY\n");
+    const bool attempting = code == 10061;
+    if (attempting) {
+        f.client.disconnectFromServer();
+        f.client.connectToServer();
+        QVERIFY(f.session().ConnectSequence());
+        QVERIFY(f.session().LinkState().empty());
+    }
+    f.client.sendCommand("WHO");
+    f.client.pollTimer()->start();
+    f.events.clear();
     int errorCode = code;
-    f.session.SocketError(errorCode);
+    f.client.Socket1Error(errorCode);
     QCOMPARE(errorCode, 0);
-    QCOMPARE(f.view.Events, events);
-    QCOMPARE(f.conversation.QueueTexts(), queue);
+    QCOMPARE(f.events, events);
+    QCOMPARE(f.conversation().QueueTexts(), queue);
+    QCOMPARE(f.polling(), polling);
 }
 
 void TestConversation::dialNowOrLater_data()
@@ -894,7 +1016,7 @@ void TestConversation::dialNowOrLater_data()
     QTest::newRow("connected: dialled at once")
         << true << TStringList{"DIAL:Home\r\n"} << TStringList{} << false << 1;
     QTest::newRow("not connected: connects, the dial waits for the link state")
-        << false << TStringList{} << TStringList{"connect"} << true << 0;
+        << false << TStringList{} << TStringList{"close", "connect"} << true << 0;
 }
 
 void TestConversation::dialNowOrLater()
@@ -905,22 +1027,100 @@ void TestConversation::dialNowOrLater()
     QFETCH(bool, pending);
     QFETCH(int, attempts);
     SessionFixture f;
-    f.link.Open = connected;
-    f.session.Dial();
-    QCOMPARE(f.link.Sent, sent);
-    QCOMPARE(f.view.Events, events);
-    QCOMPARE(f.session.FDialPending, pending);
-    QCOMPARE(f.session.FDialAttempts, attempts);
+    if (!connected) {
+        f.client.disconnectFromServer();
+        f.events.erase(std::remove_if(f.events.begin(), f.events.end(),
+                                      [](const std::string& event) { return event != "close"; }),
+                       f.events.end());
+    }
+    f.client.dial();
+    QCOMPARE(f.transport.Sent, sent);
+    TStringList seen = f.events;
+    // Only the socket's doings count here.
+    seen.erase(std::remove_if(
+                   seen.begin(), seen.end(),
+                   [](const std::string& event) { return event != "close" && event != "connect"; }),
+               seen.end());
+    QCOMPARE(seen, events);
+    QCOMPARE(f.session().DialPending(), pending);
+    QCOMPARE(f.session().DialAttempts(), attempts);
+    QCOMPARE(f.client.dialing(), connected);
 }
 
 void TestConversation::onlineTimeFromTimeAndCTime()
 {
     SessionFixture f;
     f.answer("TIME", "100\r\nREADY\n");
-    f.conversation.Received("3761\r\nREADY\n");
-    QCOMPARE(f.session.FLinkTimeBase, 100);
-    QCOMPARE(f.session.FLinkSeconds, 3761);
-    QCOMPARE(f.view.Events, (TStringList{"time " + OnlineTimeText(100, 3761), "start poll"}));
+    f.answer({}, "3761\r\nREADY\n");
+    QCOMPARE(f.session().LinkTimeBase(), 100);
+    QCOMPARE(f.session().LinkSeconds(), 3761);
+    QCOMPARE(f.events, (TStringList{"time " + OnlineTimeText(100, 3761)}));
+    QCOMPARE(f.client.onlineSeconds(), 3661);
+    QVERIFY(f.polling());
+}
+
+// A name no gateway would give is not listed, so that nothing dials it or shows it; the log
+// says so once for the list.
+void TestConversation::overlongNamesAreNotListed()
+{
+    SessionFixture f;
+    QSignalSpy logged(&f.client, &LinkClient::logLine);
+    const std::string longName(kMaxConnectionName + 1, 'N');
+    f.answer("LIST", QByteArray::fromStdString("Connections:\n" + longName + "\nOffice\n" +
+                                               longName + "\n3\nREADY\n"));
+    QCOMPARE(f.client.connections(), (QStringList{"Home", "Office"}));
+    qsizetype notes = 0;
+    for (const QList<QVariant>& line : logged)
+        notes += line.at(0).toString().contains(QLatin1String("not listed"));
+    QCOMPARE(notes, 1);
+    QVERIFY(logged.constLast().at(0).toString().startsWith(QLatin1String("2 connection name")));
+}
+
+void TestConversation::overlongCommandsAreNotSent()
+{
+    Fixture f;
+    f.greeted();
+    f.conversation.SendCommand(std::string(kMaxCommandLine + 1, 'W'));
+    f.conversation.SendCommand(std::string(kMaxCommandLine, 'W'));
+    QCOMPARE(f.link.Sent.size(), size_t{1});
+    QCOMPARE(f.link.Sent.front().size(), kMaxCommandLine + 2);
+    QVERIFY(f.view.saw("log Command not sent: longer than 4096 bytes"));
+}
+
+// A server that repeats a password command back (as an unknown command, say) does not get the
+// password into the page, the log or the status panel; the handler still reads the reply.
+void TestConversation::passwordRepeatedByTheServerIsMasked_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("lower case, echoed")
+        << QByteArray("pass:Lower1") << QByteArray("ERROR: unknown command 'pass:Lower1'\n")
+        << QStringLiteral("ERROR: unknown command 'pass:********'");
+    QTest::newRow("upper case, twice")
+        << QByteArray("PASS:s3cr3t") << QByteArray("s3cr3t? s3cr3t!\n")
+        << QStringLiteral("********? ********!");
+}
+
+void TestConversation::passwordRepeatedByTheServerIsMasked()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, shown);
+    Fixture f;
+    f.greeted();
+    f.conversation.SendCommand(command.toStdString());
+    f.conversation.Received(reply.toStdString());
+    f.conversation.FinishReads();
+    const std::string secret = command.mid(5).toStdString();
+    for (const std::string& event : f.view.Events)
+        QVERIFY2(event.find(secret) == std::string::npos, event.c_str());
+    QVERIFY(f.view.saw("log READ: " + shown.toStdString()));
+    QVERIFY(f.view.saw("status " + shown.toStdString()));
+    QCOMPARE(
+        f.conversation.ReplyLines().front(),
+        reply.left(reply.indexOf('\n') < 0 ? reply.size() : reply.indexOf('\n')).toStdString());
 }
 
 QTEST_GUILESS_MAIN(TestConversation)

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QToolButton>
@@ -41,6 +42,7 @@ private slots:
     void redialAttempts_data();
     void redialAttempts();
     void errorLinesEachGetABox();
+    void dialLineWhileTheErrorBoxWaits();
     void successInAnyLetterCase();
     void dialWhileDisconnectedWaitsForTheLinkDown();
     void dialPendingDoesNothingWhileUp();
@@ -78,7 +80,7 @@ void TestDialing::redialAttempts()
     // Quiet with nothing queued: the last reply asked for no further attempt.
     QVERIFY(settle(f, 3 + dials));
     QCOMPARE(after(f, 3), QList<QByteArray>(dials, "DIAL:Office"));
-    QCOMPARE(f.form->Session().FDialAttempts, dials + 1);
+    QCOMPARE(f.form->Session().DialAttempts(), dials + 1);
     QVERIFY(f.dialogs.Errors.empty());
     // From then on only the poll.
     f.form->Timer1Timer();
@@ -101,6 +103,36 @@ void TestDialing::errorLinesEachGetABox()
     QVERIFY(settle(f, 6));
     QCOMPARE(f.dialogs.Errors.back(), std::string("ERROR: modem"));
     QCOMPARE(after(f, 4), (QList<QByteArray>{"DIAL:Office", "STAT"}));
+}
+
+// While the box of a failed attempt waits for the user, nothing is dialled: the line says that
+// the attempt failed and its bar stands still; the next attempt shows once the box is gone.
+void TestDialing::dialLineWhileTheErrorBoxWaits()
+{
+    Fixture f;
+    f.form->Ui().spnRedial->setValue(3);
+    f.script->Replies["DIAL:Office"] = {"ERROR: line busy\n", "Connected to Office\n"};
+    QVERIFY(f.login(3));
+    QString lineInBox;
+    bool barRunsInBox = true;
+    QString lineAfter;
+    f.dialogs.AnswerWhen = [&] {
+        lineInBox = f.form->Ui().DialBusy->Text();
+        const auto* bar = f.form->Ui().DialBusy->findChild<QProgressBar*>();
+        barRunsInBox = bar && bar->maximum() == 0;
+        return true;
+    };
+    QObject::connect(&f.form->Link(), &LinkClient::dialingChanged, &f.form->Link(), [&] {
+        if (f.form->Link().dialing() && !f.form->Link().dialFailed() &&
+            f.form->Link().dialAttempt() == 2)
+            lineAfter = f.form->Ui().DialBusy->Text();
+    });
+    f.form->Ui().btnDial->click();
+    QVERIFY(settle(f, 5));
+    QCOMPARE(f.dialogs.Errors, std::vector<std::string>{"ERROR: line busy"});
+    QCOMPARE(lineInBox, QStringLiteral("Attempt 1 of 3 failed"));
+    QVERIFY(!barRunsInBox);
+    QCOMPARE(lineAfter, QStringLiteral("Dialing Office, attempt 2 of 3"));
 }
 
 void TestDialing::successInAnyLetterCase()
@@ -126,11 +158,11 @@ void TestDialing::dialWhileDisconnectedWaitsForTheLinkDown()
     // made just as the connection closed.
     f.script->Replies["STAT"] = {"DOWN\n", "UP:Mobile:64000\n"};
     f.form->btnDialClick();
-    QVERIFY(f.form->Session().FDialPending);
+    QVERIFY(f.form->Session().DialPending());
     QVERIFY(settle(f, 7));
     QCOMPARE(f.server.Commands,
              (QList<QByteArray>{"LIST", "LINFO", "STAT", "DIAL:Mobile", "STAT", "TIME", "CTIME"}));
-    QCOMPARE(f.form->Session().FDialAttempts, 1);
+    QCOMPARE(f.form->Session().DialAttempts(), 1);
     // Restore Window for Dials brought the window back.
     QVERIFY(f.form->isVisible());
 }
@@ -142,7 +174,7 @@ void TestDialing::dialPendingDoesNothingWhileUp()
     f.form->btnDialClick();
     QVERIFY(settle(f, 5));
     QCOMPARE(f.server.Commands, (QList<QByteArray>{"LIST", "LINFO", "STAT", "TIME", "CTIME"}));
-    QVERIFY(f.form->Session().FDialPending);
+    QVERIFY(f.form->Session().DialPending());
 }
 
 void TestDialing::hangUpWithDisconnectOnKills()
@@ -154,7 +186,7 @@ void TestDialing::hangUpWithDisconnectOnKills()
     f.form->Ui().btnKill->click();
     QTRY_VERIFY_WITH_TIMEOUT(!f.form->Socket()->Active(), kWait);
     QCOMPARE(after(f, 5), (QList<QByteArray>{"KILL", "STAT"}));
-    QVERIFY(f.form->Session().FDisconnectAfterKill);
+    QVERIFY(f.form->Session().DisconnectAfterKill());
     QCOMPARE(f.form->Ui().pnlStat->text(), QStringLiteral("SOCKET DISCONNECTED"));
     QVERIFY(!f.form->Ui().Timer1->isActive());
     QCOMPARE(f.form->Ui().cboList->count(), 0);
@@ -237,10 +269,9 @@ void TestDialing::informationBoxes()
     f.form->Ui().ShowVersionInfo1->trigger();
     f.form->Ui().CurrentClients1->trigger();
     QVERIFY(settle(f, 5));
-    QCOMPARE(
-        f.dialogs.Informations,
-        (std::vector<std::string>{"Brackwyn Version: 1.0.0.56 (Ambrell)\rC-Gorsend dialsim 1.0",
-                                  "CURRENT CLIENTS\rann@10.0.0.2\rbob@10.0.0.3\rcarl\r"}));
+    QCOMPARE(f.dialogs.Informations,
+             (std::vector<std::string>{"Ostrel Version: 1.0.0.56\rServer: dialsim 1.0",
+                                       "CURRENT CLIENTS\rann@10.0.0.2\rbob@10.0.0.3\rcarl\r"}));
     // A line without a colon is one client; a reply of "READY" alone lists "READY".
     f.script->Replies["WHO"] = {"solo\n", ""};
     f.form->CurrentClients1Click();

@@ -53,15 +53,15 @@ void TestLogin::withoutAuthentication()
     QCOMPARE(f.form->Ui().cboList->currentText(), QStringLiteral("Office"));
     QCOMPARE(f.form->Ui().pnlConnect->text(), QStringLiteral("NOT CONNECTED!"));
     QVERIFY(f.form->Ui().Timer1->isActive());
-    QVERIFY(f.form->Session().FConnectSequence);
-    QCOMPARE(f.form->Session().FLinkState, std::string("DOWN"));
+    QVERIFY(f.form->Session().ConnectSequence());
+    QCOMPARE(f.form->Session().LinkState(), std::string("DOWN"));
     QVERIFY(f.sameImage(f.form->Tray()->Icon(), "DOWNICON"));
     QVERIFY(f.form->Ui().btnDial->isEnabled());
     QVERIFY(!f.form->Ui().btnKill->isEnabled());
     QVERIFY(f.form->Ui().ConnInfo1->isEnabled());
     // The first tick ends the connect sequence and polls.
     f.form->Timer1Timer();
-    QVERIFY(!f.form->Session().FConnectSequence);
+    QVERIFY(!f.form->Session().ConnectSequence());
     QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands.size(), 4, kWait);
     QCOMPARE(f.server.Commands.last(), QByteArray("STAT"));
 }
@@ -157,7 +157,9 @@ void TestLogin::refusedLogin()
     f.script->Replies["AUTH"] = {refusal};
     QVERIFY(f.login(6));
     QCOMPARE(f.dialogs.Errors,
-             (std::vector<std::string>{"Problem Authenticating your username/passwd!"}));
+             (std::vector<std::string>{"Problem Authenticating your username/passwd!\n\nCheck the "
+                                       "user name and password on the Config page, then press "
+                                       "Connect."}));
     QCOMPARE(f.server.Commands.mid(2), (QList<QByteArray>{"AUTH", "LIST", "LINFO", "STAT"}));
 }
 
@@ -254,7 +256,7 @@ void TestLogin::upWithFewFields()
     QVERIFY(f.login(5));
     QCOMPARE(f.form->Ui().pnlConnect->text(), QStringLiteral("CONNECTED via "));
     QCOMPARE(f.form->Ui().pnlSpeed->text(), QString());
-    QCOMPARE(f.form->Session().FLinkState, std::string("UP"));
+    QCOMPARE(f.form->Session().LinkState(), std::string("UP"));
 }
 
 void TestLogin::lowerCaseUpIsDown()
@@ -263,7 +265,7 @@ void TestLogin::lowerCaseUpIsDown()
     f.script->Replies["STAT"] = {"up:Home:56000\n"};
     QVERIFY(f.login(3));
     QCOMPARE(f.form->Ui().pnlConnect->text(), QStringLiteral("NOT CONNECTED!"));
-    QCOMPARE(f.form->Session().FLinkState, std::string("DOWN"));
+    QCOMPARE(f.form->Session().LinkState(), std::string("DOWN"));
 }
 
 void TestLogin::pollTickWaitsForQueuedCommands()

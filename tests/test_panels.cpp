@@ -134,7 +134,7 @@ void TestPanels::pollRepaintsOnlyWhatChanged()
     f.form->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
     QVERIFY(f.login(5));
-    QCOMPARE(f.form->Session().FLinkState, std::string("UP"));
+    QCOMPARE(f.form->Session().LinkState(), std::string("UP"));
     settle();
     Recorder recorder(f.form.get());
     const size_t shellCalls = f.shell.Calls.size();

@@ -13,6 +13,8 @@
 #include <QMouseEvent>
 #include <QUrl>
 
+#include <cstring>
+
 namespace {
 
 // The output viewer scrolls, but laying out a flood of lines would still stall the window, and a
@@ -196,7 +198,14 @@ std::optional<std::string> TSecondaryWindows::AskPassword(IDialogs& dialogs)
 {
     TfrmPasswd& prompt = frmPasswd();
     prompt.Password->clear();
-    if (dialogs.ShowModal(prompt) == mrCancel)
+    if (dialogs.ShowModal(prompt) == mrCancel) {
+        prompt.Password->clear();
         return std::nullopt;
-    return FromQ(prompt.Password->text());
+    }
+    QString typed = prompt.Password->text();
+    prompt.Password->clear();
+    std::string password = FromQ(typed);
+    // The copies the prompt leaves behind are overwritten, not just let go.
+    explicit_bzero(typed.data(), size_t(typed.size()) * sizeof(QChar));
+    return password;
 }

@@ -150,8 +150,9 @@ TBusyIndicator::TBusyIndicator(QWidget* parent) : QWidget(parent)
     hide();
 }
 
-void TBusyIndicator::ShowBusy(const QString& text)
+void TBusyIndicator::ShowBusy(const QString& text, bool running)
 {
+    m_bar->setRange(0, running ? 0 : 1);
     m_text->setText(text);
     setToolTip(PlainToolTip(text));
     show();

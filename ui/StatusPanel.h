@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+class QProgressBar;
+
 // A status panel: one line of plain text that never widens the window. Text too long for the
 // panel ends in "…", and the panel's tool tip then shows all of it; text() stays the whole text.
 // Its accessible name is its caption (the accessibleName property), its description the text.
@@ -53,11 +55,12 @@ class TBusyIndicator final : public QWidget
 public:
     explicit TBusyIndicator(QWidget* parent = nullptr);
 
-    void ShowBusy(const QString& text);
+    // A bar that stops says the wait is the user's, not the server's.
+    void ShowBusy(const QString& text, bool running = true);
     void ClearBusy();
     QString Text() const;
 
 private:
-    QWidget* m_bar = nullptr;
+    QProgressBar* m_bar = nullptr;
     TStatusPanel* m_text = nullptr;
 };

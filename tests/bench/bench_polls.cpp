@@ -158,7 +158,7 @@ int main(int argc, char** argv)
     form.ConnectToServer();
 
     const auto formReady = [&] {
-        return form.Conversation().CommandQueue().empty() && form.Session().FLinkState == "UP";
+        return form.Conversation().CommandQueue().empty() && form.Session().LinkState() == "UP";
     };
     const auto formPoll = [&] { form.Timer1Timer(); };
 

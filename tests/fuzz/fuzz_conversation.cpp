@@ -1,19 +1,23 @@
-// Drives the conversation engine as the window does, with arbitrary replies cut into arbitrary
-// reads, floods past the reply bound, connects and disconnects at any point (in the middle of a
-// reply, while a handler waits in a box), typed commands, poll ticks, turns of the event loop
-// between the slices of a read and the end of a held "READY"'s quiet time; every finished reply
-// goes through the decisions of its handler, whose follow-ups are queued as the window queues
-// them. Time is the input's: the engine's timers fire when it says. Checked: one command in
-// flight at a time, the reply bound, no handler inside another, the greeting handled once per
-// attempt, reads all handled whenever they may be, and no password in the echo or the log.
+// Drives the link object (the socket's stand-in, the conversation, the session and its real
+// reply handlers) as the socket and the user do, with arbitrary replies cut into arbitrary reads,
+// floods past the reply bound, connects and disconnects at any point (in the middle of a reply,
+// while a handler waits in a box), typed commands, menu commands, poll ticks, turns of the event
+// loop between the slices of a read and the end of a held "READY"'s quiet time. The boxes and
+// the password prompt let more happen while they are open. Time is the input's: the engine's
+// timers fire when it says. Checked: one command in flight at a time, every command line ends
+// once and is bounded, the reply bound, no handler inside another, the greeting handled once per
+// attempt, reads all handled whenever they may be; and of what the user sees and the log keeps:
+// no password, bounded lines, and no log line that could break or reorder the log.
 #include "common/Common.h"
+#include "common/LogText.h"
 #include "common/ShownText.h"
-#include "conversation/Conversation.h"
 #include "conversation/Limits.h"
+#include "conversation/LinkClient.h"
 #include "conversation/Replies.h"
 
 #include <QCoreApplication>
 #include <QString>
+#include <QTimer>
 
 #include <cstdint>
 #include <cstdlib>
@@ -51,47 +55,85 @@ struct Input
     }
 };
 
-bool startsWithPass(std::string_view text)
+// The password held; no input holds it, so it may appear nowhere.
+constexpr std::string_view kPassword = "Zq7-secret-pw";
+
+// What a log line may not hold raw: line ends, C0 but tab, DEL, C1, U+2028/9 and the bidi
+// controls.
+bool breaksTheLog(std::string_view text)
 {
-    return LowerAscii(text.substr(0, 4)) == "pass";
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if ((c < 0x20 && c != '\t') || c == 0x7f || (c >= 0x80 && c < 0xa0))
+            return true;
+        if (c == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xa0)
+            return true;
+        if (c == 0xe2 && i + 2 < text.size()) {
+            const auto b = static_cast<unsigned char>(text[i + 1]);
+            const auto d = static_cast<unsigned char>(text[i + 2]);
+            if (b == 0x80 && (d == 0xa8 || d == 0xa9 || (d >= 0xaa && d <= 0xae)))
+                return true;
+            if (b == 0x81 && d >= 0xa6 && d <= 0xa9)
+                return true;
+        }
+    }
+    return false;
 }
 
-class Harness final : public IConversationLink, public IConversationView
+class Harness final : public QObject, public ILinkTransport, public ILinkPrompt
 {
 public:
-    explicit Harness(Input& input) : m_in(input), m_conversation(*this, *this)
+    explicit Harness(Input& input) : m_in(input)
     {
         const uint8_t flags = m_in.Byte();
-        m_login.UseAuthentication = flags & 1;
-        m_login.User = "ann";
-        m_login.Password = "s3cret:pw";
-        m_autoDial = flags & 2;
-        m_disconnectAfterKill = flags & 4;
-        m_redialTotal = (flags >> 3) % 5;
+        LinkClient::Options options;
+        options.UseAuthentication = flags & 1;
+        options.AutoDial = flags & 2;
+        options.DisconnectOnKills = flags & 4;
+        options.RedialTotal = (flags >> 3) % 5;
+        options.SavePassword = flags & 0x80;
+        options.User = "ann";
+        options.Password = std::string(kPassword);
+        options.Server = "127.0.0.1";
+        options.PortText = "1";
+        m_link.setOptions(options);
+        m_link.setTransport(this);
+        m_link.setPrompt(this);
+        connect(&m_link, &LinkClient::echo, this, [this](const QString& text) { echoed(text); });
+        connect(&m_link, &LinkClient::logLine, this,
+                [this](const QString& line) { logged(line.toStdString()); });
+        connect(&m_link, &LinkClient::errorShown, this, [this](const QString& text) { box(text); });
+        connect(&m_link, &LinkClient::informationShown, this,
+                [this](const QString& text) { box(text); });
+        connect(&m_link, &LinkClient::viewerText, this, [](const QString&, const QString& text) {
+            (void)BoundShownText(text, {kMaxEchoLines, qsizetype(kMaxShownLine)});
+        });
     }
 
     void Run()
     {
         while (!m_in.Empty())
             Step(false);
-        m_conversation.ConnectionClosed();
-        m_open = false;
+        m_link.Shutdown();
         check();
     }
 
-    // IConversationLink
+    // ILinkTransport
     bool IsOpen() const override { return m_open; }
     void Send(const std::string& bytes) override
     {
         if (!m_open)
             fail();
-        if (bytes.size() < 2 || bytes.compare(bytes.size() - 2, 2, "\r\n") != 0)
+        if (bytes.size() < 2 || bytes.compare(bytes.size() - 2, 2, "\r\n") != 0 ||
+            bytes.size() > kMaxCommandLine + 2)
             fail();
         const std::string line = bytes.substr(0, bytes.size() - 2);
-        // Sent is the head of the queue, trimmed, and it is the command in flight.
-        const auto& queue = m_conversation.CommandQueue();
+        if (line.find_first_of("\r\n") != std::string::npos)
+            fail();
+        const TConversation& conversation = m_link.Conversation();
+        const auto& queue = conversation.CommandQueue();
         if (queue.empty() || TrimControls(queue.front().Text) != line ||
-            m_conversation.CurrentCommand().Text != line)
+            conversation.CurrentCommand().Text != line)
             fail();
         // A second command goes out only once the first has its reply, unless the user sends
         // the one in flight again.
@@ -100,55 +142,75 @@ public:
         m_awaiting = true;
         m_inFlight = line;
     }
-
-    // IConversationView
-    void Echo(const std::string& text) override
+    void Open() override { m_attempting = true; }
+    void Close() override
     {
-        if (text.rfind("SENDING COMMAND: ", 0) == 0 && startsWithPass(text.substr(17)))
-            fail();
-        // One read's echo is bounded in lines and in the length of each.
-        size_t lines = 1;
-        size_t lineLength = 0;
-        for (char c : text) {
-            if (c == '\n') {
-                ++lines;
-                lineLength = 0;
-            } else if (++lineLength > kMaxShownLine + 3) {
-                fail();
-            }
-        }
-        if (lines > size_t{kMaxEchoLines} + 1)
-            fail();
-    }
-    void Log(const std::string& message) override
-    {
-        if (message.rfind("CMD: ", 0) == 0 && startsWithPass(message.substr(5)) &&
-            message != "CMD: PASSWORD (not logged)")
-            fail();
-    }
-    void ShowStatus(const std::string&) override {}
-    void RunReplyHandler(TReplyHandler handler) override
-    {
-        if (m_inHandler)
-            fail();
-        m_inHandler = true;
+        m_open = false;
         m_awaiting = false;
-        if (handler == TReplyHandler::Greeting) {
-            if (m_greeted)
-                fail();
-            m_greeted = true;
-        }
-        const TStringList reply = m_conversation.ReplyLines();
-        size_t bytes = 0;
-        for (const std::string& line : reply)
-            bytes += line.size() + 1;
-        if (bytes > kMaxReplyBytes + kMaxUnfinishedLine + 1)
-            fail();
-        decide(handler, reply);
-        m_inHandler = false;
+        m_link.Socket1Disconnect();
+    }
+    bool ClosedByPeer() const override { return m_peerClosed; }
+
+    // ILinkPrompt
+    std::optional<std::string> PromptPassword() override
+    {
+        const bool cancelled = m_in.Byte() & 1;
+        boxTurns();
+        if (cancelled)
+            return std::nullopt;
+        return std::string(kPassword);
     }
 
 private:
+    void echoed(const QString& text)
+    {
+        if (text.contains(QLatin1String(kPassword.data(), qsizetype(kPassword.size()))))
+            fail();
+        // One read's echo is bounded in lines and in the length of each.
+        qsizetype lines = 1;
+        qsizetype lineLength = 0;
+        for (const QChar c : text) {
+            if (c == u'\n') {
+                ++lines;
+                lineLength = 0;
+            } else if (++lineLength > qsizetype(kMaxShownLine) + 3) {
+                fail();
+            }
+        }
+        if (lines > kMaxEchoLines + 1)
+            fail();
+    }
+
+    void logged(const std::string& line)
+    {
+        if (line.find(kPassword) != std::string::npos)
+            fail();
+        const std::string kept = LogMessageText(line);
+        if (kept.size() > 5 * kMaxLogMessage || breaksTheLog(kept))
+            fail();
+    }
+
+    // A modal box: while it is open, more may happen.
+    void box(const QString& text)
+    {
+        if (text.contains(QLatin1String(kPassword.data(), qsizetype(kPassword.size()))))
+            fail();
+        (void)BoundShownText(text, kBoxBounds);
+        boxTurns();
+    }
+
+    void boxTurns()
+    {
+        if (m_boxDepth > 4)
+            return;
+        ++m_boxDepth;
+        for (int turns = m_in.Byte() % 3; turns > 0 && !m_in.Empty(); --turns)
+            Step(true);
+        --m_boxDepth;
+    }
+
+    TConversation& conversation() { return m_link.Conversation(); }
+
     // One operation. Inside a box only what can arrive meanwhile: reads, a disconnect, ticks,
     // turns of the event loop.
     void Step(bool inBox)
@@ -158,7 +220,7 @@ private:
         case 0: { // a read of up to 255 bytes
             const std::string_view bytes = m_in.Bytes(m_in.Byte());
             if (m_open)
-                m_conversation.Received(bytes);
+                m_link.HandleReceived(bytes);
             break;
         }
         case 1: { // a flood: a piece repeated, in reads of 64 KiB
@@ -173,220 +235,143 @@ private:
                 read += piece;
             // The socket hands over the next read once the last one has been handled.
             for (size_t sent = 0; sent < total && m_open; sent += read.size()) {
-                while (m_conversation.WaitsForNextTurn())
-                    m_conversation.EventLoopTurned();
-                m_conversation.Received(read);
+                while (conversation().WaitsForNextTurn())
+                    conversation().EventLoopTurned();
+                m_link.HandleReceived(read);
             }
             break;
         }
-        case 2: // the server goes, or the user disconnects
+        case 2: // the server goes
             if (m_open) {
                 m_open = false;
                 m_awaiting = false;
-                m_conversation.ConnectionClosed();
+                m_peerClosed = true;
+                m_link.Socket1Disconnect();
+                m_peerClosed = false;
             }
             break;
         case 3: // a poll tick
-            if (m_polling)
-                m_conversation.Poll();
+            if (m_link.pollTimer()->isActive())
+                m_link.poll();
             break;
         case 4: // the event loop turns
-            m_conversation.EventLoopTurned();
+            conversation().EventLoopTurned();
             break;
         case 5: // a held "READY" has waited its quiet time
-            m_conversation.QuietTimeElapsed();
+            conversation().QuietTimeElapsed();
             break;
-        case 6: // the user connects
+        case 6: // the user connects; the attempt succeeds or is refused
             if (!m_open) {
-                m_conversation.BeginAttempt();
-                m_greeted = false;
+                m_attempting = false;
+                m_link.connectToServer();
+                if (!m_attempting)
+                    break;
                 m_awaiting = false;
                 if (m_in.Byte() & 1) {
                     m_open = true;
-                    m_polling = false;
+                    m_link.Socket1Connect();
                 } else {
-                    m_conversation.AttemptFailed();
+                    int code = 10061;
+                    m_link.Socket1Error(code);
                 }
             }
             break;
         case 7: { // a typed command; Send with nothing typed sends the command in flight again
-            const std::string command(m_in.Bytes(m_in.Byte() % 32));
+            const std::string_view command = m_in.Bytes(m_in.Byte() % 32);
             m_resending = command.empty();
-            m_conversation.SendCommand(command);
+            m_link.sendCommand(QByteArray(command.data(), qsizetype(command.size())));
             m_resending = false;
             break;
         }
-        case 8: // the Debug page's Send with nothing typed: the command in flight again
-            m_resending = true;
-            m_conversation.SendCommand();
-            m_resending = false;
+        case 8: // the user disconnects
+            m_link.disconnectFromServer();
             break;
         case 9: // a menu command
-            m_conversation.SendCommand(kMenu[m_in.Byte() % std::size(kMenu)]);
+            menu(m_in.Byte());
             break;
         case 10: // the window closes while connected
-            if (m_open) {
-                m_conversation.MarkClosing();
-                m_open = false;
-                m_conversation.ConnectionClosed();
-            }
+            m_link.CloseToExit();
             break;
         case 11: // what is left of the reads is handled at once
-            m_conversation.FinishReads();
-            if (m_conversation.ReadPending())
+            conversation().FinishReads();
+            if (conversation().ReadPending())
                 fail();
             break;
         }
         check();
     }
 
-    void check() const
+    void menu(uint8_t which)
     {
-        if (m_conversation.HeldBytes() > kMaxUnfinishedLine)
+        switch (which % 11) {
+        case 0:
+            m_link.dial();
+            break;
+        case 1:
+            m_link.hangUp();
+            break;
+        case 2:
+            m_link.setDialLocked(which & 0x80);
+            break;
+        case 3:
+            m_link.setHangUpLocked(which & 0x80);
+            break;
+        case 4:
+            m_link.refresh();
+            break;
+        case 5:
+            m_link.requestVersion();
+            break;
+        case 6:
+            m_link.requestClients();
+            break;
+        case 7:
+            m_link.requestHistory();
+            break;
+        case 8:
+            m_link.requestLicense();
+            break;
+        case 9:
+            m_link.requestConnectionInfo();
+            break;
+        case 10:
+            m_link.setSelectedConnection(m_in.Byte() % 4 - 1);
+            break;
+        }
+    }
+
+    void check()
+    {
+        const TConversation& conversation = m_link.Conversation();
+        if (conversation.HeldBytes() > kMaxUnfinishedLine)
+            fail();
+        size_t bytes = 0;
+        for (const std::string& line : conversation.ReplyLines())
+            bytes += line.size() + 1;
+        if (bytes > kMaxReplyBytes + kMaxUnfinishedLine + 1)
             fail();
         // Reads left for later are always picked up by a turn of the event loop; the quiet
         // time waits only when nothing else is left to read.
-        if (m_conversation.ReadPending() && !m_conversation.WaitsForNextTurn() && !m_inHandler)
+        if (conversation.ReadPending() && !conversation.WaitsForNextTurn() &&
+            !conversation.HandlingReply())
             fail();
-        if (m_conversation.WaitsForQuietTime() && m_conversation.ReadPending())
+        if (conversation.WaitsForQuietTime() && conversation.ReadPending())
             fail();
+        if (m_link.connectionBytes().size() > size_t{kMaxConnections})
+            fail();
+        for (const std::string& name : m_link.connectionBytes())
+            if (name.size() > kMaxConnectionName)
+                fail();
     }
-
-    // A modal box: while it is open, more may happen.
-    void box(const std::string& text)
-    {
-        (void)BoundShownText(QString::fromStdString(text), kBoxBounds);
-        for (int turns = m_in.Byte() % 3; turns > 0 && !m_in.Empty(); --turns)
-            Step(true);
-    }
-
-    void followUp(const std::string& command)
-    {
-        if (!command.empty())
-            m_conversation.FollowUp(command);
-    }
-
-    void decide(TReplyHandler handler, const TStringList& reply)
-    {
-        switch (handler) {
-        case TReplyHandler::None:
-            break;
-        case TReplyHandler::Greeting:
-            m_login.ConnectSequence = true;
-            followUp(NextLoginCommand(TLoginStep::Greeting, m_login));
-            break;
-        case TReplyHandler::User:
-            m_login.PromptCancelled = m_in.Byte() & 1;
-            followUp(NextLoginCommand(TLoginStep::User, m_login));
-            break;
-        case TReplyHandler::Pass:
-            followUp(NextLoginCommand(TLoginStep::Pass, m_login));
-            break;
-        case TReplyHandler::Auth:
-            if (LoginRefused(reply)) {
-                box("NOT AUTHORIZED");
-                break;
-            }
-            followUp(NextLoginCommand(TLoginStep::Auth, m_login));
-            break;
-        case TReplyHandler::List:
-            m_connections = ListedConnections(reply, kMaxConnections);
-            m_selected = ListSelection(1, static_cast<int>(m_connections.size()));
-            followUp("LINFO");
-            break;
-        case TReplyHandler::LockInfo:
-            (void)ParseLockInfo(reply);
-            followUp("STAT");
-            break;
-        case TReplyHandler::Stat: {
-            TStatInputs in;
-            in.LinkState = m_linkState;
-            in.ConnectSequence = m_login.ConnectSequence;
-            in.AutoDial = m_autoDial;
-            in.DialPending = m_dialPending;
-            in.DisconnectAfterKill = m_disconnectAfterKill;
-            const TStatDecision decision = DecideStat(reply, in);
-            m_linkState = decision.State;
-            m_dialPending = decision.DialPending;
-            m_login.ConnectSequence = false;
-            m_polling = true;
-            if (decision.Disconnect) {
-                m_open = false;
-                m_conversation.ConnectionClosed();
-                break;
-            }
-            if (!decision.Up)
-                m_conversation.ForgetCurrentCommand();
-            if (decision.Dial) {
-                m_attempts = 1;
-                followUp(DialCommand(selected()));
-            }
-            followUp(decision.Next);
-            break;
-        }
-        case TReplyHandler::Dial: {
-            const TDialDecision decision = DecideDial(reply, m_attempts, m_redialTotal, selected());
-            m_attempts = decision.Attempts;
-            for (const std::string& error : decision.Errors)
-                box(error);
-            followUp(decision.Next);
-            break;
-        }
-        case TReplyHandler::Kill:
-        case TReplyHandler::Lock:
-        case TReplyHandler::Unlock:
-            if (const auto error = ErrorOfLineZero(reply))
-                box(*error);
-            followUp(handler == TReplyHandler::Kill ? "STAT" : "LINFO");
-            break;
-        case TReplyHandler::Time:
-        case TReplyHandler::CTime:
-            (void)OnlineTimeText(ReplyNumber(LineZero(reply)), ReplyNumber(LineZero(reply)));
-            break;
-        case TReplyHandler::Version:
-            box(VersionMessage("1.0.0.56", reply));
-            break;
-        case TReplyHandler::Who:
-            box(ClientsMessage(reply));
-            break;
-        case TReplyHandler::Output: {
-            const TViewerText viewer =
-                OutputViewerText(m_conversation.CurrentCommand().RoutedText(), reply);
-            (void)BoundShownText(QString::fromStdString(viewer.Text),
-                                 {kMaxEchoLines, static_cast<qsizetype>(kMaxShownLine)});
-            break;
-        }
-        }
-    }
-
-    std::string selected() const
-    {
-        return m_selected >= 0 && size_t(m_selected) < m_connections.size()
-                   ? m_connections[size_t(m_selected)]
-                   : std::string();
-    }
-
-    static constexpr const char* kMenu[] = {"DIAL:Office", "KILL",    "LOCK:DIAL", "UNLOCK:DIAL",
-                                            "LOCK:KILL",   "VERSION", "WHO",       "HISTORY",
-                                            "LICENSE",     "CINFO:",  "LIST",      "STAT"};
 
     Input& m_in;
-    TConversation m_conversation;
-    TLoginInputs m_login;
-    TStringList m_connections;
-    int m_selected = -1;
-    std::string m_linkState;
-    bool m_autoDial = false;
-    bool m_dialPending = false;
-    bool m_disconnectAfterKill = false;
-    int m_redialTotal = 0;
-    int32_t m_attempts = 0;
+    LinkClient m_link;
     bool m_open = false;
-    bool m_polling = false;
-    bool m_greeted = false;
-    bool m_inHandler = false;
+    bool m_attempting = false;
+    bool m_peerClosed = false;
     bool m_awaiting = false;
     bool m_resending = false;
+    int m_boxDepth = 0;
     std::string m_inFlight;
     size_t m_flooded = 0;
     static constexpr size_t kFloodBudget = 12u << 20;
