@@ -220,10 +220,10 @@ void TfrmMain::ShowDialing()
     }
     if (m_link->dialFailed()) {
         // Nothing runs while the error box waits for the user.
-        ui.DialBusy->ShowBusy(QStringLiteral("Attempt %1 of %2 failed")
-                                  .arg(m_link->dialAttempt())
-                                  .arg(m_link->dialTotal()),
-                              false);
+        ui.DialBusy->ShowBusy(
+            tr("Attempt %1 of %2 failed")
+                .arg(QString::number(m_link->dialAttempt()), QString::number(m_link->dialTotal())),
+            false);
         return;
     }
     const QString connection = m_link->dialConnection();

@@ -530,7 +530,7 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
 <context>
     <name>TfrmAbout</name>
     <message>
-        <location filename="../ui/SecondaryWindows.cpp" line="+78"/>
+        <location filename="../ui/SecondaryWindows.cpp" line="+80"/>
         <source>About %1</source>
         <translation>Über %1</translation>
     </message>
@@ -548,7 +548,12 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
         <translation>Version: </translation>
     </message>
     <message>
-        <location line="+73"/>
+        <location line="+72"/>
+        <source>Attempt %1 of %2 failed</source>
+        <translation>Versuch %1 von %2 fehlgeschlagen</translation>
+    </message>
+    <message>
+        <location line="+9"/>
         <source>Dialing%1, attempt %2 of %3</source>
         <extracomment>The busy line while a dial waits. %1 is empty or a blank and the connection&apos;s name; a line too narrow for it all keeps what follows the last &quot;, &quot;.</extracomment>
         <translation>Wähle%1, Versuch %2 von %3</translation>
