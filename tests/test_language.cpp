@@ -71,12 +71,13 @@ void runSession(TSession& session)
         ui.btnDial->click();
         QTRY_VERIFY_WITH_TIMEOUT(!ui.DialBusy->Text().isEmpty(), kWait);
         session.BusyLine = ui.DialBusy->Text();
+        // The server answers the dial only once it has it.
+        QTRY_VERIFY_WITH_TIMEOUT(f.server.Commands.contains("DIAL:Office"), kWait);
         dialWaits = false;
         f.script->Replies["STAT"] = {"UP:Office:57600\n"};
         f.server.send("Connected to Office\nREADY\n");
-        QTRY_VERIFY_WITH_TIMEOUT(
-            ui.DialBusy->isHidden() && f.form->Conversation().QueueTexts().empty(), kWait);
-        f.form->btnKillClick();
+        QTRY_VERIFY_WITH_TIMEOUT(ui.DialBusy->isHidden() && ui.btnKill->isEnabled(), kWait);
+        ui.btnKill->click();
         QTRY_VERIFY_WITH_TIMEOUT(f.server.Commands.contains("KILL") &&
                                      f.form->Conversation().QueueTexts().empty(),
                                  kWait);
