@@ -76,7 +76,11 @@ void runSession(TSession& session)
         dialWaits = false;
         f.script->Replies["STAT"] = {"UP:Office:57600\n"};
         f.server.send("Connected to Office\nREADY\n");
-        QTRY_VERIFY_WITH_TIMEOUT(ui.DialBusy->isHidden() && ui.btnKill->isEnabled(), kWait);
+        // The link is up and its online time asked for: nothing is left in flight.
+        QTRY_VERIFY_WITH_TIMEOUT(ui.DialBusy->isHidden() && ui.btnKill->isEnabled() &&
+                                     f.server.Commands.contains("CTIME") &&
+                                     f.form->Conversation().QueueTexts().empty(),
+                                 kWait);
         ui.btnKill->click();
         QTRY_VERIFY_WITH_TIMEOUT(f.server.Commands.contains("KILL") &&
                                      f.form->Conversation().QueueTexts().empty(),
