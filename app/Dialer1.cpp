@@ -151,7 +151,7 @@ void TfrmMain::FormCreate()
     }
     ApplyCommandLine();
     UpdateCommandStates(false);
-    FVersionText = "Version: " + ReadVersionInfo();
+    FVersionText = FromQ(tr("Version: ")) + ReadVersionInfo();
     PushOptions();
     OpenLog();
     WriteLog("--------------------------");
@@ -230,17 +230,20 @@ void TfrmMain::ShowDialing()
     }
     if (m_link->dialFailed()) {
         // Nothing runs while the error box waits for the user.
-        ui.DialBusy->ShowBusy(QStringLiteral("Attempt %1 of %2 failed")
-                                  .arg(m_link->dialAttempt())
-                                  .arg(m_link->dialTotal()),
-                              false);
+        ui.DialBusy->ShowBusy(
+            tr("Attempt %1 of %2 failed")
+                .arg(QString::number(m_link->dialAttempt()), QString::number(m_link->dialTotal())),
+            false);
         return;
     }
     const QString connection = m_link->dialConnection();
-    ui.DialBusy->ShowBusy(QStringLiteral("Dialing%1, attempt %2 of %3")
-                              .arg(connection.isEmpty() ? QString() : QLatin1Char(' ') + connection)
-                              .arg(m_link->dialAttempt())
-                              .arg(m_link->dialTotal()));
+    // One substitution for all three: a connection name holding "%2" stays as it is.
+    //: The busy line while a dial waits. %1 is empty or a blank and the connection's name; a
+    //: line too narrow for it all keeps what follows the last ", ".
+    ui.DialBusy->ShowBusy(tr("Dialing%1, attempt %2 of %3")
+                              .arg(connection.isEmpty() ? QString() : QLatin1Char(' ') + connection,
+                                   QString::number(m_link->dialAttempt()),
+                                   QString::number(m_link->dialTotal())));
 }
 
 void TfrmMain::changeEvent(QEvent* event)

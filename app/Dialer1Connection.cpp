@@ -111,7 +111,7 @@ void TfrmMain::Socket1Connect()
 
 void TfrmMain::Socket1Disconnect()
 {
-    ui.lblServer->setText(QStringLiteral(" <DISCONNECTED> "));
+    ui.lblServer->setText(tr(" <DISCONNECTED> "));
     ui.cboList->clear();
     ui.btnConnect->setChecked(false);
     ShowLinkIcon(windowIcon());

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QTimer>
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -84,8 +85,15 @@ void TfrmMainUi::setupUi(QMainWindow* frmMain)
     for (QToolButton* lock : {btnLockDial, btnLockKill})
         setGlyph(lock, lockGlyph);
     setGlyph(btnRefresh, LoadIconResource("refresh"));
+    // 87 pixels, the room of "Lock Dials" beside its glyph; wider where a translation's text
+    // needs more, so that it is shown whole.
+    int buttonWidth = 87;
     for (QToolButton* button : {btnConnect, btnDial, btnKill, btnLockDial, btnLockKill})
-        button->setMinimumWidth(87);
+        buttonWidth =
+            std::max(buttonWidth, button->fontMetrics().horizontalAdvance(button->text()) +
+                                      button->iconSize().width() + 10);
+    for (QToolButton* button : {btnConnect, btnDial, btnKill, btnLockDial, btnLockKill})
+        button->setMinimumWidth(buttonWidth);
 
     for (QLabel* panel : {pnlConnect, pnlTime, pnlSpeed, pnlStat})
         makePanel(panel);

@@ -36,7 +36,9 @@
 
 namespace {
 
-constexpr const char* kUsage =
+// The help in English; the user reads it in the interface's language.
+constexpr const char* kUsage = QT_TRANSLATE_NOOP(
+    "CommandLine",
     "Usage: ostrel [option]...\n"
     "A desktop client for a dial server: it logs in, lists the connections the gateway can\n"
     "dial, shows the link state, and dials and hangs up.\n"
@@ -65,7 +67,19 @@ constexpr const char* kUsage =
     "\n"
     "The activity log is $XDG_STATE_HOME/ostrel/ostrel.log. One instance runs per user:\n"
     "started again, Ostrel brings its running window forward (with /debug, its Debug\n"
-    "page) and ends.\n";
+    "page) and ends.\n");
+
+// A text of the interface, in the user's language, to a standard stream.
+void Print(std::FILE* stream, const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+}
+
+QString CommandLineText(const char* text)
+{
+    return QCoreApplication::translate("CommandLine", text);
+}
 
 // Ends every modal box that is open, as if the user had cancelled it.
 void CloseOpenBoxes()
@@ -84,7 +98,11 @@ int RunOstrel(int argc, char** argv, const std::function<void()>& atFirstTurn)
         ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     // The GNU conventions and the commands to a running instance, answered without a window.
     if (commandLine.Help) {
-        std::fputs(kUsage, stdout);
+        // Translations need an application object; this one opens no window.
+        QCoreApplication helpApp(argc, argv);
+        InstallTranslations();
+        Print(stdout, CommandLineText(kUsage));
+        RemoveTranslations();
         return 0;
     }
     if (commandLine.Version) {
@@ -93,7 +111,10 @@ int RunOstrel(int argc, char** argv, const std::function<void()>& atFirstTurn)
     }
     if (commandLine.Command != TInstanceCommand::None) {
         QCoreApplication client(argc, argv);
-        return RunInstanceCommand(commandLine, stdout, stderr);
+        InstallTranslations();
+        const int status = RunInstanceCommand(commandLine, stdout, stderr);
+        RemoveTranslations();
+        return status;
     }
 
     QApplication qtApp(argc, argv);
@@ -112,17 +133,25 @@ int RunOstrel(int argc, char** argv, const std::function<void()>& atFirstTurn)
     case TSingleInstance::TClaim::First:
         break;
     case TSingleInstance::TClaim::Forwarded:
-        std::fputs("Ostrel is already running; its window is brought forward.\n", stderr);
+        Print(stderr,
+              CommandLineText(QT_TRANSLATE_NOOP(
+                  "CommandLine", "Ostrel is already running; its window is brought forward.\n")));
         for (const std::string& option : commandLine.WindowOnly)
-            std::fprintf(stderr, "%s does not apply to the running Ostrel.\n", option.c_str());
+            Print(stderr,
+                  CommandLineText(QT_TRANSLATE_NOOP("CommandLine",
+                                                    "%1 does not apply to the running Ostrel.\n"))
+                      .arg(QString::fromStdString(option)));
         return 0;
     case TSingleInstance::TClaim::Unreachable:
-        std::fputs("Ostrel is already running.\n", stderr);
+        Print(stderr,
+              CommandLineText(QT_TRANSLATE_NOOP("CommandLine", "Ostrel is already running.\n")));
         return 1;
     case TSingleInstance::TClaim::NoPlace:
-        std::fputs("Ostrel cannot make sure that it runs only once: neither the runtime folder, "
-                   "the state folder nor the temporary folder is the user's own.\n",
-                   stderr);
+        Print(stderr, CommandLineText(QT_TRANSLATE_NOOP(
+                          "CommandLine",
+                          "Ostrel cannot make sure that it runs only once: neither the runtime "
+                          "folder, the state folder nor the temporary folder is the user's "
+                          "own.\n")));
         return 1;
     }
 

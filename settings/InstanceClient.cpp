@@ -1,5 +1,6 @@
 #include "InstanceClient.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalSocket>
@@ -89,19 +90,19 @@ int RunInstanceCommand(const TCommandLine& commandLine, std::FILE* out, std::FIL
 {
     // A status-bar module that closes the pipe ends `--watch`; that is no failure.
     std::signal(SIGPIPE, SIG_IGN);
-    QLocalSocket socket;
-    if (!TSingleInstance::ConnectToRunning(socket, folders)) {
-        std::fputs("Ostrel is not running.\n", err);
-        return 1;
-    }
-    socket.write(request(commandLine));
-    const bool watching = commandLine.Command == TInstanceCommand::Watch;
     auto print = [](std::FILE* stream, const QString& text) {
         const QByteArray bytes = text.toUtf8();
         return std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream) ==
                    static_cast<size_t>(bytes.size()) &&
                std::fflush(stream) == 0;
     };
+    QLocalSocket socket;
+    if (!TSingleInstance::ConnectToRunning(socket, folders)) {
+        print(err, QCoreApplication::translate("CommandLine", "Ostrel is not running.\n"));
+        return 1;
+    }
+    socket.write(request(commandLine));
+    const bool watching = commandLine.Command == TInstanceCommand::Watch;
     while (true) {
         while (socket.canReadLine()) {
             const QJsonObject answer = QJsonDocument::fromJson(socket.readLine(kMaxLine)).object();
@@ -132,6 +133,6 @@ int RunInstanceCommand(const TCommandLine& commandLine, std::FILE* out, std::FIL
     // The instance ended: the normal end of a watch.
     if (watching)
         return 0;
-    std::fputs("Ostrel ended before it answered.\n", err);
+    print(err, QCoreApplication::translate("CommandLine", "Ostrel ended before it answered.\n"));
     return 1;
 }

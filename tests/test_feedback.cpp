@@ -32,19 +32,29 @@ void TestFeedback::busyWhileADialWaits_data()
 {
     QTest::addColumn<int>("redial");
     QTest::addColumn<int>("failures");
+    QTest::addColumn<QByteArray>("connection");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("first attempt") << 3 << 0 << "Dialing Office, attempt 1 of 3";
-    QTest::newRow("second attempt") << 3 << 1 << "Dialing Office, attempt 2 of 3";
-    QTest::newRow("one attempt set") << 1 << 0 << "Dialing Office, attempt 1 of 1";
-    QTest::newRow("none set: one is made") << 0 << 0 << "Dialing Office, attempt 1 of 1";
+    QTest::newRow("first attempt")
+        << 3 << 0 << QByteArray("Office") << "Dialing Office, attempt 1 of 3";
+    QTest::newRow("second attempt")
+        << 3 << 1 << QByteArray("Office") << "Dialing Office, attempt 2 of 3";
+    QTest::newRow("one attempt set")
+        << 1 << 0 << QByteArray("Office") << "Dialing Office, attempt 1 of 1";
+    QTest::newRow("none set: one is made")
+        << 0 << 0 << QByteArray("Office") << "Dialing Office, attempt 1 of 1";
+    // The server's name is shown as it is, not read for the line's own placeholders.
+    QTest::newRow("name with placeholders")
+        << 3 << 0 << QByteArray("50%2 %1") << "Dialing 50%2 %1, attempt 1 of 3";
 }
 
 void TestFeedback::busyWhileADialWaits()
 {
     QFETCH(int, redial);
     QFETCH(int, failures);
+    QFETCH(QByteArray, connection);
     QFETCH(QString, shown);
     Fixture f;
+    f.script->Replies["LIST"] = {"Connections:\n" + connection + "\nHome\nMobile\n3 connections\n"};
     f.form->Ui().spnRedial->setValue(redial);
     int dials = 0;
     bool answerNow = false;

@@ -5,6 +5,7 @@
 #include "desktop/PlainText.h"
 #include "ui/WindowPlacement.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QMessageBox>
@@ -70,6 +71,9 @@ void OpenOrReport(IDialogs& dialogs, const QUrl& address)
 {
     if (address.isValid() && !address.isEmpty() && QDesktopServices::openUrl(address))
         return;
-    dialogs.ShowError("Nothing on this desktop opens " +
-                      FromQ(address.isLocalFile() ? address.toLocalFile() : address.toString()));
+    const QString target = address.isLocalFile() ? address.toLocalFile() : address.toString();
+    // Joined, not substituted: a path holding "%1" stays as it is.
+    dialogs.ShowError(
+        FromQ(QCoreApplication::translate("Dialogs", "Nothing on this desktop opens ")) +
+        FromQ(target));
 }

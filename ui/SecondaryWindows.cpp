@@ -77,7 +77,7 @@ TfrmAbout::TfrmAbout(const QString& applicationTitle, const QIcon& applicationIc
 {
     setupUi(this);
     // FormCreate: the caption from the title, the icon, and empty texts until the menu fills them.
-    setWindowTitle(QStringLiteral("About ") + applicationTitle);
+    setWindowTitle(tr("About %1").arg(applicationTitle));
     Image1->setPixmap(applicationIcon.pixmap(32, 32));
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
     for (QLabel* link : {lblWeb, lblMail}) {
@@ -163,7 +163,7 @@ void TSecondaryWindows::ShowViewer(const QString& caption, const QString& text)
     TfrmMemo& viewer = frmMemo();
     viewer.setWindowTitle(caption);
     viewer.Memo1->setPlainText(BoundShownText(text, kViewerBounds));
-    viewer.Button1->setText(QStringLiteral("Close"));
+    viewer.Button1->setText(TfrmMemo::tr("Close"));
     // Placed as every window of the program at its opening; once open, the user places it.
     if (!viewer.isVisible())
         PlaceOverOwner(viewer, m_application ? m_application->MainForm() : nullptr);
@@ -188,7 +188,7 @@ void TSecondaryWindows::ShowAbout(IDialogs& dialogs, const QString& title, const
         go->setVisible(!link->text().isEmpty());
         link->setVisible(!link->text().isEmpty());
     }
-    about.lblCopyright->setText(QStringLiteral("Written by the Ostrel developers"));
+    about.lblCopyright->setText(TfrmAbout::tr("Written by the Ostrel developers"));
     // Sized for these texts before it is placed.
     about.adjustSize();
     dialogs.ShowModal(about);

@@ -133,12 +133,12 @@ TBusyIndicator::TBusyIndicator(QWidget* parent) : QWidget(parent)
     bar->setTextVisible(false);
     bar->setFixedWidth(fontMetrics().averageCharWidth() * 6);
     bar->setMaximumHeight(fontMetrics().height());
-    bar->setAccessibleName(QStringLiteral("Busy"));
+    bar->setAccessibleName(tr("Busy"));
     m_bar = bar;
     m_text = new TStatusPanel(this);
     m_text->setObjectName(QStringLiteral("DialBusyText"));
     m_text->SetKeepLastClause(true);
-    m_text->setAccessibleName(QStringLiteral("Dial Progress"));
+    m_text->setAccessibleName(tr("Dial Progress"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_bar);

@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "common/Errors.h"
+#include "common/Text.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -20,7 +21,8 @@ TTrayIcon::TTrayIcon(QObject* owner, INotifyShell& shell, TApplication& applicat
         m_notifyData.uFlags |= NIF_TIP;
     m_notifyData.uCallbackMessage = WM_TRAYNOTIFY;
     if (!m_shell.Shell_NotifyIcon(NotifyIconMessage::NIM_ADD, m_notifyData))
-        throw EOutOfResources("Cannot create shell notification icon");
+        throw EOutOfResources(FromQ(
+            QCoreApplication::translate("TTrayIcon", "Cannot create shell notification icon")));
     connect(&m_application, &TApplication::OnMinimize, this, &TTrayIcon::AppMinimizeHook);
     connect(&m_application, &TApplication::OnRestore, this, &TTrayIcon::AppRestoreHook);
 }
