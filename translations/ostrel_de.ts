@@ -142,7 +142,7 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
 <context>
     <name>Dialogs</name>
     <message>
-        <location filename="../ui/Dialogs.cpp" line="+67"/>
+        <location filename="../ui/Dialogs.cpp" line="+77"/>
         <source>Nothing on this desktop opens </source>
         <translation>Kein Programm auf diesem Desktop öffnet </translation>
     </message>
@@ -543,12 +543,12 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
 <context>
     <name>TfrmMain</name>
     <message>
-        <location filename="../app/Dialer1.cpp" line="+152"/>
+        <location filename="../app/Dialer1.cpp" line="+154"/>
         <source>Version: </source>
         <translation>Version: </translation>
     </message>
     <message>
-        <location line="+72"/>
+        <location line="+80"/>
         <source>Attempt %1 of %2 failed</source>
         <translation>Versuch %1 von %2 fehlgeschlagen</translation>
     </message>
@@ -559,14 +559,69 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
         <translation>Wähle%1, Versuch %2 von %3</translation>
     </message>
     <message>
-        <location filename="../app/Dialer1Connection.cpp" line="+30"/>
-        <source>Ostrel: </source>
-        <translation>Ostrel: </translation>
-    </message>
-    <message>
-        <location line="+81"/>
+        <location filename="../app/Dialer1Connection.cpp" line="+114"/>
         <source> &lt;DISCONNECTED&gt; </source>
         <translation> &lt;GETRENNT&gt; </translation>
+    </message>
+    <message>
+        <location filename="../app/Dialer1LinkStatus.cpp" line="+107"/>
+        <source>Ostrel: not connected</source>
+        <translation>Ostrel: nicht verbunden</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Ostrel: connecting to %1</source>
+        <translation>Ostrel: verbinde mit %1</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Ostrel: attempt %1 of %2 failed</source>
+        <translation>Ostrel: Versuch %1 von %2 fehlgeschlagen</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Ostrel: dialing, attempt %1 of %2</source>
+        <translation>Ostrel: wähle, Versuch %1 von %2</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Ostrel: link up</source>
+        <translation>Ostrel: Verbindung steht</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Ostrel: link up via %1</source>
+        <translation>Ostrel: Verbindung steht über %1</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>%1 min</source>
+        <translation>%1 min</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 h %2 min</source>
+        <translation>%1 h %2 min</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Ostrel: link up for %1</source>
+        <translation>Ostrel: Verbindung steht seit %1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Ostrel: link up for %1 via %2</source>
+        <translation>Ostrel: Verbindung steht seit %1 über %2</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>Ostrel: link down</source>
+        <translation>Ostrel: keine Verbindung</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>Ostrel: connected to %1</source>
+        <translation>Ostrel: verbunden mit %1</translation>
     </message>
 </context>
 <context>
