@@ -406,6 +406,10 @@ void TConversation::HandleReply()
     if (!IsReplyComplete(FReplyLines, m_reader))
         return;
     const uint64_t epoch = m_epoch;
+    // The head of the queue is the command in flight that this reply answers. With nothing
+    // queued the reply is unasked: a follow-up of its handler goes out at once, and it is that
+    // command's reply, not this one, that takes it off the queue.
+    const bool answersHead = !FCommandQueue.empty();
     {
         const QScopedValueRollback handling(m_handlingReply, true);
         m_handlerEpoch = epoch;
@@ -430,7 +434,7 @@ void TConversation::HandleReply()
     m_laterCut = false;
     // A connection closed or a new attempt made while the handler waited ends this reply's
     // business: nothing more is sent on its behalf.
-    if (epoch != m_epoch)
+    if (epoch != m_epoch || !answersHead)
         return;
     if (!FCommandQueue.empty()) {
         // A password has done its work once answered.

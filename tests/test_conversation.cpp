@@ -255,6 +255,7 @@ private slots:
     void oneCommandInFlight();
     void emptySendResendsTheHead();
     void followUpsWaitBehindTheHead();
+    void followUpOfAnUnaskedReplyStaysInFlight();
     void markersAreNoText_data();
     void markersAreNoText();
     void closingMarker();
@@ -450,6 +451,27 @@ void TestConversation::followUpsWaitBehindTheHead()
     QCOMPARE(f.conversation.QueueTexts(), (TStringList{"WHO", "STAT"}));
     f.conversation.Received("READY\n");
     QCOMPARE(f.link.Sent.back(), std::string("STAT\r\n"));
+}
+
+// A reply that comes after the queue has emptied answers nothing queued: what its handler
+// follows up with goes out at once and stays in flight until its own reply.
+void TestConversation::followUpOfAnUnaskedReplyStaysInFlight()
+{
+    Fixture f;
+    f.greeted();
+    f.view.OnHandler = [&](TReplyHandler handler) {
+        if (handler == TReplyHandler::Stat && f.view.Runs.size() == 2)
+            f.conversation.FollowUp("LINFO");
+    };
+    f.conversation.SendCommand("STAT");
+    f.conversation.Received("DOWN\nREADY\n");
+    QVERIFY(f.conversation.CommandQueue().empty());
+    f.conversation.Received("READY\n"); // unasked, routed to the last command
+    QCOMPARE(f.conversation.QueueTexts(), TStringList{"LINFO"});
+    f.conversation.SendCommand("WHO");
+    QCOMPARE(f.link.Sent, (TStringList{"STAT\r\n", "LINFO\r\n"}));
+    f.conversation.Received("0:0\nREADY\n");
+    QCOMPARE(f.link.Sent.back(), std::string("WHO\r\n"));
 }
 
 void TestConversation::markersAreNoText_data()
