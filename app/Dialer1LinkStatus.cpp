@@ -125,8 +125,9 @@ QString tipText(const TLinkTip& tip, const QString& name)
                                   : TfrmMain::tr("Ostrel: link up via %1").arg(name);
         const int minutes = tip.OnlineSeconds / 60;
         const QString online =
-            minutes < 60 ? TfrmMain::tr("%1 min").arg(minutes)
-                         : TfrmMain::tr("%1 h %2 min").arg(minutes / 60).arg(minutes % 60);
+            minutes < 1    ? TfrmMain::tr("less than 1 min")
+            : minutes < 60 ? TfrmMain::tr("%1 min").arg(minutes)
+                           : TfrmMain::tr("%1 h %2 min").arg(minutes / 60).arg(minutes % 60);
         return name.isEmpty() ? TfrmMain::tr("Ostrel: link up for %1").arg(online)
                               : TfrmMain::tr("Ostrel: link up for %1 via %2").arg(online, name);
     }

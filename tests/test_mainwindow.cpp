@@ -474,7 +474,8 @@ void TestMainWindow::trayTipTellsTheLink_data()
         "Ostrel: link up for 59 min via Office ISDN");
     row("up, time unknown", Server::Connected, Link::Up, isdn, -1, 0,
         "Ostrel: link up via Office ISDN");
-    row("up, no name", Server::Connected, Link::Up, {}, 5, 0, "Ostrel: link up for 0 min");
+    row("up, no name", Server::Connected, Link::Up, {}, 5, 0,
+        "Ostrel: link up for less than 1 min");
     row("dialing", Server::Connected, Link::Down, isdn, -1, 2,
         "Ostrel: dialing, attempt 2 of 3: Office ISDN");
     row("dialing, no name", Server::Connected, Link::Down, {}, -1, 1,

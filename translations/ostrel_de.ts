@@ -595,6 +595,11 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
     </message>
     <message>
         <location line="+3"/>
+        <source>less than 1 min</source>
+        <translation>weniger als 1 min</translation>
+    </message>
+    <message>
+        <location line="+1"/>
         <source>%1 min</source>
         <translation>%1 min</translation>
     </message>
