@@ -5,7 +5,14 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 
 "$here/scripts/setup.sh"
-dir=$("$here/scripts/build.sh" | tail -n 1)
+# The build's own output is shown only when it fails, so that a log tells why.
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if ! "$here/scripts/build.sh" >"$log" 2>&1; then
+  cat "$log"
+  exit 1
+fi
+dir=$(tail -n 1 "$log")
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}

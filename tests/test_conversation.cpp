@@ -391,18 +391,23 @@ void TestConversation::longReadHandledInSlices()
     TStringList logged;
     TStringList rest;
     for (const std::string& event : f.view.Events) {
-        if (event.starts_with("echo ") && rest.empty())
-            echoed += (echoed.empty() ? "" : "\n") + event.substr(5);
-        else if (event.starts_with("log ") && rest.empty())
+        if (event.starts_with("echo ") && rest.empty()) {
+            if (!echoed.empty())
+                echoed += '\n';
+            echoed.append(event, 5);
+        } else if (event.starts_with("log ") && rest.empty()) {
             logged.push_back(event.substr(4));
-        else
+        } else {
             rest.push_back(event);
+        }
     }
     TStringList expectedLog;
     std::string expectedEcho;
     for (auto line = expected.cbegin(); line != expected.cend(); ++line) {
         expectedLog.push_back("READ: " + *line);
-        expectedEcho += (expectedEcho.empty() ? "" : "\n") + ShownLines(line, line + 1);
+        if (!expectedEcho.empty())
+            expectedEcho += '\n';
+        expectedEcho += ShownLines(line, line + 1);
     }
     QCOMPARE(echoed, expectedEcho);
     QCOMPARE(logged, expectedLog);

@@ -435,7 +435,8 @@ void TestWindows::linkIconsReadOnAnyPanel_data()
     QTest::addColumn<int>("size");
     for (const char* name : {"UPICON", "DOWNICON"}) {
         for (const int size : {16, 22, 24, 32, 48, 64})
-            QTest::addRow("%s at %d", name, size) << QString::fromLatin1(name) << size;
+            QTest::newRow(QStringLiteral("%1 at %2").arg(QLatin1String(name)).arg(size).toUtf8())
+                << QString::fromLatin1(name) << size;
     }
 }
 
