@@ -76,11 +76,6 @@ void Print(std::FILE* stream, const QString& text)
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
 }
 
-QString CommandLineText(const char* text)
-{
-    return QCoreApplication::translate("CommandLine", text);
-}
-
 // Ends every modal box that is open, as if the user had cancelled it.
 void CloseOpenBoxes()
 {
@@ -101,7 +96,7 @@ int RunOstrel(int argc, char** argv, const std::function<void()>& atFirstTurn)
         // Translations need an application object; this one opens no window.
         QCoreApplication helpApp(argc, argv);
         InstallTranslations();
-        Print(stdout, CommandLineText(kUsage));
+        Print(stdout, QCoreApplication::translate("CommandLine", kUsage));
         RemoveTranslations();
         return 0;
     }
@@ -134,24 +129,22 @@ int RunOstrel(int argc, char** argv, const std::function<void()>& atFirstTurn)
         break;
     case TSingleInstance::TClaim::Forwarded:
         Print(stderr,
-              CommandLineText(QT_TRANSLATE_NOOP(
-                  "CommandLine", "Ostrel is already running; its window is brought forward.\n")));
+              QCoreApplication::translate(
+                  "CommandLine", "Ostrel is already running; its window is brought forward.\n"));
         for (const std::string& option : commandLine.WindowOnly)
-            Print(stderr,
-                  CommandLineText(QT_TRANSLATE_NOOP("CommandLine",
-                                                    "%1 does not apply to the running Ostrel.\n"))
-                      .arg(QString::fromStdString(option)));
+            Print(stderr, QCoreApplication::translate("CommandLine",
+                                                      "%1 does not apply to the running Ostrel.\n")
+                              .arg(QString::fromStdString(option)));
         return 0;
     case TSingleInstance::TClaim::Unreachable:
-        Print(stderr,
-              CommandLineText(QT_TRANSLATE_NOOP("CommandLine", "Ostrel is already running.\n")));
+        Print(stderr, QCoreApplication::translate("CommandLine", "Ostrel is already running.\n"));
         return 1;
     case TSingleInstance::TClaim::NoPlace:
-        Print(stderr, CommandLineText(QT_TRANSLATE_NOOP(
+        Print(stderr, QCoreApplication::translate(
                           "CommandLine",
                           "Ostrel cannot make sure that it runs only once: neither the runtime "
                           "folder, the state folder nor the temporary folder is the user's "
-                          "own.\n")));
+                          "own.\n"));
         return 1;
     }
 

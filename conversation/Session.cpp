@@ -242,12 +242,13 @@ void TLinkSession::DialReply()
         m_link.SetDialing(failed);
     }
     FDialAttempts = dial.Attempts;
-    if (!again)
+    if (!again) {
         m_link.SetDialing(std::nullopt);
-    if (!dial.Succeeded && dial.Next.empty())
-        m_link.Notice(dial.Errors.empty() ? "Dial failed" : "Dial failed: " + dial.Errors.back());
-    if (!again)
+        if (!dial.Succeeded)
+            m_link.Notice(dial.Errors.empty() ? "Dial failed"
+                                              : "Dial failed: " + dial.Errors.back());
         m_link.DialFinished(dial.Succeeded, dial.Errors);
+    }
     // The boxes wait in loops of their own; the selection for a redial is read before them.
     for (const std::string& error : dial.Errors)
         m_link.ShowError(error);

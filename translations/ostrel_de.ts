@@ -97,21 +97,21 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
 </translation>
     </message>
     <message>
-        <location line="+97"/>
+        <location line="+92"/>
         <source>Ostrel is already running; its window is brought forward.
 </source>
         <translation>Ostrel läuft bereits; sein Fenster wird nach vorn geholt.
 </translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+3"/>
         <source>%1 does not apply to the running Ostrel.
 </source>
         <translation>%1 gilt nicht für das laufende Ostrel.
 </translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+5"/>
         <source>Ostrel is already running.
 </source>
         <translation>Ostrel läuft bereits.

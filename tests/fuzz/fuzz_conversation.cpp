@@ -14,6 +14,7 @@
 #include "conversation/Limits.h"
 #include "conversation/LinkClient.h"
 #include "conversation/Replies.h"
+#include "platform/ClientSocket.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -387,7 +388,7 @@ private:
     uint64_t m_repliesAtSend = 0;
     size_t m_flooded = 0;
     // A read as the socket hands it over, and what all floods of one input may send.
-    static constexpr size_t kReadSize = 64 * 1024 / kLimitScale;
+    static constexpr size_t kReadSize = size_t(kReadBufferSize) / kLimitScale;
     static constexpr size_t kFloodBudget = 3 * kMaxReplyBytes;
 };
 
