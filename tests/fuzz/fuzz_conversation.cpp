@@ -17,9 +17,11 @@
 #include "platform/ClientSocket.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -100,8 +102,7 @@ public:
         m_link.setTransport(this);
         m_link.setPrompt(this);
         connect(&m_link, &LinkClient::echo, this, [this](const QString& text) { echoed(text); });
-        connect(&m_link, &LinkClient::logLine, this,
-                [this](const QString& line) { logged(line.toStdString()); });
+        connect(&m_link, &LinkClient::logLine, this, [this](const QString& line) { logged(line); });
         connect(&m_link, &LinkClient::errorShown, this, [this](const QString& text) { box(text); });
         connect(&m_link, &LinkClient::informationShown, this,
                 [this](const QString& text) { box(text); });
@@ -184,11 +185,17 @@ private:
             fail("too many echoed lines");
     }
 
-    void logged(const std::string& line)
+    void logged(const QString& text)
     {
-        // Every line of a flood is written by the same rule: a sample of them is checked.
-        if (++m_logLines > 256 && m_logLines % 64 != 0)
+        // A flood repeats a few lines many times: each different line is checked once.
+        if (m_logChecked.size() < kMaxCheckedLines) {
+            if (m_logChecked.contains(text))
+                return;
+            m_logChecked.insert(text);
+        } else if (++m_logSampled % 64 != 0) {
             return;
+        }
+        const std::string line = text.toStdString();
         if (!m_passwordGiven && line.find(kPassword) != std::string::npos)
             fail("the password logged");
         const std::string kept = LogMessageText(line);
@@ -232,7 +239,12 @@ private:
         }
         case 1: { // a flood: a piece repeated, in reads of 64 KiB
             const std::string_view piece = m_in.Bytes(1 + m_in.Byte() % 64);
-            // Past the reply bound, within a budget per input so that every run ends soon.
+            // Measured as the reply bound measures it, each line costing its bytes and its
+            // keep: up to half as far again past the bound, within a budget per input, so that
+            // a flood of empty lines costs no more time than one of text and every run ends soon.
+            const size_t pieceCost =
+                piece.size() +
+                kReplyLineCost * size_t(std::count(piece.begin(), piece.end(), '\n'));
             const size_t total =
                 std::min<size_t>(size_t{m_in.Byte()} << 10, 3 * kMaxReplyBytes / 2);
             if (!m_open || piece.empty() || m_flooded + total > kFloodBudget)
@@ -241,8 +253,9 @@ private:
             std::string read;
             while (read.size() < kReadSize)
                 read += piece;
+            const size_t readCost = read.size() / piece.size() * pieceCost;
             // The socket hands over the next read once the last one has been handled.
-            for (size_t sent = 0; sent < total && m_open; sent += read.size()) {
+            for (size_t sent = 0; sent < total && m_open; sent += readCost) {
                 while (conversation().WaitsForNextTurn())
                     conversation().EventLoopTurned();
                 m_link.HandleReceived(read);
@@ -383,16 +396,29 @@ private:
     bool m_awaiting = false;
     bool m_resending = false;
     int m_boxDepth = 0;
-    size_t m_logLines = 0;
+    QSet<QString> m_logChecked;
+    size_t m_logSampled = 0;
     std::string m_inFlight;
     uint64_t m_repliesAtSend = 0;
     size_t m_flooded = 0;
-    // A read as the socket hands it over, and what all floods of one input may send.
+    // A read as the socket hands it over, and what all floods of one input may send (measured
+    // as the reply bound measures).
     static constexpr size_t kReadSize = size_t(kReadBufferSize) / kLimitScale;
     static constexpr size_t kFloodBudget = 3 * kMaxReplyBytes;
+    // Different log lines remembered; past them a sample is checked.
+    static constexpr qsizetype kMaxCheckedLines = 4096;
 };
 
 } // namespace
+
+// Floods free much memory per input. With the default quarantine of 256 MB most blocks came
+// from fresh pages (faulting them in was a large part of the profile) and the process grew to
+// 560 MB in half a minute; with 16 MB it stays near 120 MB. A use after free is still caught
+// while the block is among the last 16 MB freed.
+extern "C" const char* __asan_default_options()
+{
+    return "quarantine_size_mb=16";
+}
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
