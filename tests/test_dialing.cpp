@@ -106,7 +106,8 @@ void TestDialing::errorLinesEachGetABox()
 }
 
 // While the box of a failed attempt waits for the user, nothing is dialled: the line says that
-// the attempt failed and its bar stands still; the next attempt shows once the box is gone.
+// the attempt failed and its running bar is gone; the next attempt, and the bar, show once the
+// box is gone.
 void TestDialing::dialLineWhileTheErrorBoxWaits()
 {
     Fixture f;
@@ -116,16 +117,20 @@ void TestDialing::dialLineWhileTheErrorBoxWaits()
     QString lineInBox;
     bool barRunsInBox = true;
     QString lineAfter;
+    bool barRunsAfter = false;
     f.dialogs.AnswerWhen = [&] {
         lineInBox = f.form->Ui().DialBusy->Text();
         const auto* bar = f.form->Ui().DialBusy->findChild<QProgressBar*>();
-        barRunsInBox = bar && bar->maximum() == 0;
+        barRunsInBox = bar && bar->isVisibleTo(f.form->Ui().DialBusy);
         return true;
     };
     QObject::connect(&f.form->Link(), &LinkClient::dialingChanged, &f.form->Link(), [&] {
         if (f.form->Link().dialing() && !f.form->Link().dialFailed() &&
-            f.form->Link().dialAttempt() == 2)
+            f.form->Link().dialAttempt() == 2) {
             lineAfter = f.form->Ui().DialBusy->Text();
+            const auto* bar = f.form->Ui().DialBusy->findChild<QProgressBar*>();
+            barRunsAfter = bar && bar->isVisibleTo(f.form->Ui().DialBusy);
+        }
     });
     f.form->Ui().btnDial->click();
     QVERIFY(settle(f, 5));
@@ -133,6 +138,7 @@ void TestDialing::dialLineWhileTheErrorBoxWaits()
     QCOMPARE(lineInBox, QStringLiteral("Attempt 1 of 3 failed"));
     QVERIFY(!barRunsInBox);
     QCOMPARE(lineAfter, QStringLiteral("Dialing Office, attempt 2 of 3"));
+    QVERIFY(barRunsAfter);
 }
 
 void TestDialing::successInAnyLetterCase()

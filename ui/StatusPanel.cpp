@@ -134,6 +134,10 @@ TBusyIndicator::TBusyIndicator(QWidget* parent) : QWidget(parent)
     bar->setFixedWidth(fontMetrics().averageCharWidth() * 6);
     bar->setMaximumHeight(fontMetrics().height());
     bar->setAccessibleName(tr("Busy"));
+    // A stopped bar goes, and the text stays where it was.
+    QSizePolicy barPolicy = bar->sizePolicy();
+    barPolicy.setRetainSizeWhenHidden(true);
+    bar->setSizePolicy(barPolicy);
     m_bar = bar;
     m_text = new TStatusPanel(this);
     m_text->setObjectName(QStringLiteral("DialBusyText"));
@@ -152,7 +156,7 @@ TBusyIndicator::TBusyIndicator(QWidget* parent) : QWidget(parent)
 
 void TBusyIndicator::ShowBusy(const QString& text, bool running)
 {
-    m_bar->setRange(0, running ? 0 : 1);
+    m_bar->setVisible(running);
     m_text->setText(text);
     setToolTip(PlainToolTip(text));
     show();

@@ -55,7 +55,7 @@ class TBusyIndicator final : public QWidget
 public:
     explicit TBusyIndicator(QWidget* parent = nullptr);
 
-    // A bar that stops says the wait is the user's, not the server's.
+    // Without the running bar the wait is the user's, not the server's.
     void ShowBusy(const QString& text, bool running = true);
     void ClearBusy();
     QString Text() const;
