@@ -60,8 +60,8 @@ struct Input
     }
 };
 
-// The password held. Unless the server's own text holds it (the fuzzer learns it from the
-// comparisons it sees), it may appear nowhere.
+// The password held. Unless the input holds it (the fuzzer learns it from the comparisons it
+// sees) or the server's text does, across reads, it may appear nowhere.
 constexpr std::string_view kPassword = "Zq7-secret-pw";
 
 // What a log line may not hold raw: line ends, C0 but tab, DEL, C1, U+2028/9 and the
@@ -165,6 +165,18 @@ public:
     }
 
 private:
+    // What the server sends, also watched for the password: it may come in pieces.
+    void received(std::string_view bytes)
+    {
+        if (!m_passwordGiven) {
+            m_receivedTail += bytes;
+            m_passwordGiven = m_receivedTail.find(kPassword) != std::string::npos;
+            if (m_receivedTail.size() >= kPassword.size())
+                m_receivedTail.erase(0, m_receivedTail.size() - (kPassword.size() - 1));
+        }
+        m_link.HandleReceived(bytes);
+    }
+
     void echoed(const QString& text)
     {
         if (!m_passwordGiven &&
@@ -234,7 +246,7 @@ private:
         case 0: { // a read of up to 255 bytes
             const std::string_view bytes = m_in.Bytes(m_in.Byte());
             if (m_open)
-                m_link.HandleReceived(bytes);
+                received(bytes);
             break;
         }
         case 1: { // a flood: a piece repeated, in reads of 64 KiB
@@ -258,7 +270,7 @@ private:
             for (size_t sent = 0; sent < total && m_open; sent += readCost) {
                 while (conversation().WaitsForNextTurn())
                     conversation().EventLoopTurned();
-                m_link.HandleReceived(read);
+                received(read);
             }
             break;
         }
@@ -388,7 +400,8 @@ private:
     }
 
     Input& m_in;
-    const bool m_passwordGiven;
+    bool m_passwordGiven;
+    std::string m_receivedTail;
     LinkClient m_link;
     bool m_open = false;
     bool m_attempting = false;
