@@ -1,10 +1,21 @@
 #pragma once
 
-// Where the settings targets keep their stores' files: a folder of their own, in memory when it
-// can be, since every save is synced to its disk.
+// Where the targets that write files keep them: a folder of their own, in memory when it can
+// be, since every save and every trim of the log is synced to its disk.
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
+
+inline const std::string& FuzzFolder();
+
+// A run that ends takes its folder with it; one that crashed leaves it to look at.
+inline void RemoveFuzzFolder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(FuzzFolder(), ignored);
+}
 
 inline const std::string& FuzzFolder()
 {
@@ -14,8 +25,15 @@ inline const std::string& FuzzFolder()
         const char* made = ::mkdtemp(inMemory);
         if (!made)
             made = ::mkdtemp(pattern);
-        return std::string(made ? made : "/tmp");
+        if (!made) {
+            std::perror("no folder for the fuzz target's files");
+            std::abort();
+        }
+        return std::string(made);
     }();
+    // Registered once the path is made, so that it runs before the path is destroyed.
+    static const bool removedAtExit = std::atexit(RemoveFuzzFolder) == 0;
+    (void)removedAtExit;
     return path;
 }
 

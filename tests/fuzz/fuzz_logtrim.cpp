@@ -1,6 +1,7 @@
 // An activity log of arbitrary content and size, opened (and trimmed) and written to: opening
 // keeps a tail of the old content that starts at the line the trim rule names, and the lines
 // written after it end the log.
+#include "FuzzFolder.h"
 #include "platform/ActivityLog.h"
 
 #include <QDateTime>
@@ -9,19 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace {
-
-std::string folder()
-{
-    static const std::string path = [] {
-        char pattern[] = "/tmp/ostrel-fuzz-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        return std::string(made ? made : "/tmp");
-    }();
-    return path;
-}
 
 std::string readFile(const std::string& path)
 {
@@ -61,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         while (old.size() < logSize)
             old.append(pattern, 0, std::min(pattern.size(), logSize - old.size()));
     }
-    const std::string path = folder() + "/ostrel.log";
+    const std::string path = FuzzFolder() + "/ostrel.log";
     writeFile(path, old);
 
     static const QDateTime moment(QDate(2026, 12, 17), QTime(1, 2, 3));
