@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <string_view>
 #include <sys/file.h>
@@ -108,12 +109,8 @@ void copyNewerHalf(int from, int to)
     for (off_t end = boundary; end > 0 && start == 0;) {
         const off_t begin = std::max<off_t>(0, end - static_cast<off_t>(chunk.size()));
         preadAll(from, chunk.data(), static_cast<size_t>(end - begin), begin);
-        for (off_t i = end - begin; i > 0; --i) {
-            if (chunk[static_cast<size_t>(i - 1)] == '\n') {
-                start = begin + i;
-                break;
-            }
-        }
+        if (const void* lineEnd = ::memrchr(chunk.data(), '\n', static_cast<size_t>(end - begin)))
+            start = begin + (static_cast<const char*>(lineEnd) - chunk.data()) + 1;
         end = begin;
     }
     char last = '\n';

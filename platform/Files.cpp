@@ -2,6 +2,7 @@
 
 #include "Paths.h"
 
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -254,7 +255,8 @@ int ReadWholeFile(const std::string& path, std::string& bytes)
         error = EACCES; // the owner's wish, which root's reads honour as well
     if (error == 0)
         bytes.reserve(static_cast<size_t>(info.st_size));
-    std::vector<char> chunk(error == 0 ? 1 << 20 : 0);
+    // On the stack: a megabyte filled with zeros for each file cost more than reading it.
+    std::array<char, 64 * 1024> chunk;
     while (error == 0) {
         const ssize_t got = ::read(fd, chunk.data(), chunk.size());
         if (got < 0 && errno == EINTR)
