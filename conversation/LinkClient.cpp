@@ -9,8 +9,6 @@
 
 #include <QMetaMethod>
 
-// The conversation's and the session's counterpart: the socket they send on, and the link's
-// state they report to.
 // The conversation's counterpart: the socket (or stand-in) it sends on, and the link that shows
 // what it reads and runs the handlers of its replies. It holds the conversation and the session.
 class LinkClient::Engine final : public IConversationLink, public IConversationView
@@ -22,13 +20,7 @@ public:
 
     // IConversationLink
     bool IsOpen() const override { return m_link.IsOpen(); }
-    void Send(const std::string& bytes) override
-    {
-        if (m_link.m_transport)
-            m_link.m_transport->Send(bytes);
-        else
-            m_link.Socket1->SendText(bytes);
-    }
+    void Send(const std::string& bytes) override { m_link.m_transport->Send(bytes); }
 
     // IConversationView
     void Echo(const std::string& text) override { emit m_link.echo(ToQ(text)); }
@@ -60,6 +52,22 @@ public:
 
 namespace {
 
+// The link's own transport: its socket, whose events reach the link through its signals.
+class SocketTransport final : public ILinkTransport
+{
+public:
+    explicit SocketTransport(TClientSocket& socket) : m_socket(socket) {}
+
+    bool IsOpen() const override { return m_socket.Active(); }
+    void Send(const std::string& bytes) override { m_socket.SendText(bytes); }
+    void Open() override { m_socket.Open(); }
+    void Close() override { m_socket.Close(); }
+    bool ClosedByPeer() const override { return m_socket.ClosedByPeer(); }
+
+private:
+    TClientSocket& m_socket;
+};
+
 // Text for a property: bytes shown as the widgets show them.
 QString shown(const std::string& bytes)
 {
@@ -77,7 +85,9 @@ std::string bounded(std::string_view text)
 
 LinkClient::LinkClient(QObject* parent)
     : QObject(parent), Socket1(new TClientSocket(this)), m_engine(std::make_unique<Engine>(*this)),
-      m_conversation(m_engine->Conversation), m_session(m_engine->Session), m_poll(&m_ownPoll)
+      m_conversation(m_engine->Conversation), m_session(m_engine->Session), m_poll(&m_ownPoll),
+      m_socketTransport(std::make_unique<SocketTransport>(*Socket1)),
+      m_transport(m_socketTransport.get())
 {
     Socket1->setObjectName(QStringLiteral("Socket1"));
     connect(Socket1, &TClientSocket::Connected, this,
@@ -136,7 +146,7 @@ void LinkClient::ReportFailure(const std::string& text)
 
 bool LinkClient::IsOpen() const
 {
-    return m_transport ? m_transport->IsOpen() : Socket1->Active();
+    return m_transport->IsOpen();
 }
 
 QString LinkClient::connection() const
@@ -385,10 +395,7 @@ void LinkClient::StopPoll()
 
 void LinkClient::CloseConnection()
 {
-    if (m_transport)
-        m_transport->Close();
-    else
-        Socket1->Close();
+    m_transport->Close();
 }
 
 void LinkClient::Notice(const std::string& text)
@@ -432,10 +439,7 @@ void LinkClient::ConnectToServer()
     m_server = shown(server + ":" + portText);
     emit serverChanged(m_server);
     SetServerState(ServerState::Connecting);
-    if (m_transport)
-        m_transport->Open();
-    else
-        Socket1->Open();
+    m_transport->Open();
 }
 
 void LinkClient::connectToServer()
@@ -562,7 +566,7 @@ void LinkClient::HandleReceived(std::string_view bytes)
 void LinkClient::Socket1Disconnect()
 {
     // The peer's last words come before its leaving.
-    if (m_transport ? m_transport->ClosedByPeer() : Socket1->ClosedByPeer())
+    if (m_transport->ClosedByPeer())
         m_conversation.StreamEnded();
     Poll().stop();
     SetDialing(std::nullopt);

@@ -117,7 +117,10 @@ public:
     void setPrompt(ILinkPrompt* prompt) { m_prompt = prompt; }
     void setPollTimer(QTimer* timer);
     // Talks on `transport` instead of the socket; none: the socket.
-    void setTransport(ILinkTransport* transport) { m_transport = transport; }
+    void setTransport(ILinkTransport* transport)
+    {
+        m_transport = transport ? transport : m_socketTransport.get();
+    }
     QTimer* pollTimer() const { return m_poll; }
 
     const Options& options() const { return m_options; }
@@ -305,6 +308,8 @@ private:
     QPointer<QTimer> m_poll;
     TActivityLog* m_log = nullptr;
     ILinkPrompt* m_prompt = nullptr;
+    std::unique_ptr<ILinkTransport> m_socketTransport;
+    // The socket's transport or a stand-in; never null.
     ILinkTransport* m_transport = nullptr;
     Options m_options;
 
