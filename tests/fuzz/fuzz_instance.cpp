@@ -12,6 +12,7 @@
 #include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QLocalSocket>
 
 #include <cstdint>
@@ -118,10 +119,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 100);
             answer += client.readAll();
         }
-        for (const QByteArray& line : answer.split('\n')) {
+        // A line that the wait's end (or a client too slow to read) cut short is not judged.
+        const qsizetype judged = answer.lastIndexOf('\n') + 1;
+        bool exited = false;
+        for (const QByteArray& line : answer.first(judged).split('\n')) {
             if (line.isEmpty())
                 continue;
-            if (!QJsonDocument::fromJson(line).isObject())
+            const QJsonDocument message = QJsonDocument::fromJson(line);
+            // Objects, and nothing after the exit code.
+            if (!message.isObject() || exited)
+                fail();
+            const QJsonValue exitCode = message.object().value(QStringLiteral("exit"));
+            exited = !exitCode.isUndefined();
+            if (exited && !exitCode.isDouble())
                 fail();
         }
     }
