@@ -12,7 +12,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include <memory>
+#include <algorithm>
 
 Q_DECLARE_METATYPE(TStringList)
 
@@ -91,13 +91,6 @@ struct Fixture
         link.Sent.clear();
         view.Events.clear();
         view.Runs.clear();
-    }
-    TStringList handlers() const
-    {
-        TStringList names;
-        for (const auto& run : view.Runs)
-            names.push_back(std::to_string(int(run.Handler)));
-        return names;
     }
     RecordingLink link;
     RecordingView view;
@@ -661,21 +654,21 @@ void TestConversation::replyEndingDuringABoxIsHandledAfterIt_data()
     QTest::addColumn<bool>("resend");
     QTest::addColumn<QList<QByteArray>>("reads");    // before the box
     QTest::addColumn<QList<QByteArray>>("boxReads"); // while it is open
-    QTest::addColumn<QStringList>("runs");           // handler: reply, in order
+    QTest::addColumn<QStringList>("runs");           // the handler's replies, in order
     QTest::addColumn<QStringList>("sent");
 
     const QList<QByteArray> none;
     QTest::newRow("unasked reply")
         << QByteArray("KILL") << false << QList<QByteArray>{"ok\nREADY\n"}
-        << QList<QByteArray>{"unasked\nREADY\n"} << QStringList{"8: ok READY", "8: unasked READY"}
+        << QList<QByteArray>{"unasked\nREADY\n"} << QStringList{"ok READY", "unasked READY"}
         << QStringList{"KILL", "STAT"};
     QTest::newRow("command sent once more")
         << QByteArray("WHO") << true << QList<QByteArray>{"c1\nREADY\n"}
-        << QList<QByteArray>{"c2\nREADY\n"} << QStringList{"14: c1 READY", "14: c2 READY"}
+        << QList<QByteArray>{"c2\nREADY\n"} << QStringList{"c1 READY", "c2 READY"}
         << QStringList{"WHO", "WHO", "STAT"};
     QTest::newRow("lines after a held READY")
         << QByteArray("WHO") << false << QList<QByteArray>{"c1\nREADY", "\nx\nREADY\n"} << none
-        << QStringList{"14: c1 READY", "14: x READY"} << QStringList{"WHO", "STAT"};
+        << QStringList{"c1 READY", "x READY"} << QStringList{"WHO", "STAT"};
 }
 
 void TestConversation::replyEndingDuringABoxIsHandledAfterIt()
@@ -698,14 +691,16 @@ void TestConversation::replyEndingDuringABoxIsHandledAfterIt()
         QTimer::singleShot(0, [&] {
             for (const QByteArray& read : boxReads)
                 f.conversation.Received(read.toStdString());
-        });
-        QTimer::singleShot(0, [&] {
-            QTRY_VERIFY_WITH_TIMEOUT(f.view.saw("log READ: READY") &&
-                                         !f.conversation.ReadPending() &&
-                                         !f.conversation.WaitsForQuietTime() &&
-                                         f.view.Events.back().rfind("status READY", 0) == 0,
-                                     kWait);
+            // The box closes whether or not the reads settle, so that a failure cannot hang.
+            const bool settled = QTest::qWaitFor(
+                [&] {
+                    return f.view.saw("log READ: READY") && !f.conversation.ReadPending() &&
+                           !f.conversation.WaitsForQuietTime() &&
+                           f.view.Events.back().starts_with("status READY");
+                },
+                kWait);
             box.answer();
+            QVERIFY(settled);
         });
         box.open();
         f.conversation.FollowUp("STAT");
@@ -718,10 +713,11 @@ void TestConversation::replyEndingDuringABoxIsHandledAfterIt()
     QTRY_COMPARE_WITH_TIMEOUT(f.view.Runs.size(), size_t(runs.size()), kWait);
     QStringList seen;
     for (const auto& run : f.view.Runs) {
-        QString text = QString::number(int(run.Handler)) + ':';
+        QCOMPARE(run.Handler, handled);
+        QStringList reply;
         for (const std::string& line : run.Reply)
-            text += ' ' + QString::fromStdString(line);
-        seen << text;
+            reply << QString::fromStdString(line);
+        seen << reply.join(' ');
     }
     QCOMPARE(seen, runs);
     QStringList wire;
@@ -973,9 +969,11 @@ void TestConversation::statApplied()
         f.answer({}, "3761\nREADY\n"); // CTIME
     }
     // The hang-up's own "STAT" is answered.
-    const std::string command = disconnectAfterKill ? (f.answer("KILL", "ok\nREADY\n"), "")
-                                : connectSequence   ? ""
-                                                    : "STAT";
+    std::string command = connectSequence ? "" : "STAT";
+    if (disconnectAfterKill) {
+        f.answer("KILL", "ok\nREADY\n");
+        command.clear();
+    }
     QCOMPARE(f.session().DisconnectAfterKill(), disconnectAfterKill);
     f.events.clear();
     f.transport.Sent.clear();
@@ -984,7 +982,7 @@ void TestConversation::statApplied()
     QCOMPARE(f.polling(), polling);
     QCOMPARE(f.session().DialAttempts(), attempts);
     // A close keeps the state shown; otherwise it is the reply's.
-    const std::string state = disconnectAfterKill ? "UP" : reply.startsWith("UP") ? "UP" : "DOWN";
+    const std::string state = disconnectAfterKill || reply.startsWith("UP") ? "UP" : "DOWN";
     QCOMPARE(f.session().LinkState(), state);
 }
 
@@ -1099,6 +1097,7 @@ void TestConversation::replyPastItsBoundStaysBounded()
         f.conversation.Received(longLine + "\n");
         f.conversation.Received("s\n");
         f.conversation.FinishReads();
+        f.view.Events.clear(); // the view's own record of each megabyte line is not the test's
     }
     size_t held = 0;
     for (const std::string& line : f.conversation.ReplyLines())

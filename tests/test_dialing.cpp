@@ -114,22 +114,25 @@ void TestDialing::dialLineWhileTheErrorBoxWaits()
     f.form->Ui().spnRedial->setValue(3);
     f.script->Replies["DIAL:Office"] = {"ERROR: line busy\n", "Connected to Office\n"};
     QVERIFY(f.login(3));
+    TBusyIndicator* busy = f.form->Ui().DialBusy;
+    const auto barRuns = [busy] {
+        const auto* bar = busy->findChild<QProgressBar*>();
+        return bar && bar->isVisibleTo(busy);
+    };
     QString lineInBox;
     bool barRunsInBox = true;
     QString lineAfter;
     bool barRunsAfter = false;
     f.dialogs.AnswerWhen = [&] {
-        lineInBox = f.form->Ui().DialBusy->Text();
-        const auto* bar = f.form->Ui().DialBusy->findChild<QProgressBar*>();
-        barRunsInBox = bar && bar->isVisibleTo(f.form->Ui().DialBusy);
+        lineInBox = busy->Text();
+        barRunsInBox = barRuns();
         return true;
     };
     QObject::connect(&f.form->Link(), &LinkClient::dialingChanged, &f.form->Link(), [&] {
         if (f.form->Link().dialing() && !f.form->Link().dialFailed() &&
             f.form->Link().dialAttempt() == 2) {
-            lineAfter = f.form->Ui().DialBusy->Text();
-            const auto* bar = f.form->Ui().DialBusy->findChild<QProgressBar*>();
-            barRunsAfter = bar && bar->isVisibleTo(f.form->Ui().DialBusy);
+            lineAfter = busy->Text();
+            barRunsAfter = barRuns();
         }
     });
     f.form->Ui().btnDial->click();

@@ -57,14 +57,13 @@ void TestFeedback::busyWhileADialWaits()
     f.script->Replies["LIST"] = {"Connections:\n" + connection + "\nHome\nMobile\n3 connections\n"};
     f.form->Ui().spnRedial->setValue(redial);
     int dials = 0;
-    bool answerNow = false;
     f.server.Responder = [&, s = f.script](const QByteArray& command) -> QByteArray {
         if (!command.startsWith("DIAL:"))
             return (*s)(command);
-        // The dials that fail answer at once; the next one waits until the test answers.
+        // The dials that fail answer at once; the next one is never answered, so it waits.
         if (++dials <= failures)
             return "ERROR: no carrier\nREADY\n";
-        return answerNow ? "Connected to Office\nREADY\n" : QByteArray();
+        return {};
     };
     QVERIFY(f.login(3));
     TBusyIndicator* busy = f.form->Ui().DialBusy;

@@ -46,6 +46,7 @@ QList<QByteArray> withoutStamps(const QByteArray& log)
 void runSession(TSession& session)
 {
     QTemporaryDir folder;
+    QVERIFY(folder.isValid());
     const QString ini = folder.filePath(QStringLiteral("ostrel.ini"));
     {
         ConversationFixture f({QStringLiteral("/f"), ini});

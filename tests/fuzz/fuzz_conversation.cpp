@@ -5,15 +5,14 @@
 // loop between the slices of a read and the end of a held "READY"'s quiet time. The boxes and
 // the password prompt let more happen while they are open. Time is the input's: the engine's
 // timers fire when it says. Checked: one command in flight at a time, every command line ends
-// once and is bounded, the reply bound, no handler inside another, the greeting handled once per
-// attempt, reads all handled whenever they may be; and of what the user sees and the log keeps:
-// no password, bounded lines, and no log line that could break or reorder the log.
+// once and is bounded, the reply bound, reads all handled whenever they may be; and of what the
+// user sees and the log keeps: no password, bounded lines, and no log line that could break or
+// reorder the log.
 #include "common/Common.h"
 #include "common/LogText.h"
 #include "common/ShownText.h"
 #include "conversation/Limits.h"
 #include "conversation/LinkClient.h"
-#include "conversation/Replies.h"
 #include "platform/ClientSocket.h"
 
 #include <QCoreApplication>
