@@ -34,9 +34,7 @@ void TConversation::BeginAttempt()
     FCommandQueue.assign(1, FCurrentCommand);
     DropReads();
     m_laterReplies.clear();
-    m_laterLines = TStringList();
-    m_laterBytes = 0;
-    m_laterCut = false;
+    ClearLaterLines();
     m_reader.Reset();
     m_quiet.stop();
     ++m_attempts;
@@ -53,9 +51,7 @@ void TConversation::ConnectionClosed()
 {
     ++m_epoch;
     m_laterReplies.clear();
-    m_laterLines = TStringList();
-    m_laterBytes = 0;
-    m_laterCut = false;
+    ClearLaterLines();
     m_quiet.stop();
     AttemptFailed();
     // Nothing reads what the closed connection sent any more: its memory goes now.
@@ -95,9 +91,7 @@ void TConversation::MarkClosing()
 void TConversation::Reset()
 {
     m_laterReplies.clear();
-    m_laterLines = TStringList();
-    m_laterBytes = 0;
-    m_laterCut = false;
+    ClearLaterLines();
     ClearReply();
     DropReads();
     FCommandQueue.clear();
@@ -323,29 +317,23 @@ void TConversation::HandleSlice(size_t maxLines, size_t maxBytes, size_t& lines,
             // Lines that the page would drop again at once are not added at all.
             const size_t firstShown =
                 FReadLines.size() > size_t{kMaxEchoLines} ? FReadLines.size() - kMaxEchoLines : 0;
-            const auto begin = FReadLines.cbegin();
-            const std::span<const std::string> slice =
-                std::span(FReadLines).subspan(first, last - first);
+            auto from = FReadLines.cbegin() + ptrdiff_t(first);
+            auto to = FReadLines.cbegin() + ptrdiff_t(last);
+            TStringList masked;
             const std::string_view command = FCurrentCommand.RoutedText();
             if (IsPasswordCommand(command)) {
                 // The server may repeat the password back: what is shown and kept masks it.
-                TStringList masked;
-                masked.reserve(slice.size());
-                for (const std::string& line : slice)
-                    masked.push_back(MaskPassword(line, command));
-                const size_t skip = std::max(first, firstShown) - first;
-                if (last > firstShown)
-                    m_view.Echo(ShownLines(masked.cbegin() + ptrdiff_t(skip), masked.cend()));
-                m_view.LogLines("READ: ", masked);
-                if (readEnds)
-                    m_view.ShowStatus(masked.back());
-            } else {
-                if (last > firstShown)
-                    m_view.Echo(ShownLines(begin + std::max(first, firstShown), begin + last));
-                m_view.LogLines("READ: ", slice);
-                if (readEnds)
-                    m_view.ShowStatus(FReadLines.back());
+                masked.reserve(last - first);
+                for (auto line = from; line != to; ++line)
+                    masked.push_back(MaskPassword(*line, command));
+                from = masked.cbegin();
+                to = masked.cend();
             }
+            if (last > firstShown)
+                m_view.Echo(ShownLines(from + ptrdiff_t(std::max(first, firstShown) - first), to));
+            m_view.LogLines("READ: ", std::span<const std::string>(from, to));
+            if (readEnds)
+                m_view.ShowStatus(*(to - 1));
         }
     }
     lines += last - first;
@@ -393,14 +381,9 @@ void TConversation::HandleReply()
         if (!IsReplyComplete(m_laterLines, m_reader))
             return;
         if (m_laterReplies.size() < kMaxLaterReplies) {
-            const TReplyHandler handler = FCurrentCommand.Is(TCommand::TKind::Connect)
-                                              ? TReplyHandler::Greeting
-                                              : RouteReply(FCurrentCommand.RoutedText());
-            m_laterReplies.push_back({handler, std::move(m_laterLines)});
+            m_laterReplies.push_back({CurrentHandler(), std::move(m_laterLines)});
         }
-        m_laterLines = TStringList();
-        m_laterBytes = 0;
-        m_laterCut = false;
+        ClearLaterLines();
         return;
     }
     if (!IsReplyComplete(FReplyLines, m_reader))
@@ -413,9 +396,7 @@ void TConversation::HandleReply()
     {
         const QScopedValueRollback handling(m_handlingReply, true);
         m_handlerEpoch = epoch;
-        RunHandler(FCurrentCommand.Is(TCommand::TKind::Connect)
-                       ? TReplyHandler::Greeting
-                       : RouteReply(FCurrentCommand.RoutedText()));
+        RunHandler(CurrentHandler());
         // Replies that ended while it waited in a box, as if they had come after it.
         while (!m_laterReplies.empty() && epoch == m_epoch) {
             TLaterReply later = std::move(m_laterReplies.front());
@@ -429,9 +410,7 @@ void TConversation::HandleReply()
     // The start of a reply that had not ended yet goes on from where it is, as if read now.
     for (const std::string& line : m_laterLines)
         addBounded(FReplyLines, m_replyBytes, m_replyCut, line);
-    m_laterLines = TStringList();
-    m_laterBytes = 0;
-    m_laterCut = false;
+    ClearLaterLines();
     // A connection closed or a new attempt made while the handler waited ends this reply's
     // business: nothing more is sent on its behalf.
     if (epoch != m_epoch || !answersHead)
@@ -446,6 +425,20 @@ void TConversation::HandleReply()
         WipeText(FCurrentCommand.Text);
     if (!FCommandQueue.empty())
         SendCommand();
+}
+
+TReplyHandler TConversation::CurrentHandler() const
+{
+    return FCurrentCommand.Is(TCommand::TKind::Connect) ? TReplyHandler::Greeting
+                                                        : RouteReply(FCurrentCommand.RoutedText());
+}
+
+void TConversation::ClearLaterLines()
+{
+    // Assigned, not cleared: a flood's lines give their memory back.
+    m_laterLines = TStringList();
+    m_laterBytes = 0;
+    m_laterCut = false;
 }
 
 void TConversation::RunHandler(TReplyHandler handler)

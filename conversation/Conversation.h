@@ -186,8 +186,12 @@ private:
     // Adds the lines and bytes handled to the counts.
     void HandleSlice(size_t maxLines, size_t maxBytes, size_t& lines, size_t& bytes);
     void HandleReply();
+    // The handler for a reply to the command in flight.
+    TReplyHandler CurrentHandler() const;
     // Runs the handler for the reply in FReplyLines.
     void RunHandler(TReplyHandler handler);
+    // Forgets the lines of a reply begun while a handler waited.
+    void ClearLaterLines();
     // Read lines go to the reply, or while a handler waits, to the one after it.
     void AppendToReply(size_t first, size_t last);
     // Forgets the reads not yet handled.
