@@ -69,13 +69,6 @@ constexpr const char* kUsage = QT_TRANSLATE_NOOP(
     "started again, Ostrel brings its running window forward (with /debug, its Debug\n"
     "page) and ends.\n");
 
-// A text of the interface, in the user's language, to a standard stream.
-void Print(std::FILE* stream, const QString& text)
-{
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-}
-
 // Ends every modal box that is open, as if the user had cancelled it.
 void CloseOpenBoxes()
 {
@@ -96,7 +89,7 @@ int RunOstrel(int argc, char** argv, const std::function<void()>& atFirstTurn)
         // Translations need an application object; this one opens no window.
         QCoreApplication helpApp(argc, argv);
         InstallTranslations();
-        Print(stdout, QCoreApplication::translate("CommandLine", kUsage));
+        PrintText(stdout, QCoreApplication::translate("CommandLine", kUsage));
         RemoveTranslations();
         return 0;
     }
@@ -128,23 +121,24 @@ int RunOstrel(int argc, char** argv, const std::function<void()>& atFirstTurn)
     case TSingleInstance::TClaim::First:
         break;
     case TSingleInstance::TClaim::Forwarded:
-        Print(stderr,
-              QCoreApplication::translate(
-                  "CommandLine", "Ostrel is already running; its window is brought forward.\n"));
+        PrintText(stderr, QCoreApplication::translate(
+                              "CommandLine",
+                              "Ostrel is already running; its window is brought forward.\n"));
         for (const std::string& option : commandLine.WindowOnly)
-            Print(stderr, QCoreApplication::translate("CommandLine",
-                                                      "%1 does not apply to the running Ostrel.\n")
-                              .arg(QString::fromStdString(option)));
+            PrintText(stderr, QCoreApplication::translate(
+                                  "CommandLine", "%1 does not apply to the running Ostrel.\n")
+                                  .arg(QString::fromStdString(option)));
         return 0;
     case TSingleInstance::TClaim::Unreachable:
-        Print(stderr, QCoreApplication::translate("CommandLine", "Ostrel is already running.\n"));
+        PrintText(stderr,
+                  QCoreApplication::translate("CommandLine", "Ostrel is already running.\n"));
         return 1;
     case TSingleInstance::TClaim::NoPlace:
-        Print(stderr, QCoreApplication::translate(
-                          "CommandLine",
-                          "Ostrel cannot make sure that it runs only once: neither the runtime "
-                          "folder, the state folder nor the temporary folder is the user's "
-                          "own.\n"));
+        PrintText(stderr, QCoreApplication::translate(
+                              "CommandLine",
+                              "Ostrel cannot make sure that it runs only once: neither the runtime "
+                              "folder, the state folder nor the temporary folder is the user's "
+                              "own.\n"));
         return 1;
     }
 

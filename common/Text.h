@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringDecoder>
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -26,4 +27,13 @@ inline QString ToQ(std::string_view text)
 inline std::string FromQ(const QString& text)
 {
     return text.toUtf8().toStdString();
+}
+
+// Interface text to a standard stream, as UTF-8; false when not all of it was written.
+inline bool PrintText(std::FILE* stream, const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    return std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream) ==
+               static_cast<size_t>(bytes.size()) &&
+           std::fflush(stream) == 0;
 }

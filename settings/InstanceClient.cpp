@@ -1,5 +1,7 @@
 #include "InstanceClient.h"
 
+#include "common/Text.h"
+
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -90,15 +92,9 @@ int RunInstanceCommand(const TCommandLine& commandLine, std::FILE* out, std::FIL
 {
     // A status-bar module that closes the pipe ends `--watch`; that is no failure.
     std::signal(SIGPIPE, SIG_IGN);
-    auto print = [](std::FILE* stream, const QString& text) {
-        const QByteArray bytes = text.toUtf8();
-        return std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream) ==
-                   static_cast<size_t>(bytes.size()) &&
-               std::fflush(stream) == 0;
-    };
     QLocalSocket socket;
     if (!TSingleInstance::ConnectToRunning(socket, folders)) {
-        print(err, QCoreApplication::translate("CommandLine", "Ostrel is not running.\n"));
+        PrintText(err, QCoreApplication::translate("CommandLine", "Ostrel is not running.\n"));
         return 1;
     }
     socket.write(request(commandLine));
@@ -109,9 +105,11 @@ int RunInstanceCommand(const TCommandLine& commandLine, std::FILE* out, std::FIL
             if (answer.contains(QLatin1String("exit")))
                 return answer.value(QLatin1String("exit")).toInt(1);
             if (answer.contains(QLatin1String("out")))
-                print(out, messageLines(answer.value(QLatin1String("out"))) + QLatin1Char('\n'));
+                PrintText(out,
+                          messageLines(answer.value(QLatin1String("out"))) + QLatin1Char('\n'));
             if (answer.contains(QLatin1String("err")))
-                print(err, messageLines(answer.value(QLatin1String("err"))) + QLatin1Char('\n'));
+                PrintText(err,
+                          messageLines(answer.value(QLatin1String("err"))) + QLatin1Char('\n'));
             if (answer.contains(QLatin1String("status"))) {
                 const QJsonObject status = answer.value(QLatin1String("status")).toObject();
                 const QString text =
@@ -120,7 +118,7 @@ int RunInstanceCommand(const TCommandLine& commandLine, std::FILE* out, std::FIL
                               QLatin1Char('\n')
                     : watching ? StatusLine(status)
                                : StatusLines(status);
-                if (!print(out, text))
+                if (!PrintText(out, text))
                     return 0; // the reader has gone
             }
         }
@@ -133,6 +131,7 @@ int RunInstanceCommand(const TCommandLine& commandLine, std::FILE* out, std::FIL
     // The instance ended: the normal end of a watch.
     if (watching)
         return 0;
-    print(err, QCoreApplication::translate("CommandLine", "Ostrel ended before it answered.\n"));
+    PrintText(err,
+              QCoreApplication::translate("CommandLine", "Ostrel ended before it answered.\n"));
     return 1;
 }

@@ -2,8 +2,6 @@
 
 #include <QLabel>
 
-class QProgressBar;
-
 // A status panel: one line of plain text that never widens the window. Text too long for the
 // panel ends in "…", and the panel's tool tip then shows all of it; text() stays the whole text.
 // Its accessible name is its caption (the accessibleName property), its description the text.
@@ -61,6 +59,6 @@ public:
     QString Text() const;
 
 private:
-    QProgressBar* m_bar = nullptr;
+    QWidget* m_bar = nullptr;
     TStatusPanel* m_text = nullptr;
 };
