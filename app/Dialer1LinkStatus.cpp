@@ -4,6 +4,7 @@
 #include "ui/Application.h"
 #include "ui/Resources.h"
 #include "ui/SecondaryWindows.h"
+#include "platform/Memory.h"
 #include "ui/TrayIcon.h"
 
 #include <QLabel>
@@ -35,9 +36,20 @@ void TfrmMain::cboListChange()
     m_link->setDefaultConnection(ui.cboList->currentIndex());
 }
 
-std::optional<std::string> TfrmMain::PromptPassword()
+void TfrmMain::RequestPassword(const QString& user, const QString& server)
 {
-    return m_windows->AskPassword(m_dialogs);
+    m_windows->AskPassword(m_dialogs, user, server,
+                           [link = QPointer<LinkClient>(m_link)](std::optional<std::string> typed) {
+                               if (link)
+                                   link->answerPassword(typed);
+                               if (typed)
+                                   WipeText(*typed);
+                           });
+}
+
+void TfrmMain::WithdrawPasswordRequest()
+{
+    m_windows->WithdrawPassword();
 }
 
 void TfrmMain::ShowConnections()

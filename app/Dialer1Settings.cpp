@@ -114,10 +114,13 @@ void TfrmMain::FormClose()
             // The user hears of it; the program still ends, also when nobody is there to
             // answer a box.
             const std::string text = ErrorReportText(failure.what());
-            if (m_closeUnasked)
+            if (m_closeUnasked) {
                 ReportUnattended(text);
-            else
-                m_dialogs.ShowError(text);
+            } else {
+                // The program ends once the user has read why.
+                m_dialogs.ShowError(text, [this] { emit Closed(); });
+                return;
+            }
         }
     }
     emit Closed();
