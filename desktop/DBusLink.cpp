@@ -1,5 +1,6 @@
 #include "DBusLink.h"
 
+#include "common/LogText.h"
 #include "conversation/LinkClient.h"
 #include "conversation/LinkCommands.h"
 #include "conversation/Reconnect.h"
@@ -105,22 +106,23 @@ void TDBusLink::Announce()
 
 QString TDBusLink::Server() const
 {
-    return m_link.server();
+    return EscapedText(m_link.server());
 }
 
 QString TDBusLink::Link() const
 {
-    return LinkStatus(m_link, m_reconnect).value(QLatin1String("link")).toString();
+    return EscapedText(LinkStatus(m_link, m_reconnect).value(QLatin1String("link")).toString());
 }
 
 QString TDBusLink::Connection() const
 {
-    return LinkStatus(m_link, m_reconnect).value(QLatin1String("connection")).toString();
+    return EscapedText(
+        LinkStatus(m_link, m_reconnect).value(QLatin1String("connection")).toString());
 }
 
 QString TDBusLink::Speed() const
 {
-    return LinkStatus(m_link, m_reconnect).value(QLatin1String("speed")).toString();
+    return EscapedText(LinkStatus(m_link, m_reconnect).value(QLatin1String("speed")).toString());
 }
 
 int TDBusLink::OnlineSeconds() const
@@ -130,7 +132,10 @@ int TDBusLink::OnlineSeconds() const
 
 QStringList TDBusLink::Connections() const
 {
-    return m_link.connections();
+    QStringList names;
+    for (const QString& name : m_link.connections())
+        names << EscapedText(name);
+    return names;
 }
 
 bool TDBusLink::DialLocked() const

@@ -170,6 +170,8 @@ private slots:
     void incompleteLoad();
     void unreadableFileIsReportedAndKept_data();
     void unreadableFileIsReportedAndKept();
+    void startFailuresAreToldAndKeepTheLog_data();
+    void startFailuresAreToldAndKeepTheLog();
     void iniFirstStartAndDefaults();
     void iniConversions();
     void commandLineTextsAreNeverStored();
@@ -900,6 +902,71 @@ void TestSettings::unreadableFileIsReportedAndKept()
     }
     setMode(path, QStringLiteral("600"));
     QCOMPARE(readFile(path), before);
+}
+
+void TestSettings::startFailuresAreToldAndKeepTheLog_data()
+{
+    QTest::addColumn<QString>("file");    // what stands where a settings file belongs
+    QTest::addColumn<QString>("failure"); // the box, %1 the path named
+    QTest::newRow("user.reg a loop of links")
+        << "loop"
+        << "Unable to read %1 (Too many levels of symbolic links).";
+    QTest::newRow("user.reg a folder") << "folder"
+                                       << "Unable to read %1 (Is a directory).";
+    QTest::newRow("user.reg a FIFO") << "FIFO"
+                                     << "Unable to read %1 (not a regular file).";
+    QTest::newRow("user.reg too large") << "large"
+                                        << "%1 is too large (100 MB).";
+    QTest::newRow("the settings folder a file") << "config file"
+                                                << "Unable to read %1 (Not a directory).";
+}
+
+void TestSettings::startFailuresAreToldAndKeepTheLog()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, failure);
+    Folders folders;
+    QVERIFY(QDir().mkpath(folders.config()));
+    const QByteArray user = QFile::encodeName(folders.user());
+    QString named = folders.user();
+    if (file == QLatin1String("loop")) {
+        QCOMPARE(::symlink("user.reg", user.constData()), 0);
+    } else if (file == QLatin1String("folder")) {
+        QCOMPARE(::mkdir(user.constData(), 0700), 0);
+    } else if (file == QLatin1String("FIFO")) {
+        QCOMPARE(::mkfifo(user.constData(), 0600), 0);
+    } else if (file == QLatin1String("large")) {
+        writeFile(folders.user(), "Windows Registry Editor Version 5.00\n");
+        QVERIFY(QFile::resize(folders.user(), 100 << 20));
+    } else {
+        QVERIFY(QDir(folders.config()).removeRecursively());
+        writeFile(folders.config(), "not a folder");
+        named = folders.machine();
+    }
+    struct stat before
+    {};
+    QCOMPARE(::lstat(user.constData(), &before) == 0, file != QLatin1String("config file"));
+    {
+        auto f = start();
+        QCOMPARE(f->dialogs.Errors, (std::vector<std::string>{failure.arg(named).toStdString()}));
+        // The rest of the start-up ran: the log is kept, and Dial and Hangup wait for a
+        // connection as after any start.
+        QVERIFY2(f->log().contains("Ostrel Started"), f->log().constData());
+        QVERIFY(!f->form->Ui().btnDial->isEnabled());
+        QVERIFY(!f->form->Ui().btnKill->isEnabled());
+        // The close writes nothing over what could not be read, and says nothing more.
+        f->form->close();
+        QCOMPARE(f->dialogs.Errors.size(), size_t{1});
+    }
+    struct stat after
+    {};
+    if (file != QLatin1String("config file")) {
+        QCOMPARE(::lstat(user.constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_size, before.st_size);
+    } else {
+        QCOMPARE(readFile(folders.config()), QByteArray("not a folder"));
+    }
 }
 
 void TestSettings::iniFirstStartAndDefaults()
