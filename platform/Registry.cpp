@@ -566,15 +566,13 @@ bool TRegistry::ReadBool(const std::string& name) const
 
 void TRegistry::write(const std::string& name, const TRegistryFile::Value& value)
 {
-    if (!m_open)
-        throw ESettingsError(failure("Failed to set data for '%s'", name));
-    // A file that could not be read is not written over.
+    // A file that could not be read is not written over (nor is its key opened).
     int error = root().LoadError();
     if (error == 0)
         error = FileWriteError(root().Path());
-    if (error != 0)
-        throw ESettingsError(failure("Failed to set data for '%s'", name) + ": " +
-                             FileErrorText(root().Path(), error));
+    if (!m_open || error != 0)
+        throw ESettingsError(failure("Failed to set data for '%s'", name) +
+                             (error != 0 ? ": " + FileErrorText(root().Path(), error) : ""));
     const TRegistryFile::Value* current = root().Find(m_openKey, name);
     if (current && current->Type == value.Type && current->Data == value.Data &&
         current->DWord == value.DWord)

@@ -307,7 +307,8 @@ void TestSettings::iniReadsAndWrites()
         QFAIL("no failure");
     } catch (const std::exception& failure) {
         QCOMPARE(QString::fromLocal8Bit(failure.what()),
-                 "Unable to write to " + folders.dir.filePath(QStringLiteral("ostrel.ini/x.ini")));
+                 "Unable to write to " + folders.dir.filePath(QStringLiteral("ostrel.ini/x.ini")) +
+                     " (Not a directory)");
     }
 }
 
@@ -442,9 +443,9 @@ void TestSettings::writesKeepPermissions_data()
     QTest::newRow("user.reg readable by the group") << Store::User << "640" << QString();
     QTest::newRow("machine.reg readable by all") << Store::Machine << "644" << QString();
     QTest::newRow("read-only INI file") << Store::Ini << "444"
-                                        << "Unable to write to %1";
-    QTest::newRow("read-only user.reg") << Store::User << "400"
-                                        << "Failed to set data for 'Server'";
+                                        << "Unable to write to %1 (Permission denied)";
+    QTest::newRow("read-only user.reg")
+        << Store::User << "400" << "Failed to set data for 'Server': %1 (Permission denied)";
 }
 
 void TestSettings::writesKeepPermissions()
@@ -765,7 +766,9 @@ void TestSettings::moveOutOfMachineKeyWritesUserFirst()
     writeFile(folders.user(), "");
     setMode(folders.user(), QStringLiteral("444"));
     auto f = start();
-    QCOMPARE(f->dialogs.Errors, (std::vector<std::string>{"Failed to set data for 'AutoDial'"}));
+    QCOMPARE(f->dialogs.Errors,
+             (std::vector<std::string>{"Failed to set data for 'AutoDial': " +
+                                       folders.user().toStdString() + " (Permission denied)"}));
     TRegistry registry = folders.registry();
     registry.SetRootKey(TRegistry::HKEY_LOCAL_MACHINE);
     QVERIFY(registry.OpenKey(kKey, false));
@@ -785,11 +788,14 @@ void TestSettings::machineRootThatCannotBeWritten()
     auto f = start();
     QVERIFY(!f->form->HaveSettings());
     QCOMPARE(f->form->Ui().txtServer->text(), QString());
-    QCOMPARE(f->form->Ui().txtPort->text(), QStringLiteral("224"));
-    QVERIFY(f->dialogs.Errors.empty());
+    // Told at start, as any file that cannot be read.
+    const std::string folder = folders.machine().toStdString();
+    QCOMPARE(f->dialogs.Errors,
+             (std::vector<std::string>{"Unable to read " + folder + " (Is a directory)"}));
     f->form->Ui().txtServer->setText(QStringLiteral("gw"));
     f->form->Ui().btnSave->click();
-    QCOMPARE(f->dialogs.Errors, (std::vector<std::string>{"Failed to set data for 'Server'"}));
+    QCOMPARE(f->dialogs.Errors.back(),
+             "Failed to set data for 'Server': " + folder + " (Is a directory)");
     QCOMPARE(readFile(folders.user()), user); // nothing at all was stored
 }
 
@@ -846,9 +852,9 @@ void TestSettings::incompleteLoad()
     {
         auto f = start(arguments);
         QCOMPARE(f->dialogs.Errors, (std::vector<std::string>{failure.toStdString()}));
-        // The rest of the start-up was skipped.
-        QCOMPARE(f->form->VersionText(), std::string());
-        QVERIFY(!f->log().contains("Ostrel Started"));
+        // The rest of the start-up ran all the same: the log is kept.
+        QVERIFY(!f->form->VersionText().empty());
+        QVERIFY(f->log().contains("Ostrel Started"));
         // A server from the command line is still the one used; the layout's never is.
         QCOMPARE(f->form->Ui().txtServer->text(), server);
         if (connects) {
@@ -910,15 +916,15 @@ void TestSettings::startFailuresAreToldAndKeepTheLog_data()
     QTest::addColumn<QString>("failure"); // the box, %1 the path named
     QTest::newRow("user.reg a loop of links")
         << "loop"
-        << "Unable to read %1 (Too many levels of symbolic links).";
+        << "Unable to read %1 (Too many levels of symbolic links)";
     QTest::newRow("user.reg a folder") << "folder"
-                                       << "Unable to read %1 (Is a directory).";
+                                       << "Unable to read %1 (Is a directory)";
     QTest::newRow("user.reg a FIFO") << "FIFO"
-                                     << "Unable to read %1 (not a regular file).";
+                                     << "Unable to read %1 (not a regular file)";
     QTest::newRow("user.reg too large") << "large"
-                                        << "%1 is too large (100 MB).";
+                                        << "%1 is too large (100 MB)";
     QTest::newRow("the settings folder a file") << "config file"
-                                                << "Unable to read %1 (Not a directory).";
+                                                << "Unable to read %1 (Not a directory)";
 }
 
 void TestSettings::startFailuresAreToldAndKeepTheLog()
@@ -948,7 +954,8 @@ void TestSettings::startFailuresAreToldAndKeepTheLog()
     QCOMPARE(::lstat(user.constData(), &before) == 0, file != QLatin1String("config file"));
     {
         auto f = start();
-        QCOMPARE(f->dialogs.Errors, (std::vector<std::string>{failure.arg(named).toStdString()}));
+        QCOMPARE(f->dialogs.Errors.size(), size_t{1});
+        QCOMPARE(QString::fromStdString(f->dialogs.Errors.front()), failure.arg(named));
         // The rest of the start-up ran: the log is kept, and Dial and Hangup wait for a
         // connection as after any start.
         QVERIFY2(f->log().contains("Ostrel Started"), f->log().constData());
@@ -1127,7 +1134,8 @@ void TestSettings::terminationEndsTheProgram()
     QTRY_COMPARE_WITH_TIMEOUT(ostrel.state(), QProcess::NotRunning, 30000);
     QCOMPARE(ostrel.exitStatus(), QProcess::NormalExit);
     QCOMPARE(ostrel.exitCode(), 0);
-    const QByteArray failure = "Unable to write to " + folders.ini().toLocal8Bit() + ".";
+    const QByteArray failure =
+        "Unable to write to " + folders.ini().toLocal8Bit() + " (Permission denied)";
     const QByteArray errors = ostrel.readAllStandardError();
     QCOMPARE(errors.contains("ostrel: " + failure + "\n"), saveFails);
     QCOMPARE(readFile(logPath).contains(" - " + failure + "\r\n"), saveFails);

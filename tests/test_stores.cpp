@@ -533,7 +533,8 @@ void TestStores::plantedLinkIsNotFollowed()
         store->Save(TSettings());
         QFAIL("no failure");
     } catch (const std::exception& failure) {
-        QCOMPARE(QString::fromLocal8Bit(failure.what()), "Unable to write to " + link);
+        QCOMPARE(QString::fromLocal8Bit(failure.what()),
+                 "Unable to write to " + link + " (Permission denied)");
     }
     QCOMPARE(readFile(target), QByteArray("precious\n"));
 
