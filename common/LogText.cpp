@@ -1,6 +1,7 @@
 #include "LogText.h"
 
 #include <QLocale>
+#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -126,8 +127,12 @@ std::string EscapedText(std::string_view text)
 QString EscapedText(const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
-    return QString::fromStdString(
-        EscapedText(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))));
+    const std::string escaped =
+        EscapedText(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    // Every character comes back, a leading byte order mark too.
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return utf8(QByteArrayView(escaped.data(), static_cast<qsizetype>(escaped.size())));
 }
 
 QByteArray JsonEscapedText(const QByteArray& json)

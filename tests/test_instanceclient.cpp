@@ -205,6 +205,12 @@ void TestInstanceClient::statusText_data()
         << QString::fromUtf8("server: \nlink: up\nconnection: B\u00fcro\t\u05d0\n"
                              "speed: \nonline: \nlocks: none\n")
         << QString::fromUtf8("up | B\u00fcro\t\u05d0\n");
+    // Not a character the rule escapes: it stays, at the start too.
+    QTest::newRow("a leading byte order mark")
+        << QByteArray(R"({"link":"up","connection":"\ufeffOffice"})")
+        << QString::fromUtf8("server: \nlink: up\nconnection: \xef\xbb\xbfOffice\nspeed: \n"
+                             "online: \nlocks: none\n")
+        << QString::fromUtf8("up | \xef\xbb\xbfOffice\n");
 }
 
 void TestInstanceClient::statusJson_data()

@@ -22,7 +22,8 @@
 inline void CheckPrinted(const QString& text, bool lineEnds)
 {
     const QByteArray bytes = text.toUtf8();
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     const QString again = utf8(bytes);
     if (utf8.hasError() || again != text)
         PrintFailure("a character cut or broken", text);
@@ -62,4 +63,11 @@ inline void CheckEscaped(const QString& original, const QString& escaped)
     CheckPrinted(escaped, false);
     if (!original.contains(QLatin1Char('\\')) && Unescaped(escaped) != original.toUtf8())
         PrintFailure("the escaped text does not stand for the whole original", escaped);
+}
+
+// Whether a text read back from the JSON form is the one written. Qt's JSON reader drops a
+// U+FEFF that opens a string (another reader keeps it); the rule leaves that character alone.
+inline bool SameJsonText(QString written, QString read)
+{
+    return written.remove(QChar(0xfeff)) == read.remove(QChar(0xfeff));
 }

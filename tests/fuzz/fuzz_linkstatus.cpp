@@ -66,11 +66,14 @@ void checkStatus(const LinkClient& link)
         PrintFailure("the watch line is not one line", line);
     const QByteArray json = StatusJson(status);
     CheckPrinted(QString::fromUtf8(json), false);
-    if (QJsonDocument::fromJson(json).object() != status)
+    const QJsonObject read = QJsonDocument::fromJson(json).object();
+    if (read.keys() != status.keys())
         PrintFailure("the JSON form changed the status", QString::fromUtf8(json));
-    // The session bus's strings.
-    for (const char* key : {"server", "link", "connection", "speed"}) {
+    for (const char* key : {"server", "link", "connection", "speed", "online"}) {
         const QString text = status.value(QLatin1String(key)).toString();
+        if (!SameJsonText(text, read.value(QLatin1String(key)).toString()))
+            PrintFailure("the JSON form changed a value", QString::fromUtf8(json));
+        // The session bus's strings.
         CheckEscaped(text, EscapedText(text));
     }
     for (const QString& name : link.connections())

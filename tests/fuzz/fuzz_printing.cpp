@@ -34,8 +34,10 @@ void checkStatus(const QJsonObject& status)
     const QJsonObject read = QJsonDocument::fromJson(json).object();
     for (const char* key : kTexts) {
         const QString text = status.value(QLatin1String(key)).toString();
-        if (read.value(QLatin1String(key)).toString() != text)
-            PrintFailure("the JSON form changed a value", QString::fromUtf8(json));
+        if (!SameJsonText(text, read.value(QLatin1String(key)).toString()))
+            PrintFailure("the JSON form changed a value",
+                         QLatin1String(key) + QLatin1String(": ") + text + QLatin1String(" -> ") +
+                             read.value(QLatin1String(key)).toString());
         CheckEscaped(text, EscapedText(text));
     }
 }
