@@ -445,7 +445,8 @@ void TestSettings::writesKeepPermissions_data()
     QTest::newRow("read-only INI file") << Store::Ini << "444"
                                         << "Unable to write to %1 (Permission denied)";
     QTest::newRow("read-only user.reg")
-        << Store::User << "400" << "Failed to set data for 'Server': %1 (Permission denied)";
+        << Store::User << "400"
+        << "Failed to set data for 'Server': %1 (Permission denied)";
 }
 
 void TestSettings::writesKeepPermissions()
