@@ -375,6 +375,8 @@ void TestInstanceClient::tooManyClients()
         if (watchers)
             clients.back()->write("{\"command\":\"watch\"}\n");
         clients.back()->flush();
+        // The first accepts as it would in its own process.
+        QCoreApplication::processEvents();
     }
     if (watchers)
         QTRY_COMPARE_WITH_TIMEOUT(first.Watchers(), held, 30000);
