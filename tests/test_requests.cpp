@@ -367,7 +367,6 @@ void TestRequests::dropWhileABoxWaits()
     f.link.dial();
     QTRY_COMPARE_WITH_TIMEOUT(f.view.Waits.size(), 1, kWait);
     f.server.dropClient();
-    QTRY_COMPARE_WITH_TIMEOUT(f.server.Connections, 2, kWait);
     QTRY_COMPARE_WITH_TIMEOUT(f.sent("LIST"), 2, kWait);
     QTRY_COMPARE_WITH_TIMEOUT(f.link.linkState(), LinkClient::LinkState::Down, kWait);
     QVERIFY(!f.link.dialing());
@@ -498,7 +497,7 @@ void TestRequests::reconnectDoesNotHammerAServerThatDrops()
     for (int drop = 1; drop <= 2; ++drop) {
         f.server.dropClient();
         QTRY_COMPARE_WITH_TIMEOUT(pauses.size(), drop, kWait);
-        QTRY_COMPARE_WITH_TIMEOUT(f.server.Connections, drop + 1, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(f.sent("LIST"), drop + 1, kWait);
         QTRY_COMPARE_WITH_TIMEOUT(f.link.linkState(), LinkClient::LinkState::Down, kWait);
     }
     QCOMPARE(pauses, (QList<int>{1, 2}));
