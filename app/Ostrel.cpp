@@ -199,9 +199,8 @@ int RunOstrel(int argc, char** argv, const std::function<void()>& atFirstTurn)
             frmMain->Guard([&] {
                 if (debugPage) {
                     // As a start with /debug would have shown it.
-                    auto& ui = frmMain->Ui();
-                    ui.PageControl1->setTabVisible(ui.PageControl1->indexOf(ui.shtRaw), true);
-                    ui.Debug1->setVisible(true);
+                    frmMain->SetDebugPageShown(true);
+                    frmMain->Ui().Debug1->setVisible(true);
                     frmMain->Debug1Click();
                 }
                 application.Restore();

@@ -45,6 +45,7 @@ void QtDialogs::showBox(int icon, const std::string& text)
     QMessageBox box(static_cast<QMessageBox::Icon>(icon), m_title,
                     IsolatedLines(BoundShownText(body, kBoxBounds)), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
+    FitBoxToScreen(box);
     holdOwnerOnly(box);
     PlaceOver(box, m_owner);
     box.exec();

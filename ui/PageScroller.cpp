@@ -10,6 +10,8 @@ TPageScroller::TPageScroller(QWidget* parent) : QScrollArea(parent)
 {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
+    // The page is no stop of its own for Tab: its controls are, and it scrolls to each of them.
+    setFocusPolicy(Qt::NoFocus);
 }
 
 void TPageScroller::setWidget(QWidget* contents)

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QUrl>
 #include <QWidget>
 
 #include <memory>
@@ -47,6 +48,11 @@ public:
     TfrmAbout(const QString& applicationTitle, const QIcon& applicationIcon);
 
     void btnWebClick(QObject* sender);
+    // Shows a file as a link: its name, opened on a click; the whole path in the tool tip. An
+    // empty address leaves the row empty.
+    void SetLink(QLabel* link, const QUrl& address);
+    // The file or address a link opens.
+    static QUrl LinkAddress(const QLabel* link);
     // Where a link that nothing opens is reported.
     void SetDialogs(IDialogs* dialogs) { m_dialogs = dialogs; }
 
@@ -84,8 +90,10 @@ public:
     void ShowViewer(const QString& caption, const QString& text);
     // Fills the About box with the program's title and version and shows it modally.
     void ShowAbout(IDialogs& dialogs, const QString& title, const QString& version);
-    // Asks for the password with an empty prompt; nothing when the user cancels.
-    std::optional<std::string> AskPassword(IDialogs& dialogs);
+    // Asks for the password of `user` (none: the server's login without a name) on `server`
+    // with an empty prompt; nothing when the user cancels.
+    std::optional<std::string> AskPassword(IDialogs& dialogs, const QString& user = {},
+                                           const QString& server = {});
 
 private:
     QString m_title;
