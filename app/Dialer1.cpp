@@ -7,6 +7,7 @@
 #include "desktop/NotifyShell.h"
 #include "platform/Paths.h"
 #include "ui/Application.h"
+#include "ui/PageScroller.h"
 #include "ui/StatusPanel.h"
 #include "ui/TrayIcon.h"
 
@@ -68,7 +69,22 @@ TfrmMain::TfrmMain(const TfrmMainContext& context)
     move(282, 120);
     resize(380, 200);
 
+    MeasurePages();
     Guard([this] { FormCreate(); });
+}
+
+void TfrmMain::MeasurePages()
+{
+    for (TPageScroller* page : findChildren<TPageScroller*>())
+        page->Remeasure();
+}
+
+void TfrmMain::setVisible(bool visible)
+{
+    // Sized for its largest page before it shows, so that no page grows it later.
+    if (visible && !isVisible())
+        MeasurePages();
+    QMainWindow::setVisible(visible);
 }
 
 TfrmMain::~TfrmMain()

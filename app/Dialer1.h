@@ -186,6 +186,8 @@ public:
     TfrmMainUi& Ui() { return ui; }
     const TfrmMainUi& Ui() const { return ui; }
 
+    void setVisible(bool visible) override;
+
 signals:
     // The window has closed for good; the program ends.
     void Closed();
@@ -204,6 +206,8 @@ private:
     void KeepFocusAfterDial(bool dialWasFocused);
     void FormCreate();
     void ShowPage(QWidget* page);
+    // Every page measured afresh, so that the window takes the room of the largest one.
+    void MeasurePages();
     // The options of the Config page, for the link.
     void PushOptions();
     std::optional<std::string> PromptPassword() override;

@@ -1,6 +1,7 @@
 #include "PageScroller.h"
 
 #include <QEvent>
+#include <QLayout>
 #include <QScreen>
 #include <QStyle>
 
@@ -34,6 +35,23 @@ void TPageScroller::showEvent(QShowEvent* event)
     QScrollArea::showEvent(event);
     // The contents are polished by now, with the sizes the style gives them.
     tellNeeds();
+}
+
+void TPageScroller::Remeasure()
+{
+    if (QWidget* contents = widget()) {
+        for (QLayout* layout : contents->findChildren<QLayout*>())
+            layout->invalidate();
+        if (QLayout* layout = contents->layout())
+            layout->invalidate();
+    }
+    for (QWidget* level = this; level; level = level->parentWidget()) {
+        if (QLayout* layout = level->layout())
+            layout->invalidate();
+        level->updateGeometry();
+        if (level->isWindow())
+            break;
+    }
 }
 
 void TPageScroller::tellNeeds()
