@@ -52,8 +52,9 @@ void TfrmMain::BindLink()
             [this](const QString& text) { m_echo->Append(FromQ(text)); });
     connect(link, &LinkClient::echoCleared, this, [this] { m_echo->Clear(); });
     connect(link, &LinkClient::errorShown, this, &TfrmMain::ShowLinkError);
-    connect(link, &LinkClient::informationShown, this,
-            [this](const QString& text) { m_dialogs.ShowInformation(FromQ(InformationText(text))); });
+    connect(link, &LinkClient::informationShown, this, [this](const QString& text) {
+        m_dialogs.ShowInformation(FromQ(InformationText(text)));
+    });
     connect(link, &LinkClient::viewerText, this, &TfrmMain::ShowViewer);
 }
 

@@ -26,7 +26,8 @@ QString TfrmMain::PanelText(const TStatusPanel* panel, const QString& text) cons
 QString TfrmMain::InformationText(const QString& text) const
 {
     // "Ostrel Version: 1.0.0.56\rServer: " and the server's line, as the link words it.
-    const QString frame = QStringLiteral("Ostrel ") + ToQ(FVersionText) + QStringLiteral("\rServer: ");
+    const QString frame =
+        QStringLiteral("Ostrel ") + ToQ(FVersionText) + QStringLiteral("\rServer: ");
     if (!text.startsWith(frame))
         return text;
     // Joined, not substituted: the server's line may hold "%1".
@@ -81,8 +82,8 @@ void TfrmMain::cboListChange()
 
 std::optional<std::string> TfrmMain::PromptPassword()
 {
-    return m_windows->AskPassword(m_dialogs, ui.chkAuth->isChecked() ? ui.txtUser->text() : QString(),
-                                  m_link->server());
+    return m_windows->AskPassword(
+        m_dialogs, ui.chkAuth->isChecked() ? ui.txtUser->text() : QString(), m_link->server());
 }
 
 void TfrmMain::ShowConnections()
@@ -127,8 +128,7 @@ void TfrmMain::ShowViewer(const QString& caption, const QString& text)
     if (caption.endsWith(kOutputSuffix))
         //: The server output viewer's title; %1 is the command whose answer it shows.
         shownCaption = tr("%1 Output").arg(caption.chopped(kOutputSuffix.size()));
-    m_windows->ShowViewer(shownCaption,
-                          text.isEmpty() ? tr("(The server sent nothing.)") : text);
+    m_windows->ShowViewer(shownCaption, text.isEmpty() ? tr("(The server sent nothing.)") : text);
 }
 
 TLinkTip TLinkTip::Of(const LinkClient& link)

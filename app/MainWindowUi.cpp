@@ -3,11 +3,11 @@
 #include "conversation/Limits.h"
 #include "ui/Resources.h"
 
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QKeySequence>
 #include <QFontDatabase>
-#include <QAbstractItemView>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
 #include <QTimer>
@@ -83,8 +83,7 @@ void TfrmMainUi::ShowGlyphs(const QPalette& palette)
     setGlyph(btnDial, glyph(LoadIconFaces({{"dial"}, {"dialdisabled", QIcon::Disabled}})));
     setGlyph(btnKill, glyph(LoadIconResource("hangup")));
     // The lock glyphs show open while up and shut while down; both buttons share one.
-    const QIcon lockGlyph =
-        glyph(LoadIconFaces({{"unlock"}, {"lock", QIcon::Normal, QIcon::On}}));
+    const QIcon lockGlyph = glyph(LoadIconFaces({{"unlock"}, {"lock", QIcon::Normal, QIcon::On}}));
     for (QToolButton* lock : {btnLockDial, btnLockKill})
         setGlyph(lock, lockGlyph);
     setGlyph(btnRefresh, glyph(LoadIconResource("refresh")));

@@ -6,9 +6,9 @@
 #include "ui/PageScroller.h"
 #include "ui/StatusPanel.h"
 
-#include <QAccessible>
-#include <QAbstractItemView>
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -21,14 +21,15 @@
 #include <QStyleFactory>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QToolButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #ifdef OSTREL_HAVE_QPA_ACCESSIBILITY
-#include <private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
+
+#include <private/qguiapplication_p.h>
 #endif
 
 namespace {
@@ -118,7 +119,8 @@ QStringList windowTexts(const QWidget& window)
     for (const QWidget* widget : window.findChildren<QWidget*>()) {
         // A tab bar's scroll arrows are the tab bar's, not commands of the window.
         // Qt's own parts (a tab bar's scroll arrows, a menu bar's overflow) are no commands.
-        if (!widget->isVisibleTo(&window) || widget->objectName().startsWith(QLatin1String("qt_")) ||
+        if (!widget->isVisibleTo(&window) ||
+            widget->objectName().startsWith(QLatin1String("qt_")) ||
             qobject_cast<const QTabBar*>(widget->parentWidget()))
             continue;
         if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
@@ -199,8 +201,9 @@ void TestAccess::screenReadersHearTheLinkChange()
     QTRY_VERIFY_WITH_TIMEOUT(ui.btnDial->isEnabled(), kWait);
     QVERIFY(heardAs(QStringLiteral("pnlConnect"), QStringLiteral("Status: NOT CONNECTED!")));
     QVERIFY(!ui.pnlStat->text().isEmpty());
-    QVERIFY2(heardAs(QStringLiteral("pnlStat"), QStringLiteral("Server Message: ") + ui.pnlStat->text()),
-             qPrintable(heardList(QStringLiteral("pnlStat"))));
+    QVERIFY2(
+        heardAs(QStringLiteral("pnlStat"), QStringLiteral("Server Message: ") + ui.pnlStat->text()),
+        qPrintable(heardList(QStringLiteral("pnlStat"))));
     QVERIFY2(heardAs(QStringLiteral("Image1"), QStringLiteral("Link State: down")),
              qPrintable(heardList(QStringLiteral("Image1"))));
     g_heard.clear();
@@ -216,13 +219,15 @@ void TestAccess::screenReadersHearTheLinkChange()
     QVERIFY2(heardAs(QStringLiteral("pnlConnect"), QStringLiteral("Status: CONNECTED via Office")),
              qPrintable(heardList(QStringLiteral("pnlConnect"))));
     QVERIFY(!ui.pnlSpeed->text().isEmpty());
-    QVERIFY2(heardAs(QStringLiteral("pnlSpeed"), QStringLiteral("Connect Speed: ") + ui.pnlSpeed->text()),
+    QVERIFY2(heardAs(QStringLiteral("pnlSpeed"),
+                     QStringLiteral("Connect Speed: ") + ui.pnlSpeed->text()),
              qPrintable(heardList(QStringLiteral("pnlSpeed"))));
     // The time online comes with the next poll.
     f.form->Timer1Timer();
     QTRY_VERIFY_WITH_TIMEOUT(!ui.pnlTime->text().isEmpty(), kWait);
-    QVERIFY2(heardAs(QStringLiteral("pnlTime"), QStringLiteral("Time Online: ") + ui.pnlTime->text()),
-             qPrintable(heardList(QStringLiteral("pnlTime"))));
+    QVERIFY2(
+        heardAs(QStringLiteral("pnlTime"), QStringLiteral("Time Online: ") + ui.pnlTime->text()),
+        qPrintable(heardList(QStringLiteral("pnlTime"))));
     QVERIFY2(heardAs(QStringLiteral("Image1"), QStringLiteral("Link State: up")),
              qPrintable(heardList(QStringLiteral("Image1"))));
     // Dial is gone now; the keyboard is on what comes next, not on Lock Dials.
@@ -234,7 +239,8 @@ void TestAccess::screenReadersHearTheLinkChange()
                              kWait);
     QVERIFY2(heardAs(QStringLiteral("pnlConnect"), QStringLiteral("Status: NOT CONNECTED!")),
              qPrintable(heardList(QStringLiteral("pnlConnect"))));
-    QCOMPARE(f.server.Commands.mid(3, 4), (QList<QByteArray>{"DIAL:Office", "STAT", "TIME", "CTIME"}));
+    QCOMPARE(f.server.Commands.mid(3, 4),
+             (QList<QByteArray>{"DIAL:Office", "STAT", "TIME", "CTIME"}));
     QVERIFY(f.server.Commands.contains("KILL"));
 }
 

@@ -89,6 +89,9 @@ void runSession(TSession& session)
                                  kWait);
         ui.chkSavePass->setChecked(true);
         ui.txtPasswd->setText(QStringLiteral("p\u00e4ss"));
+        // The window is as large as its pages need in each language; the user's size, larger
+        // than both, is stored the same.
+        f.form->resize(800, 500);
         ui.btnSave->click();
         session.Sent = f.server.Commands;
         // The server's port is chosen afresh for each session.

@@ -39,7 +39,8 @@ QStringList captions(const QMenu* menu)
 {
     QStringList result;
     for (const QAction* action : menu->actions())
-        result << (action->isSeparator() ? QStringLiteral("-") : QString(action->text()).remove('&'));
+        result << (action->isSeparator() ? QStringLiteral("-")
+                                         : QString(action->text()).remove('&'));
     return result;
 }
 
@@ -483,9 +484,8 @@ void TestMainWindow::trayTipTellsTheLink_data()
         "Ostrel: link up for 1 h 2 min via " + QString(100, QLatin1Char('x')));
     row("flood of a name", Server::Connected, Link::Up, QString(600, QLatin1Char('x')), 3723, 0,
         "Ostrel: link up for 1 h 2 min via " + QString(475, QLatin1Char('x')) + QChar(0x2026));
-    row("flood of a name while dialing", Server::Connected, Link::Down,
-        QString(600, QChar(0x00e9)), -1, 3,
-        "Ostrel: dialing, attempt 3 of 3: " + QString(238, QChar(0x00e9)) + QChar(0x2026));
+    row("flood of a name while dialing", Server::Connected, Link::Down, QString(600, QChar(0x00e9)),
+        -1, 3, "Ostrel: dialing, attempt 3 of 3: " + QString(238, QChar(0x00e9)) + QChar(0x2026));
     row("line breaks in a name", Server::Connected, Link::Up, "a\r\nb", -1, 0,
         "Ostrel: link up via a  b");
 }

@@ -10,17 +10,18 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
-
-#include <QRegularExpression>
 
 #include <functional>
 
@@ -121,7 +122,8 @@ void TestScreens::mainWindowWhole()
     f.form->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
     QApplication::processEvents();
-    QVERIFY2(available().contains(f.form->frameGeometry()), qPrintable(shown(f.form->frameGeometry())));
+    QVERIFY2(available().contains(f.form->frameGeometry()),
+             qPrintable(shown(f.form->frameGeometry())));
     const QSize opened = f.form->size();
     // Each page shows all of its contents, scrolling where the screen has too little room, but
     // never sideways; a switch of pages neither grows the window nor moves it off the screen.
@@ -131,7 +133,8 @@ void TestScreens::mainWindowWhole()
             QWidget* page = ui.PageControl1->widget(index);
             ui.PageControl1->setCurrentWidget(page);
             QApplication::processEvents();
-            const QString where = page->objectName() + QLatin1Char(' ') + shown(f.form->frameGeometry());
+            const QString where =
+                page->objectName() + QLatin1Char(' ') + shown(f.form->frameGeometry());
             QVERIFY2(available().contains(f.form->frameGeometry()), qPrintable(where));
             QVERIFY2(f.form->width() <= opened.width() && f.form->height() <= opened.height(),
                      qPrintable(where));
@@ -150,7 +153,8 @@ void TestScreens::secondaryWindowsWhole_data()
 {
     QTest::addColumn<QString>("window");
     QTest::addColumn<bool>("mainShown");
-    for (const char* window : {"viewer", "about", "password", "box"}) {
+    // "large box": the box in a desktop font twice the usual size, as some machines have.
+    for (const char* window : {"viewer", "about", "password", "box", "large box"}) {
         QTest::newRow(qPrintable(QStringLiteral("%1 over the main window").arg(window)))
             << QString::fromLatin1(window) << true;
         QTest::newRow(qPrintable(QStringLiteral("%1, main window hidden").arg(window)))
@@ -197,6 +201,13 @@ void TestScreens::secondaryWindowsWhole()
         whileModal(take);
         f.secondary->AskPassword(dialogs);
     } else {
+        const QFont usual = QApplication::font();
+        if (window == QLatin1String("large box")) {
+            QFont large = usual;
+            large.setPixelSize(2 * QFontInfo(usual).pixelSize());
+            QApplication::setFont(large);
+        }
+        const auto restoreFont = qScopeGuard([&usual] { QApplication::setFont(usual); });
         whileModal(take);
         std::string line;
         for (int word = 0; word < 40; ++word)
@@ -215,7 +226,8 @@ void TestScreenTable::screens_data()
     QTest::addColumn<QString>("screen");
     for (const char* size : {"1024x600", "1366x768", "1920x1080"}) {
         for (const char* scale : {"1", "1.5", "2"}) {
-            const QString screen = QStringLiteral("%1@%2").arg(QLatin1String(size), QLatin1String(scale));
+            const QString screen =
+                QStringLiteral("%1@%2").arg(QLatin1String(size), QLatin1String(scale));
             QTest::newRow(qPrintable(screen)) << screen;
         }
     }

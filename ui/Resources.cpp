@@ -101,8 +101,8 @@ QIcon GlyphForPalette(const QIcon& glyph, const QPalette& palette)
         return glyph;
     QIcon result;
     for (const QIcon::State state : {QIcon::Off, QIcon::On}) {
-        for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active,
-                                       QIcon::Selected}) {
+        for (const QIcon::Mode mode :
+             {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected}) {
             // Only the faces the glyph has of its own; the rest Qt derives as it would.
             for (const QSize& size : glyph.availableSizes(mode, state))
                 result.addPixmap(lightened(glyph.pixmap(size, 1.0, mode, state)), mode, state);

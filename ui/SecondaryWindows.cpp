@@ -220,23 +220,26 @@ void TSecondaryWindows::ShowAbout(IDialogs& dialogs, const QString& title, const
         link->setVisible(!link->text().isEmpty());
     }
     about.lblCopyright->setText(TfrmAbout::tr("Written by the Ostrel developers"));
-    // Sized for these texts before it is placed.
+    // Sized for these texts before it is placed, and fixed at that size: a box of a few lines
+    // has nothing to gain from a maximise button, which window managers offer a resizable one.
+    about.setMinimumSize(0, 0);
+    about.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     about.adjustSize();
+    about.setFixedSize(about.size());
     dialogs.ShowModal(about);
 }
 
 std::optional<std::string> TSecondaryWindows::AskPassword(IDialogs& dialogs, const QString& user,
-                                                         const QString& server)
+                                                          const QString& server)
 {
     TfrmPasswd& prompt = frmPasswd();
     // Whose password, and for which server: a prompt that pops up unasked says what it is for.
     if (!server.isEmpty()) {
         const QString shownServer = literalMnemonicText(server);
-        prompt.Label1->setText(
-            user.isEmpty()
-                ? TfrmPasswd::tr("&Enter the password for %1:").arg(shownServer)
-                : TfrmPasswd::tr("&Enter the password of %1 on %2:")
-                      .arg(literalMnemonicText(user), shownServer));
+        prompt.Label1->setText(user.isEmpty()
+                                   ? TfrmPasswd::tr("&Enter the password for %1:").arg(shownServer)
+                                   : TfrmPasswd::tr("&Enter the password of %1 on %2:")
+                                         .arg(literalMnemonicText(user), shownServer));
         prompt.setFixedSize(prompt.sizeHint().expandedTo(QSize(233, 93)));
     }
     prompt.Password->clear();

@@ -31,9 +31,10 @@ void TSpeedButton::paintEvent(QPaintEvent*)
              {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
             const QColor up = option.palette.color(group, QPalette::Button);
             const QColor mark = option.palette.color(group, QPalette::Highlight);
-            const bool dark = option.palette.color(group, QPalette::ButtonText).lightness() >
-                              up.lightness();
-            QColor down((up.red() * 3 + mark.red() * 2) / 5, (up.green() * 3 + mark.green() * 2) / 5,
+            const bool dark =
+                option.palette.color(group, QPalette::ButtonText).lightness() > up.lightness();
+            QColor down((up.red() * 3 + mark.red() * 2) / 5,
+                        (up.green() * 3 + mark.green() * 2) / 5,
                         (up.blue() * 3 + mark.blue() * 2) / 5);
             // At least as far from up as a quarter of the scale, the way that keeps the text
             // readable.

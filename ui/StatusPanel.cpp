@@ -70,7 +70,8 @@ void TStatusPanel::setText(const QString& text)
     if (text == QLabel::text())
         return;
     QLabel::setText(text);
-    for (const QAccessible::Event change : {QAccessible::NameChanged, QAccessible::DescriptionChanged}) {
+    for (const QAccessible::Event change :
+         {QAccessible::NameChanged, QAccessible::DescriptionChanged}) {
         QAccessibleEvent event(this, change);
         QAccessible::updateAccessibility(&event);
     }

@@ -283,10 +283,7 @@ namespace {
 class TBoxFit final : public QObject
 {
 public:
-    explicit TBoxFit(QMessageBox& box) : QObject(&box), m_box(box)
-    {
-        box.installEventFilter(this);
-    }
+    explicit TBoxFit(QMessageBox& box) : QObject(&box), m_box(box) { box.installEventFilter(this); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
