@@ -220,12 +220,8 @@ void TSecondaryWindows::ShowAbout(IDialogs& dialogs, const QString& title, const
         link->setVisible(!link->text().isEmpty());
     }
     about.lblCopyright->setText(TfrmAbout::tr("Written by the Ostrel developers"));
-    // Sized for these texts before it is placed, and fixed at that size: a box of a few lines
-    // has nothing to gain from a maximise button, which window managers offer a resizable one.
-    about.setMinimumSize(0, 0);
-    about.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    // Sized for these texts before it is placed.
     about.adjustSize();
-    about.setFixedSize(about.size());
     dialogs.ShowModal(about);
 }
 
