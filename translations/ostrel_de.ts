@@ -490,7 +490,7 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
         <translation>Datenverkehr</translation>
     </message>
     <message>
-        <location filename="../app/MainWindowUi.cpp" line="+117"/>
+        <location filename="../app/MainWindowUi.cpp" line="+116"/>
         <source>Connections</source>
         <translation>Verbindungen</translation>
     </message>
@@ -540,7 +540,7 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
 <context>
     <name>TBusyIndicator</name>
     <message>
-        <location filename="../ui/StatusPanel.cpp" line="+155"/>
+        <location filename="../ui/StatusPanel.cpp" line="+156"/>
         <source>Busy</source>
         <translation>Beschäftigt</translation>
     </message>
@@ -610,7 +610,7 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
         <translation>Wähle%1, Versuch %2 von %3</translation>
     </message>
     <message>
-        <location filename="../app/Dialer1Connection.cpp" line="+114"/>
+        <location filename="../app/Dialer1Connection.cpp" line="+115"/>
         <source> &lt;DISCONNECTED&gt; </source>
         <translation> &lt;GETRENNT&gt; </translation>
     </message>
@@ -620,7 +620,7 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
         <translation>NICHT VERBUNDEN!</translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="+13"/>
         <source>%1 %2<byte value="xd"/>Server: </source>
         <extracomment>The version box: the program&apos;s title and version, then the server&apos;s version line.</extracomment>
         <translation>%1 %2<byte value="xd"/>Server: </translation>
@@ -654,7 +654,7 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
         <translation>Ausgabe von %1</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+1"/>
         <source>(The server sent nothing.)</source>
         <translation>(Der Server hat nichts gesendet.)</translation>
     </message>
@@ -735,7 +735,7 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
 <context>
     <name>TfrmPasswd</name>
     <message>
-        <location line="+41"/>
+        <location line="+40"/>
         <source>&amp;Enter the password for %1:</source>
         <translation>Passwort für %1 &amp;eingeben:</translation>
     </message>
