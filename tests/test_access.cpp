@@ -267,7 +267,6 @@ void TestAccess::mnemonicsUniquePerWindow()
         if (QTest::currentTestFailed())
             return;
     }
-    QtDialogs boxes(QStringLiteral("Ostrel"));
     f.secondary->ShowViewer(QStringLiteral("HISTORY Output"), QStringLiteral("line"));
     checkMnemonics(QStringLiteral("frmMemo"), windowTexts(f.windows->frmMemo));
     f.windows->frmMemo.hide();
