@@ -8,6 +8,7 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "ui/Application.h"
+#include "ui/PageScroller.h"
 #include "ui/StatusPanel.h"
 #include "ui/TrayIcon.h"
 
@@ -63,13 +64,29 @@ TfrmMain::TfrmMain(const TfrmMainContext& context)
 
     BindHandlers();
     BindLink();
+    BindAccessibility();
     ShowLinkTip();
 
     // Outer size 388 x 256 at 96 dpi; the layouts grow it where the desktop's font needs more.
     move(282, 120);
     resize(380, 200);
 
+    MeasurePages();
     Guard([this] { FormCreate(); });
+}
+
+void TfrmMain::MeasurePages()
+{
+    for (TPageScroller* page : findChildren<TPageScroller*>())
+        page->Remeasure();
+}
+
+void TfrmMain::setVisible(bool visible)
+{
+    // Sized for its largest page before it shows, so that no page grows it later.
+    if (visible && !isVisible())
+        MeasurePages();
+    QMainWindow::setVisible(visible);
 }
 
 TfrmMain::~TfrmMain()
@@ -139,7 +156,7 @@ void TfrmMain::FormCreate()
     for (const QString& argument : m_arguments)
         parameters.push_back(FromQ(argument));
     const TCommandLine commandLine = m_settings.ReadCommandLine(parameters);
-    ui.PageControl1->setTabVisible(ui.PageControl1->indexOf(ui.shtRaw), commandLine.Debug);
+    SetDebugPageShown(commandLine.Debug);
     ui.Debug1->setVisible(commandLine.Debug);
     FLogFile.SetNoLog(commandLine.NoLog);
     ShowPage(commandLine.Debug ? ui.shtRaw : ui.shtMain);
@@ -172,6 +189,19 @@ void TfrmMain::FinishCreate()
     m_link->Session().ForgetRequests();
 }
 
+void TfrmMain::SetDebugPageShown(bool shown)
+{
+    QTabWidget* pages = ui.PageControl1;
+    const int index = pages->indexOf(ui.shtRaw);
+    if (shown && index < 0) {
+        pages->addTab(ui.shtRaw, m_debugTabText);
+    } else if (!shown && index >= 0) {
+        // A hidden tab would still be listed to screen readers: the page leaves the tabs.
+        m_debugTabText = pages->tabText(index);
+        pages->removeTab(index);
+    }
+}
+
 void TfrmMain::ShowPage(QWidget* page)
 {
     ui.PageControl1->setCurrentWidget(page);
@@ -199,6 +229,7 @@ void TfrmMain::UpdateCommandStates(bool connected)
     in.LockDialDown = ui.btnLockDial->isChecked();
     in.LockKillDown = ui.btnLockKill->isChecked();
     const TCommandStates out = ComputeCommandStates(in);
+    const bool dialFocused = ui.btnDial->hasFocus();
 
     ui.Connect1->setEnabled(out.Connect);
     ui.DisConnect1->setEnabled(out.DisConnect);
@@ -215,6 +246,31 @@ void TfrmMain::UpdateCommandStates(bool connected)
     ui.HangupKill2->setEnabled(ui.HangupKill1->isEnabled());
     ui.Connect2->setEnabled(ui.Connect1->isEnabled());
     ui.Disconnect2->setEnabled(ui.DisConnect1->isEnabled());
+    KeepFocusAfterDial(dialFocused);
+}
+
+void TfrmMain::KeepFocusAfterDial(bool dialWasFocused)
+{
+    // A disabled button hands the focus to the next one in the chain, which after Dial is Lock
+    // Dials while the dial waits: the next Space would lock dials. The keyboard belongs on
+    // Hangup once the link is up, or back on Dial when the dial has failed.
+    if (dialWasFocused && !ui.btnDial->isEnabled()) {
+        if (ui.btnKill->isEnabled())
+            ui.btnKill->setFocus(Qt::OtherFocusReason);
+        else
+            m_focusAfterDial = QApplication::focusWidget();
+        return;
+    }
+    if (!m_focusAfterDial)
+        return;
+    QWidget* next = ui.btnKill->isEnabled()   ? static_cast<QWidget*>(ui.btnKill)
+                    : ui.btnDial->isEnabled() ? static_cast<QWidget*>(ui.btnDial)
+                                              : nullptr;
+    if (!next)
+        return;
+    if (QApplication::focusWidget() == m_focusAfterDial)
+        next->setFocus(Qt::OtherFocusReason);
+    m_focusAfterDial = nullptr;
 }
 
 void TfrmMain::Tray1Restore()
@@ -234,8 +290,21 @@ void TfrmMain::Tray1Restore()
 
 void TfrmMain::Notice(const QString& text)
 {
-    if (m_notifier && Tray1 && !m_application.IsTaskbarWindowVisible())
-        m_notifier->Notify(text);
+    if (!m_notifier || !Tray1 || m_application.IsTaskbarWindowVisible())
+        return;
+    // The link words its notices in English; the window says them in its language, with the
+    // connection's name and the server's error as they came.
+    static const QLatin1StringView linkUp("Link up via "), dialFailed("Dial failed: ");
+    QString shown = text;
+    if (text == QLatin1String("Link down"))
+        shown = tr("Link down");
+    else if (text == QLatin1String("Dial failed"))
+        shown = tr("Dial failed");
+    else if (text.startsWith(linkUp))
+        shown = tr("Link up via %1").arg(text.mid(linkUp.size()));
+    else if (text.startsWith(dialFailed))
+        shown = tr("Dial failed: %1").arg(text.mid(dialFailed.size()));
+    m_notifier->Notify(shown);
 }
 
 void TfrmMain::ShowDialing()
@@ -265,6 +334,11 @@ void TfrmMain::ShowDialing()
 void TfrmMain::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        // A desktop switched to a dark theme or back: the glyphs follow.
+        ui.ShowGlyphs(palette());
+        return;
+    }
     if (event->type() != QEvent::WindowStateChange)
         return;
     const auto* change = static_cast<QWindowStateChangeEvent*>(event);

@@ -16,6 +16,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPointer>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
@@ -89,6 +90,9 @@ public:
     void Normal1Click() { ShowPage(ui.shtMain); }
     void Configure1Click() { ShowPage(ui.shtConfig); }
     void Debug1Click() { ShowPage(ui.shtRaw); }
+    // Shows or removes the Debug page; a removed page is not offered to anyone, screen readers
+    // included.
+    void SetDebugPageShown(bool shown);
 
     // The Config page and the connection list.
     void chkAuthClick() { ui.grpAuth->setEnabled(ui.chkAuth->isChecked()); }
@@ -182,6 +186,8 @@ public:
     TfrmMainUi& Ui() { return ui; }
     const TfrmMainUi& Ui() const { return ui; }
 
+    void setVisible(bool visible) override;
+
 signals:
     // The window has closed for good; the program ends.
     void Closed();
@@ -195,10 +201,15 @@ private:
     void BindHandlers();
     // The link's state and signals on the controls.
     void BindLink();
+    // What the window tells assistive technology and the keyboard beyond the controls' own.
+    void BindAccessibility();
+    void KeepFocusAfterDial(bool dialWasFocused);
     void FormCreate();
     // The start-up after the settings' load, whether or not the load completed.
     void FinishCreate();
     void ShowPage(QWidget* page);
+    // Every page measured afresh, so that the window takes the room of the largest one.
+    void MeasurePages();
     // The options of the Config page, for the link.
     void PushOptions();
     void RequestPassword(const QString& user, const QString& server) override;
@@ -213,7 +224,14 @@ private:
     // The busy indicator while a dial waits for its reply: the connection and the attempt.
     void ShowDialing();
     // A status panel's text; a server line far longer than any panel is shown cut.
-    void SetPanelText(QLabel* panel, const QString& text);
+    void SetPanelText(TStatusPanel* panel, const QString& text);
+    // The text a panel shows for what the link reports: the link's own words in the window's
+    // language, the server's as they came.
+    QString PanelText(const TStatusPanel* panel, const QString& text) const;
+    // An information box's text: the version box's own words in the window's language.
+    QString InformationText(const QString& text) const;
+    // The link lamp's accessible name says which state it shows.
+    void NameLinkLamp(const QString& state);
     void ShowLinkIcon(const QIcon& icon);
     // The tray's tip follows the link's state.
     void ShowLinkTip();
@@ -245,6 +263,10 @@ private:
     // The socket, the command queue, the login and the link's state live here.
     LinkClient* m_link = nullptr;
     TSecondaryWindows* m_windows = nullptr;
+    // Where the focus went when a focused Dial was disabled; it moves on to Hangup once that
+    // can be pressed, unless the user has taken it elsewhere.
+    QPointer<QWidget> m_focusAfterDial;
+    QString m_debugTabText;
     // The Debug page's echo; lays out nothing while the page is off screen.
     TEchoView* m_echo = nullptr;
     bool m_closed = false;

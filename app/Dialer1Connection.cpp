@@ -53,14 +53,14 @@ void TfrmMain::BindLink()
     connect(link, &LinkClient::echoCleared, this, [this] { m_echo->Clear(); });
     connect(link, &LinkClient::errorShown, this, &TfrmMain::ShowLinkError);
     connect(link, &LinkClient::informationShown, this, [this](const QString& text, quint64 wait) {
-        m_dialogs.ShowInformation(FromQ(text), AnswerFor(wait));
+        m_dialogs.ShowInformation(FromQ(InformationText(text)), AnswerFor(wait));
     });
     connect(link, &LinkClient::viewerText, this, &TfrmMain::ShowViewer);
 }
 
-void TfrmMain::SetPanelText(QLabel* panel, const QString& text)
+void TfrmMain::SetPanelText(TStatusPanel* panel, const QString& text)
 {
-    panel->setText(text.size() > kMaxPanelText ? text.left(kMaxPanelText) : text);
+    panel->setText(PanelText(panel, text.size() > kMaxPanelText ? text.left(kMaxPanelText) : text));
 }
 
 void TfrmMain::ShowLinkIcon(const QIcon& icon)

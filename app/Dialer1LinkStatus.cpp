@@ -9,6 +9,51 @@
 
 #include <QLabel>
 
+namespace {
+
+// The link's fixed words that the window shows; what the server sent is shown as it came.
+const QLatin1StringView kNotConnected("NOT CONNECTED!");
+const QLatin1StringView kOutputSuffix(" Output");
+
+} // namespace
+
+QString TfrmMain::PanelText(const TStatusPanel* panel, const QString& text) const
+{
+    if (panel == ui.pnlConnect && text == kNotConnected)
+        return tr("NOT CONNECTED!");
+    return text;
+}
+
+QString TfrmMain::InformationText(const QString& text) const
+{
+    // "Ostrel Version: 1.0.0.56\rServer: " and the server's line, as the link words it.
+    const QString frame =
+        QStringLiteral("Ostrel ") + ToQ(FVersionText) + QStringLiteral("\rServer: ");
+    if (!text.startsWith(frame))
+        return text;
+    // Joined, not substituted: the server's line may hold "%1".
+    //: The version box: the program's title and version, then the server's version line.
+    return tr("%1 %2\rServer: ").arg(ToQ(m_application.Title), ToQ(FVersionText)) +
+           text.mid(frame.size());
+}
+
+void TfrmMain::NameLinkLamp(const QString& state)
+{
+    //: The link lamp's name for screen readers; %1 is the state it shows.
+    ui.Image1->setAccessibleName(tr("Link State: %1").arg(state));
+}
+
+void TfrmMain::BindAccessibility()
+{
+    // The lamp keeps its picture while no state is known, and so does its name.
+    connect(m_link, &LinkClient::linkStateChanged, this, [this](LinkClient::LinkState state) {
+        if (state != LinkClient::LinkState::Unknown)
+            NameLinkLamp(state == LinkClient::LinkState::Up ? tr("up") : tr("down"));
+    });
+    connect(m_link, &LinkClient::disconnected, this, [this] { NameLinkLamp(tr("not connected")); });
+    NameLinkLamp(tr("not connected"));
+}
+
 void TfrmMain::PushOptions()
 {
     LinkClient::Options options = m_link->options();
@@ -89,7 +134,12 @@ void TfrmMain::AboutBrackwyn1Click()
 
 void TfrmMain::ShowViewer(const QString& caption, const QString& text)
 {
-    m_windows->ShowViewer(caption, text);
+    // The caption is the command and the link's word for what follows it.
+    QString shownCaption = caption;
+    if (caption.endsWith(kOutputSuffix))
+        //: The server output viewer's title; %1 is the command whose answer it shows.
+        shownCaption = tr("%1 Output").arg(caption.chopped(kOutputSuffix.size()));
+    m_windows->ShowViewer(shownCaption, text.isEmpty() ? tr("(The server sent nothing.)") : text);
 }
 
 TLinkTip TLinkTip::Of(const LinkClient& link)

@@ -3,8 +3,11 @@
 #include "conversation/Limits.h"
 #include "ui/Resources.h"
 
+#include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFontDatabase>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
 #include <QTimer>
@@ -72,19 +75,25 @@ void setGlyph(QToolButton* button, const QIcon& glyph)
 
 } // namespace
 
+void TfrmMainUi::ShowGlyphs(const QPalette& palette)
+{
+    const auto glyph = [&palette](const QIcon& drawn) { return GlyphForPalette(drawn, palette); };
+    setGlyph(btnConnect, glyph(LoadIconResource("connect")));
+    // Two images: the normal one and the disabled look.
+    setGlyph(btnDial, glyph(LoadIconFaces({{"dial"}, {"dialdisabled", QIcon::Disabled}})));
+    setGlyph(btnKill, glyph(LoadIconResource("hangup")));
+    // The lock glyphs show open while up and shut while down; both buttons share one.
+    const QIcon lockGlyph = glyph(LoadIconFaces({{"unlock"}, {"lock", QIcon::Normal, QIcon::On}}));
+    for (QToolButton* lock : {btnLockDial, btnLockKill})
+        setGlyph(lock, lockGlyph);
+    setGlyph(btnRefresh, glyph(LoadIconResource("refresh")));
+}
+
 void TfrmMainUi::setupUi(QMainWindow* frmMain)
 {
     Ui::MainWindow::setupUi(frmMain);
 
-    setGlyph(btnConnect, LoadIconResource("connect"));
-    // Two images: the normal one and the disabled look.
-    setGlyph(btnDial, LoadIconFaces({{"dial"}, {"dialdisabled", QIcon::Disabled}}));
-    setGlyph(btnKill, LoadIconResource("hangup"));
-    // The lock glyphs show open while up and shut while down; both buttons share one.
-    const QIcon lockGlyph = LoadIconFaces({{"unlock"}, {"lock", QIcon::Normal, QIcon::On}});
-    for (QToolButton* lock : {btnLockDial, btnLockKill})
-        setGlyph(lock, lockGlyph);
-    setGlyph(btnRefresh, LoadIconResource("refresh"));
+    ShowGlyphs(frmMain->palette());
     // 87 pixels, the room of "Lock Dials" beside its glyph; wider where a translation's text
     // needs more, so that it is shown whole.
     int buttonWidth = 87;
@@ -103,6 +112,9 @@ void TfrmMainUi::setupUi(QMainWindow* frmMain)
     for (QWidget* form : {pnlMain, pnlConfig})
         form->setMaximumWidth(formWidth);
 
+    // The drop-down list is a control of its own for screen readers.
+    cboList->view()->setAccessibleName(QCoreApplication::translate("MainWindow", "Connections"));
+
     spnRedial->setRange(INT_MIN, INT_MAX);
     spnRedial->setValue(3);
     // The box takes the room of a few digits, not of the longest number it can hold.
@@ -119,6 +131,18 @@ void TfrmMainUi::setupUi(QMainWindow* frmMain)
 
     Timer1 = named(new QTimer(frmMain), "Timer1");
     Timer1->setInterval(2000);
+
+    // The usual keys for the main commands, shown beside them in the menus. The tray's menu
+    // shares the window's commands and leaves the keys to the window's menu.
+    Connect1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    DisConnect1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    Dial1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    HangupKill1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    btnRefresh->setShortcut(QKeySequence::Refresh);
+    //: The refresh button's tool tip; %1 is its key.
+    btnRefresh->setToolTip(QCoreApplication::translate("MainWindow", "Refresh Stats (%1)")
+                               .arg(btnRefresh->shortcut().toString(QKeySequence::NativeText)));
 
     // The tray's menu: a layout file holds menus only in a menu bar, the actions it does hold.
     PopupMenu1 = named(new QMenu(frmMain), "PopupMenu1");

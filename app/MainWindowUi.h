@@ -3,6 +3,7 @@
 #include "ui_MainWindow.h"
 
 class QMainWindow;
+class QPalette;
 class QMenu;
 class QTimer;
 
@@ -19,4 +20,6 @@ struct TfrmMainUi : public Ui::MainWindow
     // Builds the three pages, the menus and the timer into the window, in their start-up
     // state; connects nothing.
     void setupUi(QMainWindow* frmMain);
+    // The buttons' glyphs, drawn to be seen on the palette's buttons, dark or light.
+    void ShowGlyphs(const QPalette& palette);
 };

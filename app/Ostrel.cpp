@@ -200,19 +200,18 @@ int RunOstrel(int argc, char** argv, const std::function<void()>& atFirstTurn)
         return 0;
     }
 
-    QObject::connect(
-        &instance, &TSingleInstance::ComeForwardRequested, frmMain.get(), [&](bool debugPage) {
-            frmMain->Guard([&] {
-                if (debugPage) {
-                    // As a start with /debug would have shown it.
-                    auto& ui = frmMain->Ui();
-                    ui.PageControl1->setTabVisible(ui.PageControl1->indexOf(ui.shtRaw), true);
-                    ui.Debug1->setVisible(true);
-                    frmMain->Debug1Click();
-                }
-                application.Restore();
-            });
-        });
+    QObject::connect(&instance, &TSingleInstance::ComeForwardRequested, frmMain.get(),
+                     [&](bool debugPage) {
+                         frmMain->Guard([&] {
+                             if (debugPage) {
+                                 // As a start with /debug would have shown it.
+                                 frmMain->SetDebugPageShown(true);
+                                 frmMain->Ui().Debug1->setVisible(true);
+                                 frmMain->Debug1Click();
+                             }
+                             application.Restore();
+                         });
+                     });
 
     // The link's other views: the command line's requests, the session bus, and the reconnect
     // after a drop nobody asked for, tried at once when the network comes back.

@@ -64,11 +64,13 @@ struct TNotifyIconData
     uint32_t uFlags = 0;
     uint32_t uCallbackMessage = 0;
     QIcon hIcon;
-    std::string szTip; // at most 63 characters
+    std::string szTip; // at most kMaxTipLength bytes
 };
 
 inline constexpr uint32_t kNotifyIconDataSize = 88;
-inline constexpr size_t kMaxTipLength = 63;
+// This desktop's trays show a tip of any length; the tip is kept short by its wording, and this
+// bound, far above any tip the program words, only stops a server's name from filling a screen.
+inline constexpr size_t kMaxTipLength = 512;
 
 // The notification area and the few window services the tray component needs.
 class INotifyShell

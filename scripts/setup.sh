@@ -7,6 +7,8 @@ packages=(
   # building
   cmake ninja-build g++ pkg-config dpkg-dev file
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-l10n-tools qt6-translations-l10n
+  # the accessibility test turns accessibility on through the platform's private interface
+  qt6-base-private-dev
   # the second compiler, the sanitizers and the fuzzers
   clang libclang-rt-dev
   # the tests' fonts, X server, panel, session bus and window tools

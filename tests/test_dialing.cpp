@@ -299,7 +299,7 @@ void TestDialing::outputViewer()
     QVERIFY(viewer.isVisible());
     QCOMPARE(viewer.windowTitle(), QStringLiteral("HISTORY Output"));
     QCOMPARE(viewer.Memo1->toPlainText(), QStringLiteral("first\n\nthird"));
-    QCOMPARE(viewer.Button1->text(), QStringLiteral("Close"));
+    QCOMPARE(viewer.Button1->text(), QStringLiteral("&Close"));
     // A second request refills the open viewer; without "END", "READY" is shown too.
     f.form->ShowLicense1Click();
     QVERIFY(settle(f, 5));
@@ -308,7 +308,8 @@ void TestDialing::outputViewer()
     f.form->ConnInfo1Click();
     QVERIFY(settle(f, 6));
     QCOMPARE(viewer.windowTitle(), QStringLiteral("CINFO:Office Output"));
-    QCOMPARE(viewer.Memo1->toPlainText(), QString()); // "READY" alone shows nothing
+    // "READY" alone: the viewer says that nothing came.
+    QCOMPARE(viewer.Memo1->toPlainText(), QStringLiteral("(The server sent nothing.)"));
 }
 
 void TestDialing::menuItemsShareTheButtonHandlers()

@@ -134,7 +134,8 @@ void TestFeedback::longPanelTexts()
 
 void TestFeedback::extraRoom()
 {
-    MainWindowFixture f;
+    // With the Debug page, which is among the pages only when asked for.
+    MainWindowFixture f({QStringLiteral("/debug")});
     auto& ui = f.form->Ui();
     f.form->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
@@ -144,6 +145,7 @@ void TestFeedback::extraRoom()
         int list, panel, group, button, statusTop, memoWidth, memoHeight, bevelGap;
     };
     auto look = [&] {
+        ui.PageControl1->setCurrentWidget(ui.shtMain);
         QApplication::processEvents();
         Look l{};
         l.list = ui.cboList->width();

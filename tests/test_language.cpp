@@ -58,7 +58,8 @@ void runSession(TSession& session)
         f.dialogs.OnModal = [&](QDialog& dialog) {
             auto& prompt = static_cast<TfrmPasswd&>(dialog);
             session.PromptTitle = prompt.windowTitle();
-            session.PromptLabel = prompt.Label1->text();
+            session.PromptLabel =
+                prompt.Label1->text().replace(f.server.portText(), QStringLiteral("PORT"));
             prompt.Password->setText(QStringLiteral("p\u00e4ss"));
             return int(mrOk);
         };
@@ -88,6 +89,9 @@ void runSession(TSession& session)
                                  kWait);
         ui.chkSavePass->setChecked(true);
         ui.txtPasswd->setText(QStringLiteral("p\u00e4ss"));
+        // The window is as large as its pages need in each language; the user's size, larger
+        // than both, is stored the same.
+        f.form->resize(800, 500);
         ui.btnSave->click();
         session.Sent = f.server.Commands;
         // The server's port is chosen afresh for each session.
@@ -167,7 +171,10 @@ void TestLanguage::windowFollowsTheLanguage()
         f.windows->frmAbout.windowTitle(),
         f.windows->frmAbout.lblCopyright->text(),
     };
-    QCOMPARE(shown, texts);
+    QStringList plain;
+    for (const QString& text : shown)
+        plain << QString(text).remove(QLatin1Char('&'));
+    QCOMPARE(plain, texts);
 }
 
 void TestLanguage::sessionIsTheSameInEveryLanguage()
@@ -177,7 +184,8 @@ void TestLanguage::sessionIsTheSameInEveryLanguage()
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(english.PromptTitle, QStringLiteral("Password Dialog"));
-    QCOMPARE(english.PromptLabel, QStringLiteral("Enter password:"));
+    QCOMPARE(english.PromptLabel,
+             QStringLiteral("&Enter the password of J\u00fcrgen on 127.0.0.1:PORT:"));
     QCOMPARE(english.BusyLine, QStringLiteral("Dialing Office, attempt 1 of 3"));
     QCOMPARE(english.Sent.mid(0, 3),
              (QList<QByteArray>{"USER:J\xfcrgen", "PASS:p\xc3\xa4ss", "AUTH"}));
@@ -191,7 +199,8 @@ void TestLanguage::sessionIsTheSameInEveryLanguage()
         return;
     // The box the window raised and the busy line speak German...
     QCOMPARE(german.PromptTitle, QStringLiteral("Passwortabfrage"));
-    QCOMPARE(german.PromptLabel, QStringLiteral("Passwort eingeben:"));
+    QCOMPARE(german.PromptLabel,
+             QStringLiteral("Passwort von J\u00fcrgen auf 127.0.0.1:PORT &eingeben:"));
     QCOMPARE(german.BusyLine, QStringLiteral("Wähle Office, Versuch 1 von 3"));
     // ...while the server, the settings file and the log get the same bytes.
     QCOMPARE(german.Sent, english.Sent);

@@ -330,8 +330,9 @@ void TestLogin::aboutBox()
     QCOMPARE(about.windowTitle(), QStringLiteral("About Ostrel"));
     QCOMPARE(about.lblTitle->text(), QStringLiteral("Ostrel"));
     QCOMPARE(about.lblVersion->text(), QStringLiteral("Version: 1.0.0.56"));
-    QVERIFY(about.lblWeb->text().startsWith(QStringLiteral("file:///")));
-    QVERIFY(about.lblMail->text().startsWith(QStringLiteral("file:///")));
+    QVERIFY(TfrmAbout::LinkAddress(about.lblWeb).isLocalFile());
+    QVERIFY(TfrmAbout::LinkAddress(about.lblMail).isLocalFile());
+    QVERIFY(!about.lblWeb->text().contains(QLatin1Char('/')));
     QVERIFY(!about.lblCopyright->text().isEmpty());
     QCOMPARE(about.lblTitle->textFormat(), Qt::PlainText);
 }

@@ -39,7 +39,8 @@ QStringList captions(const QMenu* menu)
 {
     QStringList result;
     for (const QAction* action : menu->actions())
-        result << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        result << (action->isSeparator() ? QStringLiteral("-")
+                                         : QString(action->text()).remove('&'));
     return result;
 }
 
@@ -93,12 +94,6 @@ void TestMainWindow::menusInOrder()
              (QStringList{"Restore", "Connect", "Disconnect", "-", "Dial", "Hangup / Kill", "-",
                           "Exit"}));
     QCOMPARE(f.form->menuBar()->actions().size(), 2);
-    for (const QMenu* menu : {f.form->Ui().Control1, f.form->Ui().View1, f.form->Ui().PopupMenu1}) {
-        for (const QAction* action : menu->actions()) {
-            QVERIFY2(!action->text().contains('&'), qPrintable(action->text()));
-            QVERIFY(action->shortcut().isEmpty());
-        }
-    }
     QCOMPARE(f.form->windowTitle(), QStringLiteral("Ostrel"));
     QTRY_COMPARE(f.form->Tray()->Hint(), std::string("Ostrel: not connected"));
 }
@@ -484,11 +479,13 @@ void TestMainWindow::trayTipTellsTheLink_data()
         "Ostrel: attempt 1 of 3 failed: Office ISDN");
     row("dialing ends when disconnected", Server::NotConnected, Link::Down, isdn, -1, 2,
         "Ostrel: not connected");
-    // The state stays whole; the name gives way.
+    // A long name is shown whole; only a flood past the bound gives way, never the state.
     row("long name", Server::Connected, Link::Up, QString(100, QLatin1Char('x')), 3723, 0,
-        "Ostrel: link up for 1 h 2 min via " + QString(26, QLatin1Char('x')) + QChar(0x2026));
-    row("long name while dialing", Server::Connected, Link::Down, QString(100, QChar(0x00e9)), -1,
-        3, "Ostrel: dialing, attempt 3 of 3: " + QString(13, QChar(0x00e9)) + QChar(0x2026));
+        "Ostrel: link up for 1 h 2 min via " + QString(100, QLatin1Char('x')));
+    row("flood of a name", Server::Connected, Link::Up, QString(600, QLatin1Char('x')), 3723, 0,
+        "Ostrel: link up for 1 h 2 min via " + QString(475, QLatin1Char('x')) + QChar(0x2026));
+    row("flood of a name while dialing", Server::Connected, Link::Down, QString(600, QChar(0x00e9)),
+        -1, 3, "Ostrel: dialing, attempt 3 of 3: " + QString(238, QChar(0x00e9)) + QChar(0x2026));
     row("line breaks in a name", Server::Connected, Link::Up, "a\r\nb", -1, 0,
         "Ostrel: link up via a  b");
 }

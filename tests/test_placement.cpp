@@ -143,11 +143,12 @@ void TestPlacement::storedBoundsComeBack_data()
     // stands for what the contents need.
     QTest::addColumn<QRect>("stored");
     QTest::addColumn<QRect>("kept");
-    QTest::newRow("ordinary") << QRect(100, 100, 430, 300) << QRect(100, 100, 430, 300);
-    QTest::newRow("odd numbers") << QRect(37, 211, 501, 333) << QRect(37, 211, 501, 333);
-    QTest::newRow("top left corner") << QRect(0, 0, 430, 300) << QRect(0, 0, 430, 300);
-    QTest::newRow("off the left edge") << QRect(-3000, 100, 430, 300) << QRect(0, 100, 430, 300);
-    QTest::newRow("off the bottom") << QRect(100, 750, 430, 300) << QRect(100, 500, 430, 300);
+    // Wider than the largest page needs with any common font, so that the stored size is kept.
+    QTest::newRow("ordinary") << QRect(100, 100, 600, 300) << QRect(100, 100, 600, 300);
+    QTest::newRow("odd numbers") << QRect(37, 211, 601, 333) << QRect(37, 211, 601, 333);
+    QTest::newRow("top left corner") << QRect(0, 0, 600, 300) << QRect(0, 0, 600, 300);
+    QTest::newRow("off the left edge") << QRect(-3000, 100, 600, 300) << QRect(0, 100, 600, 300);
+    QTest::newRow("off the bottom") << QRect(100, 750, 600, 300) << QRect(100, 500, 600, 300);
     QTest::newRow("larger than the screen") << QRect(10, 10, 5000, 4000) << QRect(0, 0, 800, 800);
     QTest::newRow("smaller than the contents") << QRect(100, 100, 10, 10) << QRect(100, 100, 0, 0);
 }

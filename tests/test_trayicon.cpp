@@ -128,15 +128,19 @@ void TestTrayIcon::hintRules()
     f.tray->SetHint("Ostrel: READY");
     QCOMPARE(f.modifyCalls(), size_t{1});
 
-    const std::string seventy(70, 'x');
-    f.tray->SetHint(seventy);
-    QCOMPARE(f.last().szTip, std::string(63, 'x'));
-    QCOMPARE(f.tray->Hint(), seventy);
+    // A tip as long as a sentence stays whole; only a flood is cut.
+    const std::string sentence(70, 'x');
+    f.tray->SetHint(sentence);
+    QCOMPARE(f.last().szTip, sentence);
+    const std::string flood(kMaxTipLength + 10, 'x');
+    f.tray->SetHint(flood);
+    QCOMPARE(f.last().szTip, std::string(kMaxTipLength, 'x'));
+    QCOMPARE(f.tray->Hint(), flood);
     QVERIFY(f.last().uFlags & NIF_TIP);
 
     f.tray->SetHint("");
     QVERIFY(!(f.last().uFlags & NIF_TIP));
-    QCOMPARE(f.modifyCalls(), size_t{3});
+    QCOMPARE(f.modifyCalls(), size_t{4});
 }
 
 void TestTrayIcon::iconRules()

@@ -518,7 +518,7 @@ void TestWindows::viewerShownFollowsTheMainWindow()
     QVERIFY(viewer.isVisible());
     QCOMPARE(viewer.windowTitle(), QStringLiteral("HISTORY Output"));
     QCOMPARE(viewer.Memo1->toPlainText(), QStringLiteral("one\ntwo"));
-    QCOMPARE(viewer.Button1->text(), QStringLiteral("Close"));
+    QCOMPARE(viewer.Button1->text(), QStringLiteral("&Close"));
     // Built on first use, it still follows the main window into the tray and back.
     application.HideTaskbarWindow();
     QVERIFY(!viewer.isVisible());
@@ -549,9 +549,12 @@ void TestWindows::aboutBoxFilledAtEachOpening()
     QCOMPARE(dialogs.Shown, (std::vector<QDialog*>(2, &windows.frmAbout())));
     const TfrmAbout& about = windows.frmAbout();
     // The manual of the sources and the manual page of this build, which exist.
+    // Each shown by its file's name, the whole path in its tool tip.
     for (const QLabel* link : {about.lblWeb, about.lblMail}) {
-        QVERIFY2(link->text().startsWith(QStringLiteral("file:///")), qPrintable(link->text()));
-        QVERIFY(QFileInfo::exists(QUrl(link->text()).toLocalFile()));
+        const QString file = TfrmAbout::LinkAddress(link).toLocalFile();
+        QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+        QCOMPARE(link->text(), QFileInfo(file).fileName());
+        QVERIFY(link->toolTip().contains(QFileInfo(file).fileName()));
     }
     QVERIFY(!about.lblCopyright->text().isEmpty());
 }

@@ -10,22 +10,26 @@
     </message>
     <message>
         <location line="+34"/>
-        <source>OK</source>
-        <translation>OK</translation>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
     </message>
     <message>
-        <location line="+21"/>
-        <location line="+29"/>
-        <source>Go</source>
-        <translation>Los</translation>
+        <location line="+15"/>
+        <source>&amp;Manual</source>
+        <translation>&amp;Handbuch</translation>
     </message>
     <message>
-        <location line="-23"/>
+        <location line="+6"/>
         <source>Open the Manual</source>
         <translation>Handbuch öffnen</translation>
     </message>
     <message>
-        <location line="+29"/>
+        <location line="+17"/>
+        <source>Manual &amp;Page</source>
+        <translation>&amp;Manpage</translation>
+    </message>
+    <message>
+        <location line="+6"/>
         <source>Open the Manual Page</source>
         <translation>Manpage öffnen</translation>
     </message>
@@ -97,21 +101,21 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
 </translation>
     </message>
     <message>
-        <location line="+92"/>
+        <location line="+84"/>
         <source>Ostrel is already running; its window is brought forward.
 </source>
         <translation>Ostrel läuft bereits; sein Fenster wird nach vorn geholt.
 </translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+4"/>
         <source>%1 does not apply to the running Ostrel.
 </source>
         <translation>%1 gilt nicht für das laufende Ostrel.
 </translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+6"/>
         <source>Ostrel is already running.
 </source>
         <translation>Ostrel läuft bereits.
@@ -125,14 +129,14 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
 </translation>
     </message>
     <message>
-        <location filename="../settings/InstanceClient.cpp" line="+101"/>
+        <location filename="../settings/InstanceClient.cpp" line="+97"/>
         <source>Ostrel is not running.
 </source>
         <translation>Ostrel läuft nicht.
 </translation>
     </message>
     <message>
-        <location line="+35"/>
+        <location line="+38"/>
         <source>Ostrel ended before it answered.
 </source>
         <translation>Ostrel wurde beendet, bevor es antwortete.
@@ -142,7 +146,7 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
 <context>
     <name>Dialogs</name>
     <message>
-        <location filename="../ui/Dialogs.cpp" line="+77"/>
+        <location filename="../ui/Dialogs.cpp" line="+78"/>
         <source>Nothing on this desktop opens </source>
         <translation>Kein Programm auf diesem Desktop öffnet </translation>
     </message>
@@ -161,8 +165,8 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
     </message>
     <message>
         <location line="+34"/>
-        <source>Connections:</source>
-        <translation>Verbindungen:</translation>
+        <source>Co&amp;nnections:</source>
+        <translation>&amp;Verbindungen:</translation>
     </message>
     <message>
         <location line="+29"/>
@@ -221,62 +225,236 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
     </message>
     <message>
         <location line="+15"/>
-        <location line="+605"/>
-        <location line="+80"/>
-        <source>Connect</source>
-        <translation>Verbinden</translation>
+        <source>C&amp;onnect</source>
+        <translation>Ver&amp;binden</translation>
     </message>
     <message>
-        <location line="-682"/>
+        <location line="+22"/>
+        <location line="+593"/>
+        <location line="+80"/>
+        <source>&amp;Dial</source>
+        <translation>&amp;Wählen</translation>
+    </message>
+    <message>
+        <location line="-651"/>
+        <source>&amp;Hangup</source>
+        <translation>Au&amp;flegen</translation>
+    </message>
+    <message>
+        <location line="+22"/>
+        <source>&amp;Lock Dials</source>
+        <translation>Wah&amp;lsperre</translation>
+    </message>
+    <message>
+        <location line="+144"/>
+        <source>&amp;Server:</source>
+        <translation>Se&amp;rver:</translation>
+    </message>
+    <message>
+        <location line="+20"/>
+        <source>&amp;Port:</source>
+        <translation>&amp;Port:</translation>
+    </message>
+    <message>
+        <location line="+30"/>
+        <source>Use &amp;Authentication</source>
+        <translation>A&amp;nmeldung verwenden</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Save Pass&amp;word</source>
+        <translation>Passwort spei&amp;chern</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>&amp;User:</source>
+        <translation>&amp;Benutzer:</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>Passw&amp;d:</source>
+        <translation>Pass&amp;wort:</translation>
+    </message>
+    <message>
+        <location line="+40"/>
+        <source>Start &amp;Minimized</source>
+        <translation>&amp;Minimiert starten</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Disconnect on &amp;Kills</source>
+        <translation>Beim Auflegen &amp;trennen</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Auto Co&amp;nnect to the server</source>
+        <translation>Automatisch mit dem Server &amp;verbinden</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Auto D&amp;ial the Default Connection</source>
+        <translation>Stan&amp;dardverbindung automatisch wählen</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>&amp;Restore Window for Dials</source>
+        <translation>&amp;Fenster beim Wählen wiederherstellen</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>R&amp;edial Attempts:</source>
+        <translation>Wa&amp;hlwiederholungen:</translation>
+    </message>
+    <message>
+        <location line="+55"/>
+        <source>Save Se&amp;ttings</source>
+        <translation>&amp;Einstellungen speichern</translation>
+    </message>
+    <message>
+        <location line="+68"/>
+        <source>S&amp;end</source>
+        <translation>Se&amp;nden</translation>
+    </message>
+    <message>
+        <location line="+34"/>
+        <source>&amp;Open</source>
+        <translation>Ö&amp;ffnen</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>C&amp;lose</source>
+        <translation>Schl&amp;ießen</translation>
+    </message>
+    <message>
+        <location line="+29"/>
+        <source>&amp;Control</source>
+        <translation>&amp;Steuerung</translation>
+    </message>
+    <message>
+        <location line="+17"/>
+        <source>&amp;View</source>
+        <translation>&amp;Ansicht</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <location line="+80"/>
+        <source>&amp;Connect</source>
+        <translation>&amp;Verbinden</translation>
+    </message>
+    <message>
+        <location line="-75"/>
+        <source>D&amp;is-Connect</source>
+        <translation>&amp;Trennen</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <location line="+80"/>
+        <source>&amp;Hangup / Kill</source>
+        <translation>&amp;Auflegen</translation>
+    </message>
+    <message>
+        <location line="-75"/>
+        <source>Show Co&amp;nn. Info</source>
+        <translation>Verbindungs&amp;info anzeigen</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Show &amp;Version Info</source>
+        <translation>Versi&amp;onsinfo anzeigen</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Show &amp;License</source>
+        <translation>&amp;Lizenz anzeigen</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Show Hi&amp;story Info</source>
+        <translation>Verlau&amp;f anzeigen</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <location line="+60"/>
+        <source>E&amp;xit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <location line="-55"/>
+        <source>&amp;Normal</source>
+        <translation>Ü&amp;bersicht</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>&amp;Configure ...</source>
+        <translation>&amp;Einstellungen ...</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>&amp;Debug</source>
+        <translation>&amp;Fehlersuche</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Current Cl&amp;ients</source>
+        <translation>Aktuelle &amp;Clients</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Current &amp;Log File</source>
+        <translation>Aktuelle &amp;Protokolldatei</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>&amp;About Ostrel</source>
+        <translation>Über &amp;Ostrel</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>&amp;Restore</source>
+        <translation>Wie&amp;derherstellen</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>D&amp;isconnect</source>
+        <translation>&amp;Trennen</translation>
+    </message>
+    <message>
+        <location line="-687"/>
         <source>Connect to Server</source>
         <translation>Mit dem Server verbinden</translation>
     </message>
     <message>
-        <location line="+19"/>
-        <location line="+593"/>
-        <location line="+80"/>
-        <source>Dial</source>
-        <translation>Wählen</translation>
-    </message>
-    <message>
-        <location line="-670"/>
+        <location line="+22"/>
         <source>Dial this Connection</source>
         <translation>Diese Verbindung wählen</translation>
     </message>
     <message>
-        <location line="+19"/>
-        <source>Hangup</source>
-        <translation>Auflegen</translation>
-    </message>
-    <message>
-        <location line="+3"/>
+        <location line="+22"/>
         <source>Kill (Hangup) this connection</source>
         <translation>Diese Verbindung beenden (auflegen)</translation>
     </message>
     <message>
-        <location line="+19"/>
-        <source>Lock Dials</source>
-        <translation>Wahlsperre</translation>
-    </message>
-    <message>
-        <location line="+3"/>
+        <location line="+22"/>
         <source>Lock for Dials</source>
         <translation>Wählen sperren</translation>
     </message>
     <message>
         <location line="+19"/>
+        <source>Lock &amp;Kills</source>
+        <translation>A&amp;uflegesperre</translation>
+    </message>
+    <message>
         <location line="+3"/>
         <source>Lock Kills</source>
         <translation>Auflegesperre</translation>
     </message>
     <message>
         <location line="+34"/>
-        <location line="+85"/>
         <source>Server:</source>
         <translation>Server:</translation>
     </message>
     <message>
-        <location line="-74"/>
+        <location line="+11"/>
         <source>Server Message</source>
         <translation>Servermeldung</translation>
     </message>
@@ -292,182 +470,35 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
         <translation>Einstellungen</translation>
     </message>
     <message>
-        <location line="+56"/>
-        <source>Port:</source>
-        <translation>Port:</translation>
-    </message>
-    <message>
-        <location line="+30"/>
-        <source>Use Authentication</source>
-        <translation>Anmeldung verwenden</translation>
-    </message>
-    <message>
-        <location line="+7"/>
-        <source>Save Password</source>
-        <translation>Passwort speichern</translation>
-    </message>
-    <message>
-        <location line="+7"/>
+        <location line="+100"/>
         <source>Authentication Info</source>
         <translation>Anmeldedaten</translation>
     </message>
     <message>
-        <location line="+9"/>
-        <source>User:</source>
-        <translation>Benutzer:</translation>
-    </message>
-    <message>
-        <location line="+16"/>
-        <source>Passwd:</source>
-        <translation>Passwort:</translation>
-    </message>
-    <message>
-        <location line="+40"/>
-        <source>Start Minimized</source>
-        <translation>Minimiert starten</translation>
-    </message>
-    <message>
-        <location line="+7"/>
-        <source>Disconnect on Kills</source>
-        <translation>Beim Auflegen trennen</translation>
-    </message>
-    <message>
-        <location line="+7"/>
-        <source>Auto Connect to the server</source>
-        <translation>Automatisch mit dem Server verbinden</translation>
-    </message>
-    <message>
-        <location line="+7"/>
-        <source>Auto Dial the Default Connection</source>
-        <translation>Standardverbindung automatisch wählen</translation>
-    </message>
-    <message>
-        <location line="+7"/>
-        <source>Restore Window for Dials</source>
-        <translation>Fenster beim Wählen wiederherstellen</translation>
-    </message>
-    <message>
-        <location line="+12"/>
-        <source>Redial Attempts:</source>
-        <translation>Wahlwiederholungen:</translation>
-    </message>
-    <message>
-        <location line="+55"/>
-        <source>Save Settings</source>
-        <translation>Einstellungen speichern</translation>
-    </message>
-    <message>
-        <location line="+27"/>
-        <location line="+199"/>
+        <location line="+187"/>
         <source>Debug</source>
         <translation>Fehlersuche</translation>
     </message>
     <message>
-        <location line="-165"/>
+        <location line="+34"/>
         <source>Command</source>
         <translation>Befehl</translation>
     </message>
     <message>
-        <location line="+7"/>
-        <source>Send</source>
-        <translation>Senden</translation>
-    </message>
-    <message>
-        <location line="+10"/>
+        <location line="+17"/>
         <source>Traffic</source>
         <translation>Datenverkehr</translation>
     </message>
     <message>
-        <location line="+24"/>
-        <source>Open</source>
-        <translation>Öffnen</translation>
+        <location filename="../app/MainWindowUi.cpp" line="+116"/>
+        <source>Connections</source>
+        <translation>Verbindungen</translation>
     </message>
     <message>
-        <location line="+7"/>
-        <source>Close</source>
-        <translation>Schließen</translation>
-    </message>
-    <message>
-        <location line="+29"/>
-        <source>Control</source>
-        <translation>Steuerung</translation>
-    </message>
-    <message>
-        <location line="+17"/>
-        <source>View</source>
-        <translation>Ansicht</translation>
-    </message>
-    <message>
-        <location line="+21"/>
-        <source>Dis-Connect</source>
-        <translation>Trennen</translation>
-    </message>
-    <message>
-        <location line="+10"/>
-        <location line="+80"/>
-        <source>Hangup / Kill</source>
-        <translation>Auflegen</translation>
-    </message>
-    <message>
-        <location line="-75"/>
-        <source>Show Conn. Info</source>
-        <translation>Verbindungsinfo anzeigen</translation>
-    </message>
-    <message>
-        <location line="+5"/>
-        <source>Show Version Info</source>
-        <translation>Versionsinfo anzeigen</translation>
-    </message>
-    <message>
-        <location line="+5"/>
-        <source>Show License</source>
-        <translation>Lizenz anzeigen</translation>
-    </message>
-    <message>
-        <location line="+5"/>
-        <source>Show History Info</source>
-        <translation>Verlauf anzeigen</translation>
-    </message>
-    <message>
-        <location line="+5"/>
-        <location line="+60"/>
-        <source>Exit</source>
-        <translation>Beenden</translation>
-    </message>
-    <message>
-        <location line="-55"/>
-        <source>Normal</source>
-        <translation>Übersicht</translation>
-    </message>
-    <message>
-        <location line="+5"/>
-        <source>Configure ...</source>
-        <translation>Einstellungen ...</translation>
-    </message>
-    <message>
-        <location line="+10"/>
-        <source>Current Clients</source>
-        <translation>Aktuelle Clients</translation>
-    </message>
-    <message>
-        <location line="+5"/>
-        <source>Current Log File</source>
-        <translation>Aktuelle Protokolldatei</translation>
-    </message>
-    <message>
-        <location line="+5"/>
-        <source>About Ostrel</source>
-        <translation>Über Ostrel</translation>
-    </message>
-    <message>
-        <location line="+5"/>
-        <source>Restore</source>
-        <translation>Wiederherstellen</translation>
-    </message>
-    <message>
-        <location line="+10"/>
-        <source>Disconnect</source>
-        <translation>Trennen</translation>
+        <location line="+28"/>
+        <source>Refresh Stats (%1)</source>
+        <extracomment>The refresh button&apos;s tool tip; %1 is its key.</extracomment>
+        <translation>Status aktualisieren (%1)</translation>
     </message>
 </context>
 <context>
@@ -492,29 +523,29 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
     </message>
     <message>
         <location line="+6"/>
-        <source>Enter password:</source>
-        <translation>Passwort eingeben:</translation>
+        <source>&amp;Enter password:</source>
+        <translation>Passwort &amp;eingeben:</translation>
     </message>
     <message>
         <location line="+35"/>
-        <source>OK</source>
-        <translation>OK</translation>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
     </message>
     <message>
         <location line="+10"/>
-        <source>Cancel</source>
-        <translation>Abbrechen</translation>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Abbrechen</translation>
     </message>
 </context>
 <context>
     <name>TBusyIndicator</name>
     <message>
-        <location filename="../ui/StatusPanel.cpp" line="+136"/>
+        <location filename="../ui/StatusPanel.cpp" line="+156"/>
         <source>Busy</source>
         <translation>Beschäftigt</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+9"/>
         <source>Dial Progress</source>
         <translation>Wählfortschritt</translation>
     </message>
@@ -530,12 +561,12 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
 <context>
     <name>TfrmAbout</name>
     <message>
-        <location filename="../ui/SecondaryWindows.cpp" line="+80"/>
+        <location filename="../ui/SecondaryWindows.cpp" line="+94"/>
         <source>About %1</source>
         <translation>Über %1</translation>
     </message>
     <message>
-        <location line="+111"/>
+        <location line="+128"/>
         <source>Written by the Ostrel developers</source>
         <translation>Geschrieben von den Ostrel-Entwicklern</translation>
     </message>
@@ -543,12 +574,32 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
 <context>
     <name>TfrmMain</name>
     <message>
-        <location filename="../app/Dialer1.cpp" line="+154"/>
+        <location filename="../app/Dialer1.cpp" line="+171"/>
         <source>Version: </source>
         <translation>Version: </translation>
     </message>
     <message>
-        <location line="+80"/>
+        <location line="+113"/>
+        <source>Link down</source>
+        <translation>Verbindung getrennt</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Dial failed</source>
+        <translation>Wählen fehlgeschlagen</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Link up via %1</source>
+        <translation>Verbindung steht über %1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Dial failed: %1</source>
+        <translation>Wählen fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <location line="+13"/>
         <source>Attempt %1 of %2 failed</source>
         <translation>Versuch %1 von %2 fehlgeschlagen</translation>
     </message>
@@ -559,12 +610,56 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
         <translation>Wähle%1, Versuch %2 von %3</translation>
     </message>
     <message>
-        <location filename="../app/Dialer1Connection.cpp" line="+114"/>
+        <location filename="../app/Dialer1Connection.cpp" line="+115"/>
         <source> &lt;DISCONNECTED&gt; </source>
         <translation> &lt;GETRENNT&gt; </translation>
     </message>
     <message>
-        <location filename="../app/Dialer1LinkStatus.cpp" line="+107"/>
+        <location filename="../app/Dialer1LinkStatus.cpp" line="+22"/>
+        <source>NOT CONNECTED!</source>
+        <translation>NICHT VERBUNDEN!</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>%1 %2<byte value="xd"/>Server: </source>
+        <extracomment>The version box: the program&apos;s title and version, then the server&apos;s version line.</extracomment>
+        <translation>%1 %2<byte value="xd"/>Server: </translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Link State: %1</source>
+        <extracomment>The link lamp&apos;s name for screen readers; %1 is the state it shows.</extracomment>
+        <translation>Leitungszustand: %1</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>up</source>
+        <translation>Verbindung steht</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>down</source>
+        <translation>keine Verbindung</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <location line="+1"/>
+        <source>not connected</source>
+        <translation>nicht mit dem Server verbunden</translation>
+    </message>
+    <message>
+        <location line="+77"/>
+        <source>%1 Output</source>
+        <extracomment>The server output viewer&apos;s title; %1 is the command whose answer it shows.</extracomment>
+        <translation>Ausgabe von %1</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>(The server sent nothing.)</source>
+        <translation>(Der Server hat nichts gesendet.)</translation>
+    </message>
+    <message>
+        <location line="+27"/>
         <source>Ostrel: not connected</source>
         <translation>Ostrel: nicht verbunden</translation>
     </message>
@@ -632,9 +727,22 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
 <context>
     <name>TfrmMemo</name>
     <message>
-        <location filename="../ui/SecondaryWindows.cpp" line="-25"/>
-        <source>Close</source>
-        <translation>Schließen</translation>
+        <location filename="../ui/SecondaryWindows.cpp" line="-26"/>
+        <source>&amp;Close</source>
+        <translation>&amp;Schließen</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmPasswd</name>
+    <message>
+        <location line="+40"/>
+        <source>&amp;Enter the password for %1:</source>
+        <translation>Passwort für %1 &amp;eingeben:</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>&amp;Enter the password of %1 on %2:</source>
+        <translation>Passwort von %1 auf %2 &amp;eingeben:</translation>
     </message>
 </context>
 </TS>

@@ -50,6 +50,7 @@ void QtDialogs::showBox(int icon, const std::string& text, TClosed closed)
                                 m_owner);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setTextFormat(Qt::PlainText);
+    FitBoxToScreen(*box);
     if (m_owner)
         box->setWindowFlag(Qt::Dialog);
     holdOwnerOnly(*box);

@@ -1,6 +1,7 @@
 #include "PageScroller.h"
 
 #include <QEvent>
+#include <QLayout>
 #include <QScreen>
 #include <QStyle>
 
@@ -10,6 +11,8 @@ TPageScroller::TPageScroller(QWidget* parent) : QScrollArea(parent)
 {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
+    // The page is no stop of its own for Tab: its controls are, and it scrolls to each of them.
+    setFocusPolicy(Qt::NoFocus);
 }
 
 void TPageScroller::setWidget(QWidget* contents)
@@ -32,6 +35,23 @@ void TPageScroller::showEvent(QShowEvent* event)
     QScrollArea::showEvent(event);
     // The contents are polished by now, with the sizes the style gives them.
     tellNeeds();
+}
+
+void TPageScroller::Remeasure()
+{
+    if (QWidget* contents = widget()) {
+        for (QLayout* layout : contents->findChildren<QLayout*>())
+            layout->invalidate();
+        if (QLayout* layout = contents->layout())
+            layout->invalidate();
+    }
+    for (QWidget* level = this; level; level = level->parentWidget()) {
+        if (QLayout* layout = level->layout())
+            layout->invalidate();
+        level->updateGeometry();
+        if (level->isWindow())
+            break;
+    }
 }
 
 void TPageScroller::tellNeeds()

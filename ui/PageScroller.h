@@ -15,6 +15,10 @@ public:
     // Hides QScrollArea's: the layout file's code calls it on this class.
     void setWidget(QWidget* contents);
 
+    // Measures the page afresh, up to its window: a layout keeps what it measured while its
+    // page was never shown, which would make the window grow when the page first shows.
+    void Remeasure();
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

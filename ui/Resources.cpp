@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
+#include <QImage>
+#include <QPixmap>
 
 namespace {
 
@@ -59,4 +61,52 @@ QIcon LoadIconFaces(const std::vector<TIconFace>& faces)
     for (const TIconFace& face : faces)
         addResource(icon, face.Name, face.Mode, face.State);
     return icon;
+}
+
+bool IsDarkPalette(const QPalette& palette)
+{
+    return palette.color(QPalette::ButtonText).lightness() >
+           palette.color(QPalette::Button).lightness();
+}
+
+namespace {
+
+QPixmap lightened(const QPixmap& pixmap)
+{
+    QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(line[x]) == 0)
+                continue;
+            QColor colour = QColor::fromRgba(line[x]);
+            const int lightness = colour.lightness();
+            if (lightness < 128) {
+                colour.setHsl(colour.hslHue(), colour.hslSaturation(), 255 - lightness,
+                              colour.alpha());
+                line[x] = colour.rgba();
+            }
+        }
+    }
+    QPixmap result = QPixmap::fromImage(image);
+    result.setDevicePixelRatio(pixmap.devicePixelRatio());
+    return result;
+}
+
+} // namespace
+
+QIcon GlyphForPalette(const QIcon& glyph, const QPalette& palette)
+{
+    if (!IsDarkPalette(palette) || glyph.isNull())
+        return glyph;
+    QIcon result;
+    for (const QIcon::State state : {QIcon::Off, QIcon::On}) {
+        for (const QIcon::Mode mode :
+             {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected}) {
+            // Only the faces the glyph has of its own; the rest Qt derives as it would.
+            for (const QSize& size : glyph.availableSizes(mode, state))
+                result.addPixmap(lightened(glyph.pixmap(size, 1.0, mode, state)), mode, state);
+        }
+    }
+    return result;
 }

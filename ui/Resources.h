@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QPalette>
 
 #include <string>
 #include <vector>
@@ -20,3 +21,11 @@ struct TIconFace
 // An icon whose faces are the named resources, such as a glyph with its own disabled look or a
 // second face for a checked button.
 QIcon LoadIconFaces(const std::vector<TIconFace>& faces);
+
+// Whether a palette draws light text on dark buttons.
+bool IsDarkPalette(const QPalette& palette);
+
+// A glyph drawn to be seen on the palette's buttons: on a dark palette its dark strokes and
+// fills turn light (each colour keeps its hue, its lightness mirrored), on a light one it is
+// the glyph as drawn.
+QIcon GlyphForPalette(const QIcon& glyph, const QPalette& palette);

@@ -6,7 +6,7 @@
 #include "common/ShownText.h"
 #include "common/Text.h"
 #include "conversation/Limits.h"
-#include "platform/Memory.h"
+#include "desktop/PlainText.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -22,15 +22,27 @@ namespace {
 // hidden viewer keeps its text.
 constexpr TShownTextBounds kViewerBounds{kMaxEchoLines, kMaxViewerLine, 256 * 1024};
 
-// The first of the files that exists, as a link; empty when none does.
-QString firstExisting(std::initializer_list<const char*> paths)
+constexpr const char* kLinkAddress = "ostrelAddress";
+
+// The first of the files that exists; empty when none does.
+QUrl firstExisting(std::initializer_list<const char*> paths)
 {
     for (const char* path : paths) {
         const QString file = QString::fromUtf8(path);
         if (!file.isEmpty() && QFileInfo(file).isFile())
-            return QUrl::fromLocalFile(file).toString();
+            return QUrl::fromLocalFile(file);
     }
-    return QString();
+    return QUrl();
+}
+
+// A name as a label's mnemonic text shows it: its own "&" is no key, and a name longer than any
+// real one is shortened so that the prompt stays on the screen.
+QString literalMnemonicText(QString text)
+{
+    constexpr qsizetype kMaxShownName = 80;
+    if (text.size() > kMaxShownName)
+        text = text.left(kMaxShownName - 1) + QChar(0x2026);
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
 } // namespace
@@ -65,8 +77,8 @@ void TfrmMemo::closeEvent(QCloseEvent* event)
 TfrmPasswd::TfrmPasswd()
 {
     setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    DialogFrame(*this);
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     resize(233, 93);
@@ -77,6 +89,7 @@ TfrmPasswd::TfrmPasswd()
 TfrmAbout::TfrmAbout(const QString& applicationTitle, const QIcon& applicationIcon)
 {
     setupUi(this);
+    DialogFrame(*this);
     // FormCreate: the caption from the title, the icon, and empty texts until the menu fills them.
     setWindowTitle(tr("About %1").arg(applicationTitle));
     Image1->setPixmap(applicationIcon.pixmap(32, 32));
@@ -111,7 +124,23 @@ void TfrmAbout::btnWebClick(QObject* sender)
 {
     const QLabel* link = (sender == btnWeb || sender == lblWeb) ? lblWeb : lblMail;
     if (m_dialogs)
-        OpenOrReport(*m_dialogs, QUrl(link->text(), QUrl::StrictMode));
+        OpenOrReport(*m_dialogs, LinkAddress(link));
+}
+
+void TfrmAbout::SetLink(QLabel* link, const QUrl& address)
+{
+    link->setProperty(kLinkAddress, address);
+    const QString shown = address.isLocalFile() ? address.toLocalFile() : address.toString();
+    link->setText(address.isLocalFile() ? QFileInfo(shown).fileName() : shown);
+    link->setToolTip(PlainToolTip(shown));
+    // Read as what it does, with the file it opens.
+    link->setAccessibleName(link->text());
+}
+
+QUrl TfrmAbout::LinkAddress(const QLabel* link)
+{
+    const QVariant stored = link->property(kLinkAddress);
+    return stored.isValid() ? stored.toUrl() : QUrl(link->text(), QUrl::StrictMode);
 }
 
 bool TfrmAbout::eventFilter(QObject* watched, QEvent* event)
@@ -164,7 +193,7 @@ void TSecondaryWindows::ShowViewer(const QString& caption, const QString& text)
     TfrmMemo& viewer = frmMemo();
     viewer.setWindowTitle(caption);
     viewer.Memo1->setPlainText(BoundShownText(text, kViewerBounds));
-    viewer.Button1->setText(TfrmMemo::tr("Close"));
+    viewer.Button1->setText(TfrmMemo::tr("&Close"));
     // Placed as every window of the program at its opening; once open, the user places it.
     if (!viewer.isVisible())
         PlaceOverOwner(viewer, m_application ? m_application->MainForm() : nullptr);
@@ -181,9 +210,10 @@ void TSecondaryWindows::ShowAbout(IDialogs& dialogs, const QString& title, const
     about.lblVersion->setText(version);
     // The manual and the manual page, installed or beside the sources of this build; a row whose
     // file exists nowhere is not shown.
-    about.lblWeb->setText(firstExisting({OSTREL_INSTALLED_README, OSTREL_SOURCE_README}));
-    about.lblMail->setText(firstExisting(
-        {OSTREL_INSTALLED_MANPAGE, OSTREL_INSTALLED_MANPAGE ".gz", OSTREL_SOURCE_MANPAGE}));
+    about.SetLink(about.lblWeb, firstExisting({OSTREL_INSTALLED_README, OSTREL_SOURCE_README}));
+    about.SetLink(about.lblMail,
+                  firstExisting({OSTREL_INSTALLED_MANPAGE, OSTREL_INSTALLED_MANPAGE ".gz",
+                                 OSTREL_SOURCE_MANPAGE}));
     for (auto [go, link] :
          {std::pair{about.btnWeb, about.lblWeb}, {about.btnMail, about.lblMail}}) {
         go->setVisible(!link->text().isEmpty());
@@ -199,9 +229,16 @@ void TSecondaryWindows::AskPassword(IDialogs& dialogs, const QString& user, cons
                                     std::function<void(std::optional<std::string>)> answered)
 {
     TfrmPasswd& prompt = frmPasswd();
+    // Whose password, and for which server: a prompt that pops up unasked says what it is for.
+    if (!server.isEmpty()) {
+        const QString shownServer = literalMnemonicText(server);
+        prompt.Label1->setText(user.isEmpty()
+                                   ? TfrmPasswd::tr("&Enter the password for %1:").arg(shownServer)
+                                   : TfrmPasswd::tr("&Enter the password of %1 on %2:")
+                                         .arg(literalMnemonicText(user), shownServer));
+        prompt.setFixedSize(prompt.sizeHint().expandedTo(QSize(233, 93)));
+    }
     prompt.Password->clear();
-    prompt.setProperty("ostrelUser", user);
-    prompt.setProperty("ostrelServer", server);
     const quint64 asked = ++m_passwordAsked;
     dialogs.Open(prompt, [this, &prompt, asked, answered = std::move(answered)](int result) {
         QString typed = prompt.Password->text();

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -48,6 +49,11 @@ public:
     TfrmAbout(const QString& applicationTitle, const QIcon& applicationIcon);
 
     void btnWebClick(QObject* sender);
+    // Shows a file as a link: its name, opened on a click; the whole path in the tool tip. An
+    // empty address leaves the row empty.
+    void SetLink(QLabel* link, const QUrl& address);
+    // The file or address a link opens.
+    static QUrl LinkAddress(const QLabel* link);
     // Where a link that nothing opens is reported.
     void SetDialogs(IDialogs* dialogs) { m_dialogs = dialogs; }
 

@@ -27,7 +27,13 @@ public:
         const auto* panel = static_cast<const QLabel*>(widget());
         switch (kind) {
         case QAccessible::Name:
-            return panel->accessibleName().isEmpty() ? panel->text() : panel->accessibleName();
+            // Read as "Status: CONNECTED via Office", so that the caption and the state come
+            // together wherever a screen reader lands on the panel.
+            if (panel->accessibleName().isEmpty())
+                return panel->text();
+            if (panel->text().isEmpty())
+                return panel->accessibleName();
+            return panel->accessibleName() + QStringLiteral(": ") + panel->text();
         case QAccessible::Description:
         case QAccessible::Value:
             return panel->accessibleDescription().isEmpty() ? panel->text()
@@ -57,6 +63,20 @@ TStatusPanel::TStatusPanel(QWidget* parent) : QLabel(parent)
     // The text keeps clear of the frame.
     const int padding = std::max(2, fontMetrics().averageCharWidth() / 2);
     setContentsMargins(padding, 0, padding, 0);
+}
+
+void TStatusPanel::setText(const QString& text)
+{
+    if (text == QLabel::text())
+        return;
+    QLabel::setText(text);
+    for (const QAccessible::Event change :
+         {QAccessible::NameChanged, QAccessible::DescriptionChanged}) {
+        QAccessibleEvent event(this, change);
+        QAccessible::updateAccessibility(&event);
+    }
+    QAccessibleValueChangeEvent value(this, text);
+    QAccessible::updateAccessibility(&value);
 }
 
 QString TStatusPanel::ShownText() const

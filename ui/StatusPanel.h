@@ -4,12 +4,17 @@
 
 // A status panel: one line of plain text that never widens the window. Text too long for the
 // panel ends in "…", and the panel's tool tip then shows all of it; text() stays the whole text.
-// Its accessible name is its caption (the accessibleName property), its description the text.
+// Its accessible name is its caption (the accessibleName property) and its text, its value and
+// description the text; a new text is told to screen readers as a change of all three.
 class TStatusPanel final : public QLabel
 {
     Q_OBJECT
 public:
     explicit TStatusPanel(QWidget* parent = nullptr);
+
+    // Hides QLabel's, which tells assistive technology nothing while the panel has a caption.
+    void setText(const QString& text);
+    void clear() { setText(QString()); }
 
     // The text as the panel shows it now.
     QString ShownText() const;

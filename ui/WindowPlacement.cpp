@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
+#include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -71,10 +72,12 @@ protected:
     {
         switch (event->type()) {
         case QEvent::Show:
-        case QEvent::Move:
         case QEvent::Resize:
+            check(true);
+            break;
+        case QEvent::Move:
         case QEvent::WindowActivate:
-            check();
+            check(false);
             break;
         default:
             break;
@@ -83,7 +86,9 @@ protected:
     }
 
 private:
-    void check()
+    // `sized`: the window has just been shown or has changed its size, as a window does that
+    // lays out more than it was placed with.
+    void check(bool sized)
     {
         // A minimised window would come back with a change of geometry; a maximised one is the
         // window manager's to place.
@@ -92,10 +97,20 @@ private:
         if (!m_window.isVisible() || (m_window.windowState() & kNotPlaced))
             return;
         const QMargins frame = knownFrame(m_window);
-        if (frame.isNull())
+        if (frame.isNull()) {
+            // No frame told yet, or none at all: a window that has grown is kept on the screen
+            // all the same, and checked again once its frame is known.
+            if (sized)
+                place(frame);
             return;
+        }
         m_window.removeEventFilter(this);
         deleteLater();
+        place(frame);
+    }
+
+    void place(const QMargins& frame)
+    {
         const QRect placed = PlaceOnScreen(m_window.geometry(), frame, minimumClientSize(m_window),
                                            availableAreas());
         if (placed != m_window.geometry())
@@ -252,4 +267,70 @@ void SettleBeforeShow(QWidget& window)
     if (QLayout* layout = window.layout())
         layout->activate();
     window.winId();
+}
+
+void DialogFrame(QWidget& dialog)
+{
+    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint |
+                          (dialog.windowFlags() & Qt::MSWindowsFixedSizeDialogHint));
+}
+
+namespace {
+
+// Cuts a message box's text while the box is taller than its screen. A box sizes itself to its
+// text when shown, with the fonts and the screen of that moment, so the text is fitted then.
+class TBoxFit final : public QObject
+{
+public:
+    explicit TBoxFit(QMessageBox& box) : QObject(&box), m_box(box) { box.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &m_box && event->type() == QEvent::Resize && !m_fitting &&
+            m_box.isVisible()) {
+            m_fitting = true;
+            fit();
+            m_fitting = false;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void fit()
+    {
+        const QScreen* screen = m_box.screen();
+        if (!screen)
+            return;
+        QMargins frame = knownFrame(m_box);
+        if (frame.isNull()) {
+            // Not told yet: a title bar's height, guessed from the font.
+            const int line = m_box.fontMetrics().height();
+            frame = QMargins(0, 2 * line, 0, line / 2);
+        }
+        const int room = screen->availableGeometry().height() - frame.top() - frame.bottom();
+        QString text = m_box.text();
+        const QString ellipsis(QChar(0x2026));
+        // Each round cuts at least a character, and most rounds a share of the overflow.
+        while (m_box.height() > room && text.size() > 1) {
+            qsizetype keep = qsizetype(double(text.size()) * room / m_box.height() * 0.9);
+            keep = std::max<qsizetype>(std::min(keep, text.size() - 1), 1);
+            if (keep > 0 && text[keep - 1].isHighSurrogate())
+                --keep;
+            text = text.left(keep);
+            m_box.setText(text + ellipsis);
+        }
+    }
+
+    QMessageBox& m_box;
+    bool m_fitting = false;
+};
+
+} // namespace
+
+void FitBoxToScreen(QMessageBox& box)
+{
+    DialogFrame(box);
+    new TBoxFit(box);
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+class QMessageBox;
 class QWidget;
 
 // A window's bounds as the settings keep them: the position and size of its client area. A frame
@@ -46,3 +47,12 @@ TWindowBounds WindowBounds(const QWidget& window);
 // geometry between a state set now and its showing (a geometry change would bring a minimised
 // window back).
 void SettleBeforeShow(QWidget& window);
+
+// A dialog's frame: a title and a close button, no minimise or maximise button; a dialog is
+// answered, not put away.
+void DialogFrame(QWidget& dialog);
+
+// Keeps a message box whole on its screen whatever the fonts: a text that would make it taller
+// than the screen is cut, ending in "…", each time the box settles its size. The box's frame is a
+// dialog's (DialogFrame).
+void FitBoxToScreen(QMessageBox& box);
