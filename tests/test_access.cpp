@@ -392,9 +392,11 @@ void TestAccess::passwordPromptSaysForWhom()
         return int(mrCancel);
     };
     // A user's or server's "&" is shown, not taken as a key.
-    f.secondary->AskPassword(f.dialogs, QStringLiteral("ann&bob"), QStringLiteral("gate:222"));
+    const auto ignored = [](std::optional<std::string>) {};
+    f.secondary->AskPassword(f.dialogs, QStringLiteral("ann&bob"), QStringLiteral("gate:222"),
+                             ignored);
     QCOMPARE(label, QStringLiteral("&Enter the password of ann&&bob on gate:222:"));
-    f.secondary->AskPassword(f.dialogs, QString(), QStringLiteral("gate:222"));
+    f.secondary->AskPassword(f.dialogs, QString(), QStringLiteral("gate:222"), ignored);
     QCOMPARE(label, QStringLiteral("&Enter the password for gate:222:"));
 }
 

@@ -7,6 +7,7 @@
 #include "common/Text.h"
 #include "conversation/Limits.h"
 #include "desktop/PlainText.h"
+#include "platform/Memory.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
