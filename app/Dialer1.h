@@ -26,7 +26,7 @@
 #include <string>
 
 class IDesktopNotifier;
-class INotifyShell;
+class ITrayBackend;
 class TApplication;
 class TTrayIcon;
 struct TSecondaryWindows;
@@ -57,7 +57,7 @@ QString LinkTipText(const TLinkTip& tip, size_t maxBytes);
 struct TfrmMainContext
 {
     TApplication& Application;
-    INotifyShell& Shell;
+    ITrayBackend& Tray;
     IDialogs& Dialogs;
     QStringList Arguments; // without the program's own path
     TActivityLog::Clock LogClock = &LocalTimeToTheSecond;
@@ -232,7 +232,7 @@ private:
 
     TfrmMainUi ui;
     TApplication& m_application;
-    INotifyShell& m_shell;
+    ITrayBackend& m_tray;
     IDialogs& m_dialogs;
     IDesktopNotifier* m_notifier = nullptr;
     QStringList m_arguments;
