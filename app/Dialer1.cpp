@@ -4,7 +4,7 @@
 #include "conversation/CommandStates.h"
 #include "conversation/Limits.h"
 #include "desktop/DesktopNotifier.h"
-#include "desktop/NotifyShell.h"
+#include "desktop/TrayBackend.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "ui/Application.h"
@@ -21,7 +21,7 @@
 #include <QTabWidget>
 
 TfrmMain::TfrmMain(const TfrmMainContext& context)
-    : m_application(context.Application), m_shell(context.Shell), m_dialogs(context.Dialogs),
+    : m_application(context.Application), m_tray(context.Tray), m_dialogs(context.Dialogs),
       m_notifier(context.Notifier), m_arguments(context.Arguments),
       FLogFile(LogFilePath(), context.LogClock)
 {
@@ -55,7 +55,7 @@ TfrmMain::TfrmMain(const TfrmMainContext& context)
 
     // The icon goes in before the start-up sequence, as the window's components are created
     // first; a refusal ends the window's creation.
-    Tray1 = new TTrayIcon(this, m_shell, m_application);
+    Tray1 = new TTrayIcon(this, m_tray, m_application);
     Tray1->setObjectName(QStringLiteral("Tray1"));
     Tray1->SetHint("Ostrel");
     Tray1->SetPopupMenu(ui.PopupMenu1);

@@ -27,7 +27,7 @@
 #include <string>
 
 class IDesktopNotifier;
-class INotifyShell;
+class ITrayBackend;
 class TApplication;
 class TTrayIcon;
 struct TSecondaryWindows;
@@ -58,7 +58,7 @@ QString LinkTipText(const TLinkTip& tip, size_t maxBytes);
 struct TfrmMainContext
 {
     TApplication& Application;
-    INotifyShell& Shell;
+    ITrayBackend& Tray;
     IDialogs& Dialogs;
     QStringList Arguments; // without the program's own path
     TActivityLog::Clock LogClock = &LocalTimeToTheSecond;
@@ -255,7 +255,7 @@ private:
 
     TfrmMainUi ui;
     TApplication& m_application;
-    INotifyShell& m_shell;
+    ITrayBackend& m_tray;
     IDialogs& m_dialogs;
     IDesktopNotifier* m_notifier = nullptr;
     QStringList m_arguments;

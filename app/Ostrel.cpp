@@ -9,7 +9,7 @@
 #include "desktop/DBusLink.h"
 #include "desktop/DBusNotifier.h"
 #include "desktop/NetworkWatcher.h"
-#include "desktop/QtNotifyShell.h"
+#include "desktop/QtTrayBackend.h"
 #include "platform/Paths.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
@@ -154,7 +154,7 @@ int RunOstrel(int argc, char** argv, const std::function<void()>& atFirstTurn)
     application.Icon = LoadIconResource("MAINICON");
     QApplication::setWindowIcon(application.Icon);
 
-    QtNotifyShell shell;
+    QtTrayBackend tray;
     QtDialogs dialogs(QStringLiteral("Ostrel"));
     DBusNotifier notifier(QDBusConnection::sessionBus(), QStringLiteral("Ostrel"),
                           application.Icon);
@@ -181,7 +181,7 @@ int RunOstrel(int argc, char** argv, const std::function<void()>& atFirstTurn)
                      Qt::QueuedConnection);
 
     try {
-        TfrmMainContext context{application, shell, dialogs, arguments};
+        TfrmMainContext context{application, tray, dialogs, arguments};
         context.Notifier = &notifier;
         frmMain = std::make_unique<TfrmMain>(context);
     } catch (const EOutOfResources& failure) {

@@ -3,7 +3,8 @@
 # OSTREL_SANITIZE=1 builds with AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/,
 # with clang unless CXX names another compiler. OSTREL_BUILD_TYPE sets the build type
 # (default RelWithDebInfo); OSTREL_BENCHMARKS=1 builds the benchmarks too; OSTREL_BUILD_DIR
-# overrides the folder; CXX chooses the compiler.
+# overrides the folder; CXX chooses the compiler. Arguments name the targets to build (default:
+# all of them).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -28,5 +29,7 @@ if [ -n "${CXX:-}" ] && [ -f "$dir/CMakeCache.txt" ]; then
 fi
 
 cmake -S "$here" -B "$dir" -G Ninja "${extra[@]}" >/dev/null
-cmake --build "$dir" --parallel "$(nproc)"
+targets=()
+[ $# -gt 0 ] && targets=(--target "$@")
+cmake --build "$dir" --parallel "$(nproc)" "${targets[@]}"
 echo "$dir"

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Sets up and builds everything, starts the bundled dial server on a free loopback port and runs
-# Ostrel connected to it. The demo keeps its settings and log in build/demo/, so the user's own
-# files are never touched; the dial server stops when Ostrel exits.
+# Sets up and builds the two programs it runs (scripts/test.sh builds the tests), starts the
+# bundled dial server on a free loopback port and runs Ostrel connected to it. The demo keeps
+# its settings and log in build/demo/, so the user's own files are never touched; the dial
+# server stops when Ostrel exits.
 # Extra arguments go to Ostrel (for instance /debug).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 
 "$here/scripts/setup.sh"
-dir=$("$here/scripts/build.sh" | tail -n 1)
+dir=$("$here/scripts/build.sh" ostrel dialsim | tail -n 1)
 demo=$dir/demo
 mkdir -p "$demo"
 rm -f "$demo/port"

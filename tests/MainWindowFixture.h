@@ -23,7 +23,7 @@ struct MainWindowFixture
         }
         stateHome = qEnvironmentVariable("XDG_STATE_HOME");
         application.Title = "Ostrel";
-        TfrmMainContext context{application, shell, dialogs, arguments};
+        TfrmMainContext context{application, tray, dialogs, arguments};
         context.Notifier = &notifier;
         form = std::make_unique<TfrmMain>(context);
         application.SetMainForm(form.get());
@@ -60,7 +60,7 @@ struct MainWindowFixture
     QTemporaryDir folders;
     QString stateHome;
     TApplication application;
-    RecordingShell shell;
+    RecordingTray tray;
     RecordingDialogs dialogs;
     RecordingNotifier notifier;
     std::unique_ptr<TfrmMain> form;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "desktop/DesktopNotifier.h"
-#include "desktop/NotifyShell.h"
+#include "desktop/TrayBackend.h"
 #include "ui/Dialogs.h"
 
 #include <QTest>
@@ -12,41 +12,48 @@
 #include <vector>
 
 // Records every call to the notification area and answers as told.
-class RecordingShell final : public INotifyShell
+class RecordingTray final : public ITrayBackend
 {
 public:
+    enum class Kind
+    {
+        Add,
+        Remove,
+        Icon,
+        ToolTip
+    };
     struct Call
     {
-        NotifyIconMessage Message;
-        TNotifyIconData Data;
+        Kind What;
+        QIcon Icon;
+        QString ToolTip;
     };
 
-    bool Shell_NotifyIcon(NotifyIconMessage message, const TNotifyIconData& data) override
+    bool Add(const QIcon& icon, const QString& toolTip) override
     {
-        Calls.push_back({message, data});
-        if (message == NotifyIconMessage::NIM_ADD)
-            return AcceptAdd;
-        return true;
+        Calls.push_back({Kind::Add, icon, toolTip});
+        return AcceptAdd;
     }
+    void Remove() override { Calls.push_back({Kind::Remove, {}, {}}); }
+    void SetIcon(const QIcon& icon) override { Calls.push_back({Kind::Icon, icon, {}}); }
+    void SetToolTip(const QString& toolTip) override
+    {
+        Calls.push_back({Kind::ToolTip, {}, toolTip});
+    }
+    void SetMenu(QMenu* menu) override { Menu = menu; }
     bool IsTrayAvailable() const override { return TrayAvailable; }
+    bool IsStatusNotifierItem() const override { return StatusNotifier; }
     QPoint CursorPos() const override { return Cursor; }
-    Qt::KeyboardModifiers KeyboardModifiers() const override { return Modifiers; }
-    void ExportMenu(QMenu* menu) override { ExportedMenu = menu; }
 
-    // Sends a mouse message through the icon's callback, as the notification area would.
-    void Mouse(uint32_t mouseMessage)
-    {
-        TMessage message{Calls.front().Data.uCallbackMessage, 0,
-                         static_cast<intptr_t>(mouseMessage), 0};
-        Calls.front().Data.hWnd->WndProc(message);
-    }
+    // The user does something with the icon, as the notification area reports it.
+    void Activate(QSystemTrayIcon::ActivationReason reason) { emit activated(reason); }
 
     std::vector<Call> Calls;
     bool AcceptAdd = true;
     bool TrayAvailable = true;
+    bool StatusNotifier = false;
     QPoint Cursor{10, 20};
-    Qt::KeyboardModifiers Modifiers = Qt::NoModifier;
-    QMenu* ExportedMenu = nullptr;
+    QMenu* Menu = nullptr;
 };
 
 // Records the boxes and answers every dialog at once; with Hold set, keeps them open until the

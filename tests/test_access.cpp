@@ -374,11 +374,13 @@ void TestAccess::boxesCannotBeMinimisedOrMaximised()
                 dialog->reject();
         });
     };
+    // Each opens without waiting, and is looked at once open.
     inspect();
     boxes.ShowError("refused");
+    QTRY_COMPARE(seen.size(), 1);
     inspect();
     boxes.ShowInformation("told");
-    QCOMPARE(seen.size(), 2);
+    QTRY_COMPARE(seen.size(), 2);
     check(f.windows->frmAbout);
     check(f.windows->frmPasswd);
 }

@@ -6,7 +6,6 @@
 #include "common/ShownText.h"
 #include "conversation/Limits.h"
 #include "desktop/PlainText.h"
-#include "desktop/QtNotifyShell.h"
 #include "platform/ActivityLog.h"
 #include "platform/ClientSocket.h"
 #include "ui/Dialogs.h"

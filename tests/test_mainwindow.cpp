@@ -404,7 +404,7 @@ void TestMainWindow::minimiseHidesOnlyWithTray()
     QVERIFY(!f.form->isMinimized());
 
     // Without a notification area the window goes to the taskbar and stays reachable.
-    f.shell.TrayAvailable = false;
+    f.tray.TrayAvailable = false;
     f.application.Minimize();
     QVERIFY(f.form->isVisible());
     QVERIFY(f.form->isMinimized());
@@ -416,7 +416,7 @@ void TestMainWindow::restoreShowsAndRaises()
     // A minimised start: the window was never shown, and a double-click brings it up.
     f.application.Minimize();
     QVERIFY(!f.form->isVisible());
-    f.shell.Mouse(WM_LBUTTONDBLCLK);
+    f.tray.Activate(QSystemTrayIcon::DoubleClick);
     QVERIFY(f.form->isVisible());
 }
 
@@ -436,7 +436,7 @@ void TestMainWindow::restoreBringsTheOpenBoxForward()
     QVERIFY(!f.form->isVisible());
     // A window manager may minimise the box with the window it belongs to.
     box.setWindowState(Qt::WindowMinimized);
-    f.shell.Mouse(WM_LBUTTONDBLCLK);
+    f.tray.Activate(QSystemTrayIcon::DoubleClick);
     QVERIFY(f.form->isVisible());
     QVERIFY(!box.isMinimized());
     QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &box, 10000);
@@ -529,11 +529,11 @@ void TestMainWindow::refusedIconEndsCreation()
 {
     TApplication application;
     application.Title = "Ostrel";
-    RecordingShell shell;
-    shell.AcceptAdd = false;
+    RecordingTray tray;
+    tray.AcceptAdd = false;
     RecordingDialogs dialogs;
     try {
-        TfrmMain form(TfrmMainContext{application, shell, dialogs, {}});
+        TfrmMain form(TfrmMainContext{application, tray, dialogs, {}});
         QFAIL("the window was created without its icon");
     } catch (const std::exception& failure) {
         QCOMPARE(QString::fromLatin1(failure.what()),
@@ -593,9 +593,9 @@ void TestMainWindow::failedLogOpenIsReportedAndEndsStartUp()
     blocker.close();
     qputenv("XDG_STATE_HOME", blocker.fileName().toLocal8Bit());
     TApplication application;
-    RecordingShell shell;
+    RecordingTray tray;
     RecordingDialogs dialogs;
-    TfrmMain form(TfrmMainContext{application, shell, dialogs, {}});
+    TfrmMain form(TfrmMainContext{application, tray, dialogs, {}});
     // The number, then the log's path and the system's reason.
     QCOMPARE(dialogs.Errors,
              (std::vector<std::string>{"I/O error 20: " + blocker.fileName().toStdString() +

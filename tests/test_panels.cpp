@@ -153,7 +153,7 @@ void TestPanels::pollRepaintsOnlyWhatChanged()
     QCOMPARE(f.form->Session().LinkState(), std::string("UP"));
     settle();
     Recorder recorder(f.form.get());
-    const size_t shellCalls = f.shell.Calls.size();
+    const size_t trayCalls = f.tray.Calls.size();
 
     f.form->Timer1Timer();
     QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands.size(), 7, kWait);
@@ -162,7 +162,7 @@ void TestPanels::pollRepaintsOnlyWhatChanged()
     settle();
     QCOMPARE(recorder.Painted, painted);
     QCOMPARE(recorder.LaidOut, QSet<QString>{});
-    QCOMPARE(f.shell.Calls.size(), shellCalls);
+    QCOMPARE(f.tray.Calls.size(), trayCalls);
 }
 
 QTEST_MAIN(TestPanels)

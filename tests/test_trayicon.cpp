@@ -1,5 +1,5 @@
 #include "TestDoubles.h"
-#include "desktop/QtNotifyShell.h"
+#include "desktop/QtTrayBackend.h"
 #include "ui/Application.h"
 #include "ui/TrayIcon.h"
 
@@ -14,43 +14,29 @@
 
 namespace {
 
-// One tray component over a recording shell, with a plain window as the application's main one.
-// The component's mouse signals are written down in order, as one line of events.
+// One tray component over a recording tray, with a plain window as the application's main one.
 struct Fixture
 {
     explicit Fixture(std::string title = "Ostrel")
     {
         application.Title = std::move(title);
         application.SetMainForm(&window);
-        tray = std::make_unique<TTrayIcon>(nullptr, shell, application);
-        QObject::connect(tray.get(), &TTrayIcon::OnClick, [this] { events += "click "; });
-        QObject::connect(tray.get(), &TTrayIcon::OnDblClick, [this] { events += "dblclick "; });
-        QObject::connect(tray.get(), &TTrayIcon::OnMouseDown,
-                         [this](TMouseButton button, TShiftState shift, int x, int y) {
-                             events += "down" + std::to_string(static_cast<int>(button)) + "/" +
-                                       std::to_string(shift) + "@" + std::to_string(x) + "," +
-                                       std::to_string(y) + " ";
-                         });
-        QObject::connect(tray.get(), &TTrayIcon::OnMouseUp,
-                         [this](TMouseButton button, TShiftState shift, int, int) {
-                             events += "up" + std::to_string(static_cast<int>(button)) + "/" +
-                                       std::to_string(shift) + " ";
-                         });
+        tray = std::make_unique<TTrayIcon>(nullptr, backend, application);
     }
-    size_t modifyCalls() const
+    size_t changeCalls() const
     {
         size_t n = 0;
-        for (const auto& call : shell.Calls)
-            n += call.Message == NotifyIconMessage::NIM_MODIFY;
+        for (const auto& call : backend.Calls)
+            n +=
+                call.What == RecordingTray::Kind::Icon || call.What == RecordingTray::Kind::ToolTip;
         return n;
     }
-    const TNotifyIconData& last() const { return shell.Calls.back().Data; }
+    const RecordingTray::Call& last() const { return backend.Calls.back(); }
 
     QWidget window;
     TApplication application;
-    RecordingShell shell;
+    RecordingTray backend;
     std::unique_ptr<TTrayIcon> tray;
-    std::string events;
 };
 
 } // namespace
@@ -59,34 +45,30 @@ class TestTrayIcon : public QObject
 {
     Q_OBJECT
 private slots:
-    void constructionAddsTheRecord();
+    void constructionAddsTheIcon();
     void emptyTitleAddsNoTip();
     void refusedAddThrows();
     void hintRules();
     void iconRules();
-    void mouseMessages_data();
-    void mouseMessages();
-    void popupOnlyWhileHidden();
-    void menuExportedToTheShell();
-    void sessionEnd();
+    void activations_data();
+    void activations();
+    void menuGivenToTheBackend();
     void minimiseAndRestore();
     void destructionRemovesIconAndHooks();
     void noMenuWhileABoxIsOpen();
-    void qtShellWarnsOfNothing();
+    void qtBackendWarnsOfNothing();
 };
 
-void TestTrayIcon::constructionAddsTheRecord()
+void TestTrayIcon::constructionAddsTheIcon()
 {
     Fixture f;
-    QCOMPARE(f.shell.Calls.size(), size_t{1});
-    const auto& add = f.shell.Calls.front();
-    QCOMPARE(add.Message, NotifyIconMessage::NIM_ADD);
-    QCOMPARE(add.Data.cbSize, 88u);
-    QCOMPARE(add.Data.uID, 0u);
-    QCOMPARE(add.Data.uFlags, NIF_MESSAGE | NIF_ICON | NIF_TIP);
-    QCOMPARE(add.Data.uCallbackMessage, 1025u);
-    QCOMPARE(add.Data.szTip, std::string("Ostrel"));
-    QVERIFY(add.Data.hWnd != nullptr);
+    QCOMPARE(f.backend.Calls.size(), size_t{1});
+    const auto& add = f.backend.Calls.front();
+    QCOMPARE(add.What, RecordingTray::Kind::Add);
+    QCOMPARE(add.ToolTip, QStringLiteral("Ostrel"));
+    QCOMPARE(add.Icon.cacheKey(), f.application.Icon.cacheKey());
+    // The hint is written by its owner; the title is only the first tip.
+    QCOMPARE(f.tray->Hint(), std::string());
     // The component has taken over the application's minimise and restore.
     QSignalSpy minimised(f.tray.get(), &TTrayIcon::OnMinimize);
     QSignalSpy restored(f.tray.get(), &TTrayIcon::OnRestore);
@@ -99,17 +81,18 @@ void TestTrayIcon::constructionAddsTheRecord()
 void TestTrayIcon::emptyTitleAddsNoTip()
 {
     Fixture f("");
-    QCOMPARE(f.shell.Calls.front().Data.uFlags, NIF_MESSAGE | NIF_ICON);
+    QCOMPARE(f.backend.Calls.front().What, RecordingTray::Kind::Add);
+    QCOMPARE(f.backend.Calls.front().ToolTip, QString());
 }
 
 void TestTrayIcon::refusedAddThrows()
 {
     QWidget window;
     TApplication application;
-    RecordingShell shell;
-    shell.AcceptAdd = false;
+    RecordingTray backend;
+    backend.AcceptAdd = false;
     try {
-        TTrayIcon tray(nullptr, shell, application);
+        TTrayIcon tray(nullptr, backend, application);
         QFAIL("no failure");
     } catch (const std::exception& failure) {
         QCOMPARE(QString::fromLatin1(failure.what()),
@@ -121,114 +104,108 @@ void TestTrayIcon::hintRules()
 {
     Fixture f;
     f.tray->SetHint("Ostrel: READY");
-    QCOMPARE(f.modifyCalls(), size_t{1});
-    QCOMPARE(f.last().szTip, std::string("Ostrel: READY"));
+    QCOMPARE(f.changeCalls(), size_t{1});
+    QCOMPARE(f.last().What, RecordingTray::Kind::ToolTip);
+    QCOMPARE(f.last().ToolTip, QStringLiteral("Ostrel: READY"));
 
     // The same text again makes no call.
     f.tray->SetHint("Ostrel: READY");
-    QCOMPARE(f.modifyCalls(), size_t{1});
+    QCOMPARE(f.changeCalls(), size_t{1});
 
     // A tip as long as a sentence stays whole; only a flood is cut.
     const std::string sentence(70, 'x');
     f.tray->SetHint(sentence);
-    QCOMPARE(f.last().szTip, sentence);
+    QCOMPARE(f.last().ToolTip, QString::fromStdString(sentence));
     const std::string flood(kMaxTipLength + 10, 'x');
     f.tray->SetHint(flood);
-    QCOMPARE(f.last().szTip, std::string(kMaxTipLength, 'x'));
+    QCOMPARE(f.last().ToolTip, QString(qsizetype(kMaxTipLength), QChar('x')));
     QCOMPARE(f.tray->Hint(), flood);
-    QVERIFY(f.last().uFlags & NIF_TIP);
+
+    f.tray->SetHint(std::string("up\0hidden", 9));
+    QCOMPARE(f.last().ToolTip, QStringLiteral("up"));
 
     f.tray->SetHint("");
-    QVERIFY(!(f.last().uFlags & NIF_TIP));
-    QCOMPARE(f.modifyCalls(), size_t{4});
+    QCOMPARE(f.last().ToolTip, QString());
+    QCOMPARE(f.changeCalls(), size_t{5});
 }
 
 void TestTrayIcon::iconRules()
 {
     Fixture f;
     f.tray->SetIcon(f.tray->Icon());
-    QCOMPARE(f.modifyCalls(), size_t{0});
+    QCOMPARE(f.changeCalls(), size_t{0});
     QPixmap red(16, 16);
     red.fill(Qt::red);
     const QIcon icon(red);
     f.tray->SetIcon(icon);
-    QCOMPARE(f.modifyCalls(), size_t{1});
-    QCOMPARE(f.last().hIcon.cacheKey(), icon.cacheKey());
+    QCOMPARE(f.changeCalls(), size_t{1});
+    QCOMPARE(f.last().What, RecordingTray::Kind::Icon);
+    QCOMPARE(f.last().Icon.cacheKey(), icon.cacheKey());
 }
 
-void TestTrayIcon::mouseMessages_data()
+void TestTrayIcon::activations_data()
 {
-    QTest::addColumn<QList<uint32_t>>("messages");
-    QTest::addColumn<QString>("events");
-    using L = QList<uint32_t>;
-    QTest::newRow("click") << L{513, 514} << "down0/8@10,20 click up0/8 ";
-    QTest::newRow("double-click") << L{513, 514, 515, 514}
-                                  << "down0/8@10,20 click up0/8 dblclick up0/8 ";
-    QTest::newRow("release without press") << L{514} << "up0/8 ";
-    QTest::newRow("right double-click") << L{518} << "dblclick ";
-    QTest::newRow("middle") << L{519, 520, 521} << "down2/32@10,20 up2/32 dblclick ";
-    QTest::newRow("right") << L{516, 517} << "down1/16@10,20 up1/16 ";
-    QTest::newRow("unknown") << L{600, 512} << "";
+    // What each activation does on each kind of tray, with the window shown or hidden in the
+    // tray: "restore" is the double-click signal, "menu" the pop-up menu opened at the cursor.
+    QTest::addColumn<QSystemTrayIcon::ActivationReason>("reason");
+    QTest::addColumn<bool>("statusNotifier");
+    QTest::addColumn<bool>("hidden");
+    QTest::addColumn<QString>("result");
+    using R = QSystemTrayIcon;
+    QTest::newRow("XEmbed double-click") << R::DoubleClick << false << true << "restore";
+    QTest::newRow("XEmbed double-click, shown") << R::DoubleClick << false << false << "restore";
+    QTest::newRow("XEmbed click") << R::Trigger << false << true << "";
+    QTest::newRow("XEmbed right click, hidden") << R::Context << false << true << "menu";
+    QTest::newRow("XEmbed right click, shown") << R::Context << false << false << "";
+    QTest::newRow("XEmbed middle click") << R::MiddleClick << false << true << "";
+    QTest::newRow("SNI primary activation") << R::Trigger << true << true << "restore";
+    QTest::newRow("SNI primary activation, shown") << R::Trigger << true << false << "restore";
+    QTest::newRow("SNI context request, hidden") << R::Context << true << true << "menu";
+    QTest::newRow("SNI context request, shown") << R::Context << true << false << "";
+    QTest::newRow("SNI middle click") << R::MiddleClick << true << true << "";
+    QTest::newRow("unknown") << R::Unknown << false << true << "";
 }
 
-void TestTrayIcon::mouseMessages()
+void TestTrayIcon::activations()
 {
-    QFETCH(QList<uint32_t>, messages);
-    QFETCH(QString, events);
+    QFETCH(QSystemTrayIcon::ActivationReason, reason);
+    QFETCH(bool, statusNotifier);
+    QFETCH(bool, hidden);
+    QFETCH(QString, result);
     Fixture f;
-    for (uint32_t message : messages)
-        f.shell.Mouse(message);
-    QCOMPARE(QString::fromStdString(f.events), events);
-}
-
-void TestTrayIcon::popupOnlyWhileHidden()
-{
-    Fixture f;
+    f.backend.StatusNotifier = statusNotifier;
     QMenu menu;
     menu.addAction(QStringLiteral("Restore"));
     f.tray->SetPopupMenu(&menu);
-    f.shell.Modifiers = Qt::ShiftModifier | Qt::ControlModifier;
-
     f.window.show();
-    f.shell.Mouse(WM_RBUTTONDOWN);
-    QVERIFY(!menu.isVisible());
-    QCOMPARE(QString::fromStdString(f.events), QStringLiteral("down1/21@10,20 "));
+    if (hidden) {
+        f.application.Minimize();
+        QVERIFY(!f.window.isVisible());
+    }
+    QSignalSpy restore(f.tray.get(), &TTrayIcon::OnDblClick);
 
-    f.application.Minimize();
-    QVERIFY(!f.window.isVisible());
-    f.shell.Mouse(WM_RBUTTONDOWN);
-    QVERIFY(menu.isVisible());
+    f.backend.Activate(reason);
+    QString happened;
+    if (restore.count() > 0)
+        happened = QStringLiteral("restore");
+    if (menu.isVisible())
+        happened += QStringLiteral("menu");
+    QCOMPARE(happened, result);
+    QCOMPARE(restore.count(), result == QLatin1String("restore") ? 1 : 0);
     menu.hide();
 }
 
-void TestTrayIcon::menuExportedToTheShell()
+void TestTrayIcon::menuGivenToTheBackend()
 {
-    // Trays that open an item's menu themselves get the pop-up menu from the shell; a destroyed
-    // component leaves them none.
+    // Trays that open an item's menu themselves get the pop-up menu from the backend; a
+    // destroyed component leaves them none.
     Fixture f;
     QMenu menu;
     f.tray->SetPopupMenu(&menu);
-    QCOMPARE(f.shell.ExportedMenu, &menu);
+    QCOMPARE(f.backend.Menu, &menu);
     QCOMPARE(f.tray->PopupMenu(), &menu);
     f.tray.reset();
-    QCOMPARE(f.shell.ExportedMenu, nullptr);
-}
-
-void TestTrayIcon::sessionEnd()
-{
-    Fixture f;
-    TMessage query{WM_QUERYENDSESSION, 0, 0, 42};
-    f.shell.Calls.front().Data.hWnd->WndProc(query);
-    QCOMPARE(query.Result, intptr_t{1});
-
-    TMessage notEnding{WM_ENDSESSION, 0, 0, 0};
-    f.shell.Calls.front().Data.hWnd->WndProc(notEnding);
-    QCOMPARE(f.shell.Calls.back().Message, NotifyIconMessage::NIM_ADD);
-
-    TMessage ending{WM_ENDSESSION, 1, 0, 0};
-    f.shell.Calls.front().Data.hWnd->WndProc(ending);
-    QCOMPARE(f.shell.Calls.back().Message, NotifyIconMessage::NIM_DELETE);
-    QCOMPARE(ending.Result, intptr_t{0});
+    QCOMPARE(f.backend.Menu, nullptr);
 }
 
 void TestTrayIcon::minimiseAndRestore()
@@ -249,7 +226,7 @@ void TestTrayIcon::destructionRemovesIconAndHooks()
 {
     Fixture f;
     f.tray.reset();
-    QCOMPARE(f.shell.Calls.back().Message, NotifyIconMessage::NIM_DELETE);
+    QCOMPARE(f.backend.Calls.back().What, RecordingTray::Kind::Remove);
     // The application minimises and restores without the component: the window goes to the
     // taskbar and comes back from it.
     f.window.show();
@@ -271,34 +248,29 @@ void TestTrayIcon::noMenuWhileABoxIsOpen()
     box.setWindowModality(Qt::ApplicationModal);
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
-    f.shell.Mouse(WM_RBUTTONDOWN);
+    f.backend.Activate(QSystemTrayIcon::Context);
     QVERIFY(!menu.isVisible());
     box.hide();
-    f.shell.Mouse(WM_RBUTTONDOWN);
+    f.backend.Activate(QSystemTrayIcon::Context);
     QVERIFY(menu.isVisible());
     menu.hide();
 }
 
-void TestTrayIcon::qtShellWarnsOfNothing()
+void TestTrayIcon::qtBackendWarnsOfNothing()
 {
     // Where Qt has no tray to put the icon in (no X11, no status-notifier host), its fallback
     // would listen for an X11 tray signal and print a warning at every start.
     QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
-    QtNotifyShell shell;
-    TMessageWindow window;
-    TNotifyIconData data;
-    data.hWnd = &window;
-    data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-    data.uCallbackMessage = WM_TRAYNOTIFY;
+    QtTrayBackend backend;
     QPixmap red(16, 16);
     red.fill(Qt::red);
-    data.hIcon = QIcon(red);
-    data.szTip = "Ostrel";
-    QVERIFY(shell.Shell_NotifyIcon(NotifyIconMessage::NIM_ADD, data));
-    data.szTip = "Ostrel: link down";
-    QVERIFY(shell.Shell_NotifyIcon(NotifyIconMessage::NIM_MODIFY, data));
+    QVERIFY(backend.Add(QIcon(red), QStringLiteral("Ostrel")));
+    // One icon only.
+    QVERIFY(!backend.Add(QIcon(red), QStringLiteral("Ostrel")));
+    backend.SetToolTip(QStringLiteral("Ostrel: link down"));
     QCoreApplication::processEvents();
-    QVERIFY(shell.Shell_NotifyIcon(NotifyIconMessage::NIM_DELETE, data));
+    backend.Remove();
+    backend.SetToolTip(QStringLiteral("Ostrel: gone"));
 }
 
 QTEST_MAIN(TestTrayIcon)

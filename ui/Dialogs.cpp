@@ -51,8 +51,6 @@ void QtDialogs::showBox(int icon, const std::string& text, TClosed closed)
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setTextFormat(Qt::PlainText);
     FitBoxToScreen(*box);
-    if (m_owner)
-        box->setWindowFlag(Qt::Dialog);
     holdOwnerOnly(*box);
     PlaceOver(*box, m_owner);
     if (closed)

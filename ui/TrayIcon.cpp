@@ -7,22 +7,14 @@
 #include <QApplication>
 #include <QMenu>
 
-TTrayIcon::TTrayIcon(QObject* owner, INotifyShell& shell, TApplication& application)
-    : QObject(owner), m_shell(shell), m_application(application), m_icon(application.Icon),
-      m_window(std::make_unique<TMessageWindow>())
+TTrayIcon::TTrayIcon(QObject* owner, ITrayBackend& tray, TApplication& application)
+    : QObject(owner), m_tray(tray), m_application(application), m_icon(application.Icon)
 {
-    m_notifyData.cbSize = kNotifyIconDataSize;
-    m_window->WndProc = [this](TMessage& message) { TrayWndProc(message); };
-    m_notifyData.hWnd = m_window.get();
-    m_notifyData.hIcon = m_icon;
-    m_notifyData.szTip = application.Title.substr(0, kMaxTipLength);
-    m_notifyData.uFlags = NIF_MESSAGE | NIF_ICON;
-    if (!application.Title.empty())
-        m_notifyData.uFlags |= NIF_TIP;
-    m_notifyData.uCallbackMessage = WM_TRAYNOTIFY;
-    if (!m_shell.Shell_NotifyIcon(NotifyIconMessage::NIM_ADD, m_notifyData))
+    // The tip starts as the application's title; the hint is empty until it is written.
+    if (!m_tray.Add(m_icon, TipText(application.Title)))
         throw EOutOfResources(FromQ(
             QCoreApplication::translate("TTrayIcon", "Cannot create shell notification icon")));
+    connect(&m_tray, &ITrayBackend::activated, this, &TTrayIcon::Activated);
     connect(&m_application, &TApplication::OnMinimize, this, &TTrayIcon::AppMinimizeHook);
     connect(&m_application, &TApplication::OnRestore, this, &TTrayIcon::AppRestoreHook);
 }
@@ -31,15 +23,24 @@ TTrayIcon::~TTrayIcon()
 {
     // The hooks go first so that no minimise or restore reaches a component being destroyed.
     m_application.disconnect(this);
-    RemoveNotifyIcon();
-    m_shell.ExportMenu(nullptr);
-    m_window->WndProc = nullptr;
+    m_tray.disconnect(this);
+    m_tray.Remove();
+    m_tray.SetMenu(nullptr);
 }
 
 void TTrayIcon::SetPopupMenu(QMenu* menu)
 {
     m_popupMenu = menu;
-    m_shell.ExportMenu(menu);
+    m_tray.SetMenu(menu);
+}
+
+QString TTrayIcon::TipText(const std::string& hint)
+{
+    // At most the tray's length; a zero byte ends the tip.
+    std::string tip = hint.substr(0, kMaxTipLength);
+    if (const auto zero = tip.find('\0'); zero != std::string::npos)
+        tip.resize(zero);
+    return QString::fromUtf8(tip);
 }
 
 void TTrayIcon::ApplyHint(const std::string& value)
@@ -47,15 +48,7 @@ void TTrayIcon::ApplyHint(const std::string& value)
     if (value == m_hint)
         return;
     m_hint = value;
-    m_notifyData.szTip = value.substr(0, kMaxTipLength);
-    // A zero byte ends the tip, as it would end the record's text.
-    if (const auto zero = m_notifyData.szTip.find('\0'); zero != std::string::npos)
-        m_notifyData.szTip.resize(zero);
-    if (!value.empty())
-        m_notifyData.uFlags |= NIF_TIP;
-    else
-        m_notifyData.uFlags &= ~NIF_TIP;
-    UpdateNotifyIcon();
+    m_tray.SetToolTip(TipText(m_hint));
 }
 
 void TTrayIcon::ApplyIcon(const QIcon& value)
@@ -63,87 +56,25 @@ void TTrayIcon::ApplyIcon(const QIcon& value)
     if (&value == &m_icon)
         return;
     m_icon = value;
-    m_notifyData.hIcon = m_icon;
-    UpdateNotifyIcon();
+    m_tray.SetIcon(m_icon);
 }
 
-void TTrayIcon::UpdateNotifyIcon()
+void TTrayIcon::Activated(QSystemTrayIcon::ActivationReason reason)
 {
-    m_shell.Shell_NotifyIcon(NotifyIconMessage::NIM_MODIFY, m_notifyData);
-}
-
-void TTrayIcon::RemoveNotifyIcon()
-{
-    m_shell.Shell_NotifyIcon(NotifyIconMessage::NIM_DELETE, m_notifyData);
-}
-
-TShiftState TTrayIcon::CurrentShiftState() const
-{
-    const Qt::KeyboardModifiers keys = m_shell.KeyboardModifiers();
-    TShiftState shift = 0;
-    if (keys & Qt::ShiftModifier)
-        shift |= ssShift;
-    if (keys & Qt::ControlModifier)
-        shift |= ssCtrl;
-    if (keys & Qt::AltModifier)
-        shift |= ssAlt;
-    return shift;
-}
-
-void TTrayIcon::TrayWndProc(TMessage& message)
-{
-    message.Result = 0;
-    switch (message.Msg) {
-    case WM_QUERYENDSESSION:
-        message.Result = 1;
-        return;
-    case WM_ENDSESSION:
-        if (message.WParam != 0)
-            RemoveNotifyIcon();
-        return;
-    case WM_TRAYNOTIFY:
-        break;
-    default:
-        return;
-    }
-
-    const auto mouseMessage = static_cast<uint32_t>(message.LParam);
-    if (mouseMessage == WM_LBUTTONDBLCLK || mouseMessage == WM_RBUTTONDBLCLK ||
-        mouseMessage == WM_MBUTTONDBLCLK) {
+    switch (reason) {
+    case QSystemTrayIcon::DoubleClick:
         emit OnDblClick();
-        return;
-    }
-    const QPoint cursor = m_shell.CursorPos();
-    const TShiftState shift = CurrentShiftState();
-    switch (mouseMessage) {
-    case WM_MOUSEMOVE:
-        emit OnMouseMove(shift, cursor.x(), cursor.y());
         break;
-    case WM_LBUTTONDOWN:
-        emit OnMouseDown(TMouseButton::mbLeft, shift | ssLeft, cursor.x(), cursor.y());
-        m_leftPressed = true;
+    case QSystemTrayIcon::Trigger:
+        // A StatusNotifierItem host sends no double-click: its primary activation restores.
+        if (m_tray.IsStatusNotifierItem())
+            emit OnDblClick();
         break;
-    case WM_LBUTTONUP:
-        if (m_leftPressed) {
-            m_leftPressed = false;
-            emit OnClick();
-        }
-        emit OnMouseUp(TMouseButton::mbLeft, shift | ssLeft, cursor.x(), cursor.y());
-        break;
-    case WM_RBUTTONDOWN:
-        emit OnMouseDown(TMouseButton::mbRight, shift | ssRight, cursor.x(), cursor.y());
+    case QSystemTrayIcon::Context:
         PopupAtCursor();
         break;
-    case WM_RBUTTONUP:
-        emit OnMouseUp(TMouseButton::mbRight, shift | ssRight, cursor.x(), cursor.y());
-        break;
-    case WM_MBUTTONDOWN:
-        emit OnMouseDown(TMouseButton::mbMiddle, shift | ssMiddle, cursor.x(), cursor.y());
-        break;
-    case WM_MBUTTONUP:
-        emit OnMouseUp(TMouseButton::mbMiddle, shift | ssMiddle, cursor.x(), cursor.y());
-        break;
-    default:
+    case QSystemTrayIcon::MiddleClick:
+    case QSystemTrayIcon::Unknown:
         break;
     }
 }
@@ -154,13 +85,13 @@ void TTrayIcon::PopupAtCursor()
     if (!m_popupMenu || m_application.IsTaskbarWindowVisible() || QApplication::activeModalWidget())
         return;
     // Not exec(): the menu's own commands may free this component.
-    m_popupMenu->popup(m_shell.CursorPos());
+    m_popupMenu->popup(m_tray.CursorPos());
 }
 
 void TTrayIcon::MinimizeToTray()
 {
     // Only hide where the icon is a way back; otherwise the window stays on the taskbar.
-    if (m_shell.IsTrayAvailable())
+    if (m_tray.IsTrayAvailable())
         m_application.HideTaskbarWindow();
     else
         m_application.MinimizeToTaskbar();

@@ -4,7 +4,7 @@
 // the notification area and the boxes that do nothing.
 #include "ProcStatus.h"
 #include "app/Dialer1.h"
-#include "desktop/NotifyShell.h"
+#include "desktop/TrayBackend.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
 #include "ui/SecondaryWindows.h"
@@ -136,13 +136,17 @@ struct HeadlessFolders
     QTemporaryDir Folders;
 };
 
-class NullShell final : public INotifyShell
+class NullTray final : public ITrayBackend
 {
 public:
-    bool Shell_NotifyIcon(NotifyIconMessage, const TNotifyIconData&) override { return true; }
+    bool Add(const QIcon&, const QString&) override { return true; }
+    void Remove() override {}
+    void SetIcon(const QIcon&) override {}
+    void SetToolTip(const QString&) override {}
+    void SetMenu(QMenu*) override {}
     bool IsTrayAvailable() const override { return true; }
+    bool IsStatusNotifierItem() const override { return false; }
     QPoint CursorPos() const override { return {}; }
-    Qt::KeyboardModifiers KeyboardModifiers() const override { return {}; }
 };
 
 class NullDialogs final : public IDialogs
@@ -169,13 +173,13 @@ public:
 struct BenchWindow
 {
     explicit BenchWindow(const QStringList& arguments)
-        : Form(TfrmMainContext{Application, Shell, Dialogs, arguments}),
+        : Form(TfrmMainContext{Application, Tray, Dialogs, arguments}),
           Windows(QStringLiteral("Ostrel"), QIcon())
     {
         Form.SetSecondaryWindows(&Windows);
     }
     TApplication Application;
-    NullShell Shell;
+    NullTray Tray;
     NullDialogs Dialogs;
     TfrmMain Form;
     TSecondaryWindows Windows;
