@@ -75,6 +75,12 @@ void TfrmMain::AboutBrackwyn1Click()
     m_windows->ShowAbout(m_dialogs, ToQ(m_application.Title), ToQ(FVersionText));
 }
 
+void TfrmMain::Usage1Click()
+{
+    if (m_windows)
+        m_windows->ShowUsage();
+}
+
 void TfrmMain::ShowViewer(const QString& caption, const QString& text)
 {
     m_windows->ShowViewer(caption, text);

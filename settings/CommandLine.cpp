@@ -62,6 +62,19 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& parameters)
             if (nameFollows)
                 ++i;
         }
+        // The usage history's report.
+        if (option == "--usage")
+            result.Usage = true;
+        if (option == "--csv")
+            result.Csv = true;
+        if (option == "--month") {
+            result.UsageMonthGiven = true;
+            result.UsageMonth = value ? *value : std::string();
+        }
+        if (option == "--since") {
+            result.UsageSinceGiven = true;
+            result.UsageSince = value ? *value : std::string();
+        }
         if (option.starts_with("--dial=")) {
             result.Command = TInstanceCommand::Dial;
             result.DialName = std::string(trimmed.substr(7));

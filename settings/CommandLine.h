@@ -39,6 +39,16 @@ struct TCommandLine
     // The options that only a start of the window can apply ("/f", "/s", "/p", "/nolog"), as
     // written, for a start that finds Ostrel already running.
     std::vector<std::string> WindowOnly;
+
+    // "--usage [--month YYYY-MM | --since YYYY-MM-DD] [--json | --csv]": the usage history,
+    // printed from its database whether Ostrel runs or not. The values are checked by the
+    // report, not here.
+    bool Usage = false;
+    bool UsageMonthGiven = false;
+    std::string UsageMonth;
+    bool UsageSinceGiven = false;
+    std::string UsageSince;
+    bool Csv = false;
 };
 
 TCommandLine ParseCommandLine(const std::vector<std::string>& parameters);

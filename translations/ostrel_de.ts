@@ -33,7 +33,7 @@
 <context>
     <name>CommandLine</name>
     <message>
-        <location filename="../app/Ostrel.cpp" line="+40"/>
+        <location filename="../app/Ostrel.cpp" line="+43"/>
         <source>Usage: ostrel [option]...
 A desktop client for a dial server: it logs in, lists the connections the gateway can
 dial, shows the link state, and dials and hangs up.
@@ -57,6 +57,12 @@ Commands to the running Ostrel (none of them opens a window):
   --dial [NAME]     dial NAME (or --dial=NAME), or the default connection
   --hang-up         hang up the link
   --show            bring the window forward
+
+The usage history (read from its database, whether Ostrel runs or not):
+  --usage           print this month&apos;s time online by connection
+    --month YYYY-MM     that month instead
+    --since YYYY-MM-DD  every session since that day instead
+    --json, --csv       as JSON or CSV; times in UTC, durations in seconds
 Each exits 0 when done and 1 with the error text otherwise; with no Ostrel running
 it says &quot;Ostrel is not running.&quot; and exits 1.
 
@@ -88,6 +94,12 @@ Befehle an das laufende Ostrel (keiner davon öffnet ein Fenster):
   --dial [NAME]     NAME wählen (oder --dial=NAME), sonst die Standardverbindung
   --hang-up         die Leitung auflegen
   --show            das Fenster nach vorn holen
+
+Der Nutzungsverlauf (aus seiner Datenbank gelesen, ob Ostrel läuft oder nicht):
+  --usage           die Online-Zeit dieses Monats je Verbindung ausgeben
+    --month JJJJ-MM     stattdessen jenen Monat
+    --since JJJJ-MM-TT  stattdessen jede Sitzung seit jenem Tag
+    --json, --csv       als JSON oder CSV; Zeiten in UTC, Dauern in Sekunden
 Jeder endet mit 0, wenn er erledigt ist, sonst mit 1 und dem Fehlertext; läuft
 kein Ostrel, meldet er „Ostrel läuft nicht.“ und endet mit 1.
 
@@ -97,21 +109,21 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
 </translation>
     </message>
     <message>
-        <location line="+92"/>
+        <location line="+105"/>
         <source>Ostrel is already running; its window is brought forward.
 </source>
         <translation>Ostrel läuft bereits; sein Fenster wird nach vorn geholt.
 </translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+4"/>
         <source>%1 does not apply to the running Ostrel.
 </source>
         <translation>%1 gilt nicht für das laufende Ostrel.
 </translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+6"/>
         <source>Ostrel is already running.
 </source>
         <translation>Ostrel läuft bereits.
@@ -125,17 +137,65 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
 </translation>
     </message>
     <message>
-        <location filename="../settings/InstanceClient.cpp" line="+101"/>
+        <location filename="../settings/InstanceClient.cpp" line="+97"/>
         <source>Ostrel is not running.
 </source>
         <translation>Ostrel läuft nicht.
 </translation>
     </message>
     <message>
-        <location line="+35"/>
+        <location line="+38"/>
         <source>Ostrel ended before it answered.
 </source>
         <translation>Ostrel wurde beendet, bevor es antwortete.
+</translation>
+    </message>
+    <message>
+        <location filename="../usage/UsageReport.cpp" line="+47"/>
+        <source>--month and --since do not go together.</source>
+        <translation>--month und --since gehen nicht zusammen.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>--json and --csv do not go together.</source>
+        <translation>--json und --csv gehen nicht zusammen.</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>--month needs a month as YYYY-MM, such as 2026-03.</source>
+        <translation>--month braucht einen Monat als JJJJ-MM, etwa 2026-03.</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>--since needs a day as YYYY-MM-DD, such as 2026-03-01.</source>
+        <translation>--since braucht einen Tag als JJJJ-MM-TT, etwa 2026-03-01.</translation>
+    </message>
+    <message>
+        <location line="+37"/>
+        <source>No sessions since %1.
+</source>
+        <translation>Keine Sitzungen seit %1.
+</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Time online from %1 to %2:
+</source>
+        <translation>Online-Zeit vom %1 bis %2:
+</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>%1 in %2 sessions, the longest %3
+</source>
+        <translation>%1 in %2 Sitzungen, die längste %3
+</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Nothing recorded.
+</source>
+        <translation>Nichts aufgezeichnet.
 </translation>
     </message>
 </context>
@@ -221,25 +281,25 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
     </message>
     <message>
         <location line="+15"/>
-        <location line="+605"/>
-        <location line="+80"/>
+        <location line="+645"/>
+        <location line="+90"/>
         <source>Connect</source>
         <translation>Verbinden</translation>
     </message>
     <message>
-        <location line="-682"/>
+        <location line="-732"/>
         <source>Connect to Server</source>
         <translation>Mit dem Server verbinden</translation>
     </message>
     <message>
         <location line="+19"/>
-        <location line="+593"/>
-        <location line="+80"/>
+        <location line="+633"/>
+        <location line="+90"/>
         <source>Dial</source>
         <translation>Wählen</translation>
     </message>
     <message>
-        <location line="-670"/>
+        <location line="-720"/>
         <source>Dial this Connection</source>
         <translation>Diese Verbindung wählen</translation>
     </message>
@@ -352,18 +412,33 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
         <translation>Wahlwiederholungen:</translation>
     </message>
     <message>
-        <location line="+55"/>
+        <location line="+85"/>
+        <source>Years the usage history keeps</source>
+        <translation>Jahre, die der Nutzungsverlauf aufbewahrt</translation>
+    </message>
+    <message>
+        <location line="-30"/>
         <source>Save Settings</source>
         <translation>Einstellungen speichern</translation>
     </message>
     <message>
-        <location line="+27"/>
-        <location line="+199"/>
+        <location line="+20"/>
+        <source>Keep a usage history for</source>
+        <translation>Nutzungsverlauf führen für</translation>
+    </message>
+    <message>
+        <location line="+26"/>
+        <source>years</source>
+        <translation>Jahre</translation>
+    </message>
+    <message>
+        <location line="+20"/>
+        <location line="+200"/>
         <source>Debug</source>
         <translation>Fehlersuche</translation>
     </message>
     <message>
-        <location line="-165"/>
+        <location line="-166"/>
         <source>Command</source>
         <translation>Befehl</translation>
     </message>
@@ -398,18 +473,18 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
         <translation>Ansicht</translation>
     </message>
     <message>
-        <location line="+21"/>
+        <location line="+22"/>
         <source>Dis-Connect</source>
         <translation>Trennen</translation>
     </message>
     <message>
         <location line="+10"/>
-        <location line="+80"/>
+        <location line="+90"/>
         <source>Hangup / Kill</source>
         <translation>Auflegen</translation>
     </message>
     <message>
-        <location line="-75"/>
+        <location line="-85"/>
         <source>Show Conn. Info</source>
         <translation>Verbindungsinfo anzeigen</translation>
     </message>
@@ -430,12 +505,12 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
     </message>
     <message>
         <location line="+5"/>
-        <location line="+60"/>
+        <location line="+70"/>
         <source>Exit</source>
         <translation>Beenden</translation>
     </message>
     <message>
-        <location line="-55"/>
+        <location line="-65"/>
         <source>Normal</source>
         <translation>Übersicht</translation>
     </message>
@@ -453,6 +528,12 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
         <location line="+5"/>
         <source>Current Log File</source>
         <translation>Aktuelle Protokolldatei</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <location line="+5"/>
+        <source>Usage…</source>
+        <translation>Nutzung…</translation>
     </message>
     <message>
         <location line="+5"/>
@@ -514,7 +595,7 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
         <translation>Beschäftigt</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+9"/>
         <source>Dial Progress</source>
         <translation>Wählfortschritt</translation>
     </message>
@@ -528,14 +609,52 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
     </message>
 </context>
 <context>
+    <name>TUsageChart</name>
+    <message>
+        <location filename="../ui/UsageChart.cpp" line="+34"/>
+        <source>%1 min</source>
+        <translation>%1 min</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 h %2 min</source>
+        <translation>%1 h %2 min</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Time online per day</source>
+        <translation>Online-Zeit je Tag</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>No days shown.</source>
+        <translation>Keine Tage gezeigt.</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>From %1 to %2: %3 online in all.</source>
+        <translation>Vom %1 bis %2: insgesamt %3 online.</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>The busiest day was %1 with %2.</source>
+        <translation>Der stärkste Tag war der %1 mit %2.</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>%1: %2.</source>
+        <translation>%1: %2.</translation>
+    </message>
+</context>
+<context>
     <name>TfrmAbout</name>
     <message>
-        <location filename="../ui/SecondaryWindows.cpp" line="+80"/>
+        <location filename="../ui/SecondaryWindows.cpp" line="+81"/>
         <source>About %1</source>
         <translation>Über %1</translation>
     </message>
     <message>
-        <location line="+111"/>
+        <location line="+133"/>
         <source>Written by the Ostrel developers</source>
         <translation>Geschrieben von den Ostrel-Entwicklern</translation>
     </message>
@@ -543,7 +662,7 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
 <context>
     <name>TfrmMain</name>
     <message>
-        <location filename="../app/Dialer1.cpp" line="+154"/>
+        <location filename="../app/Dialer1.cpp" line="+158"/>
         <source>Version: </source>
         <translation>Version: </translation>
     </message>
@@ -564,7 +683,7 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
         <translation> &lt;GETRENNT&gt; </translation>
     </message>
     <message>
-        <location filename="../app/Dialer1LinkStatus.cpp" line="+107"/>
+        <location filename="../app/Dialer1LinkStatus.cpp" line="+113"/>
         <source>Ostrel: not connected</source>
         <translation>Ostrel: nicht verbunden</translation>
     </message>
@@ -633,6 +752,117 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
     <name>TfrmMemo</name>
     <message>
         <location filename="../ui/SecondaryWindows.cpp" line="-25"/>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmUsage</name>
+    <message>
+        <location line="-30"/>
+        <source>Usage</source>
+        <translation>Nutzung</translation>
+    </message>
+    <message>
+        <location filename="../ui/UsageWindow.cpp" line="+45"/>
+        <source>Connection</source>
+        <translation>Verbindung</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Time online</source>
+        <translation>Online-Zeit</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Sessions</source>
+        <translation>Sitzungen</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Longest</source>
+        <translation>Längste</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>The Chosen Month…</source>
+        <translation>Den gewählten Monat…</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Every Session…</source>
+        <translation>Jede Sitzung…</translation>
+    </message>
+    <message>
+        <location line="+42"/>
+        <source>The usage history could not be opened.</source>
+        <translation>Der Nutzungsverlauf konnte nicht geöffnet werden.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>No usage history is kept: it is turned off on the Config page.</source>
+        <translation>Es wird kein Nutzungsverlauf geführt: Er ist auf der Seite „Einstellungen“ ausgeschaltet.</translation>
+    </message>
+    <message>
+        <location line="+31"/>
+        <source>%1 to %2</source>
+        <translation>%1 bis %2</translation>
+    </message>
+    <message>
+        <location line="+66"/>
+        <source>Export Every Session</source>
+        <translation>Jede Sitzung exportieren</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Export the Month</source>
+        <translation>Den Monat exportieren</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>CSV files (*.csv)</source>
+        <translation>CSV-Dateien (*.csv)</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>The usage could not be written to %1: %2</source>
+        <translation>Die Nutzung konnte nicht nach %1 geschrieben werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>UsageWindow</name>
+    <message>
+        <location filename="../ui/UsageWindow.ui" line="+6"/>
+        <source>Usage</source>
+        <translation>Nutzung</translation>
+    </message>
+    <message>
+        <location line="+28"/>
+        <source>Time online per day, the last 31 days</source>
+        <translation>Online-Zeit je Tag, die letzten 31 Tage</translation>
+    </message>
+    <message>
+        <location line="+25"/>
+        <source>Month:</source>
+        <translation>Monat:</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Month</source>
+        <translation>Monat</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>Time online in the month by connection</source>
+        <translation>Online-Zeit im Monat je Verbindung</translation>
+    </message>
+    <message>
+        <location line="+28"/>
+        <source>Export…</source>
+        <translation>Exportieren…</translation>
+    </message>
+    <message>
+        <location line="+14"/>
         <source>Close</source>
         <translation>Schließen</translation>
     </message>
