@@ -145,6 +145,10 @@ void TfrmMain::BindHandlers()
     Bind(ui.CurrentClients1, &QAction::triggered, [this] { CurrentClients1Click(); });
     Bind(ui.CurrentLogFile1, &QAction::triggered, [this] { CurrentLogFile1Click(); });
     Bind(ui.AboutBrackwyn1, &QAction::triggered, [this] { AboutBrackwyn1Click(); });
+    Bind(ui.Usage1, &QAction::triggered, [this] { Usage1Click(); });
+    Bind(ui.chkKeepUsage, &QCheckBox::clicked, [this] { ApplyUsageSettings(); });
+    Bind(ui.spnUsageYears, &QSpinBox::valueChanged, [this] { ApplyUsageSettings(); });
+    Bind(ui.Usage2, &QAction::triggered, [this] { Usage1Click(); });
     Bind(ui.Restore1, &QAction::triggered, [this] { Restore1Click(); });
     Bind(ui.Exit2, &QAction::triggered, [this] { Exit2Click(); });
 }

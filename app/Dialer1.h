@@ -30,6 +30,7 @@ class IDesktopNotifier;
 class ITrayBackend;
 class TApplication;
 class TTrayIcon;
+class TUsageHistory;
 struct TSecondaryWindows;
 
 // What the tray's tip tells of the link.
@@ -82,6 +83,10 @@ public:
 
     // The secondary windows, created by the program entry after this window.
     void SetSecondaryWindows(TSecondaryWindows* windows) { m_windows = windows; }
+    // The usage history that the Config page's options govern; none: not kept.
+    void SetUsageHistory(TUsageHistory* history);
+    // The Config page's usage options, to the history.
+    void ApplyUsageSettings();
     void AutoConnectAtStart();
 
     void UpdateCommandStates(bool connected);
@@ -145,6 +150,8 @@ public:
         OpenOrReport(m_dialogs, QUrl::fromLocalFile(ToQ(FLogFile.Path())));
     }
     void AboutBrackwyn1Click();
+    // The Usage window, from the View menu and the tray's menu.
+    void Usage1Click();
 
     // The settings: the store, the command line's texts, whether a close saves.
     const TSettingsSession& SettingsSession() const { return m_settings; }
@@ -267,6 +274,7 @@ private:
     // can be pressed, unless the user has taken it elsewhere.
     QPointer<QWidget> m_focusAfterDial;
     QString m_debugTabText;
+    TUsageHistory* m_usage = nullptr;
     // The Debug page's echo; lays out nothing while the page is off screen.
     TEchoView* m_echo = nullptr;
     bool m_closed = false;

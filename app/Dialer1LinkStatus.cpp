@@ -132,6 +132,12 @@ void TfrmMain::AboutBrackwyn1Click()
     m_windows->ShowAbout(m_dialogs, ToQ(m_application.Title), ToQ(FVersionText));
 }
 
+void TfrmMain::Usage1Click()
+{
+    if (m_windows)
+        m_windows->ShowUsage();
+}
+
 void TfrmMain::ShowViewer(const QString& caption, const QString& text)
 {
     // The caption is the command and the link's word for what follows it.

@@ -4,6 +4,7 @@
 #include "common/Errors.h"
 #include "ui/TrayIcon.h"
 #include "ui/WindowPlacement.h"
+#include "usage/UsageHistory.h"
 
 #include <QCloseEvent>
 
@@ -22,6 +23,8 @@ TSettings TfrmMain::SettingsFromControls() const
     settings.SavePass = ui.chkSavePass->isChecked();
     settings.Redial = RedialValue();
     settings.RestoreWin = ui.chkRestore->isChecked();
+    settings.KeepUsage = ui.chkKeepUsage->isChecked();
+    settings.UsageYears = ui.spnUsageYears->value();
     settings.DefaultConn = m_link->defaultConnection();
     settings.Username = TextBytes(ui.txtUser);
     settings.Password = TextBytes(ui.txtPasswd);
@@ -45,6 +48,10 @@ void TfrmMain::SettingsToControls(const TSettings& settings, const TLoadResult& 
     ui.chkSavePass->setChecked(settings.SavePass);
     ui.spnRedial->setValue(settings.Redial);
     ui.chkRestore->setChecked(settings.RestoreWin);
+    ui.chkKeepUsage->setChecked(settings.KeepUsage);
+    // A stored number outside the box's range shows as its nearest bound.
+    ui.spnUsageYears->setValue(settings.UsageYears);
+    ApplyUsageSettings();
     m_link->setDefaultConnection(settings.DefaultConn);
     SetTextBytes(ui.txtUser, settings.Username);
     if (loaded.PasswordRead) {
@@ -161,4 +168,20 @@ void TfrmMain::closeEvent(QCloseEvent* event)
     }
     FormClose();
     event->accept();
+}
+
+void TfrmMain::SetUsageHistory(TUsageHistory* history)
+{
+    m_usage = history;
+    ApplyUsageSettings();
+}
+
+void TfrmMain::ApplyUsageSettings()
+{
+    if (!m_usage)
+        return;
+    m_usage->SetKeep(ui.chkKeepUsage->isChecked());
+    // Whole years, with a day for each leap year they may hold.
+    m_usage->SetRetentionDays(ui.spnUsageYears->value() * 365 +
+                              (ui.spnUsageYears->value() + 3) / 4);
 }

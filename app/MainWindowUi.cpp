@@ -153,5 +153,7 @@ void TfrmMainUi::setupUi(QMainWindow* frmMain)
     PopupMenu1->addAction(Dial2);
     PopupMenu1->addAction(HangupKill2);
     PopupMenu1->addSeparator();
+    PopupMenu1->addAction(Usage2);
+    PopupMenu1->addSeparator();
     PopupMenu1->addAction(Exit2);
 }

@@ -10,6 +10,7 @@
 #include "desktop/DBusNotifier.h"
 #include "desktop/NetworkWatcher.h"
 #include "desktop/QtTrayBackend.h"
+#include "desktop/UsageGlue.h"
 #include "platform/Paths.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
@@ -19,6 +20,8 @@
 #include "ui/Dialogs.h"
 #include "ui/Resources.h"
 #include "ui/SecondaryWindows.h"
+#include "usage/UsageHistory.h"
+#include "usage/UsageReport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -61,6 +64,12 @@ constexpr const char* kUsage = QT_TRANSLATE_NOOP(
     "  --dial [NAME]     dial NAME (or --dial=NAME), or the default connection\n"
     "  --hang-up         hang up the link\n"
     "  --show            bring the window forward\n"
+    "\n"
+    "The usage history (read from its database, whether Ostrel runs or not):\n"
+    "  --usage           print this month's time online by connection\n"
+    "    --month YYYY-MM     that month instead\n"
+    "    --since YYYY-MM-DD  every session since that day instead\n"
+    "    --json, --csv       as JSON or CSV; times in UTC, durations in seconds\n"
     "Each exits 0 when done and 1 with the error text otherwise; with no Ostrel running\n"
     "it says \"Ostrel is not running.\" and exits 1. A wrong option exits 2. --connect and\n"
     "--dial ask for a password that is not saved on the terminal, when there is one.\n"
@@ -102,6 +111,21 @@ int RunOstrel(int argc, char** argv, const std::function<void()>& atFirstTurn)
     if (commandLine.Version) {
         std::printf("ostrel %s\n", ReadVersionInfo().c_str());
         return 0;
+    }
+    if (commandLine.Usage) {
+        // Read from the database itself: the same whether Ostrel runs or not.
+        QCoreApplication reader(argc, argv);
+        InstallTranslations();
+        TUsageReportRequest request;
+        request.MonthGiven = commandLine.UsageMonthGiven;
+        request.Month = commandLine.UsageMonth;
+        request.SinceGiven = commandLine.UsageSinceGiven;
+        request.Since = commandLine.UsageSince;
+        request.Json = commandLine.Json;
+        request.Csv = commandLine.Csv;
+        const int status = PrintUsageReport(request, stdout, stderr);
+        RemoveTranslations();
+        return status;
     }
     if (commandLine.Command != TInstanceCommand::None) {
         QCoreApplication client(argc, argv);
@@ -232,8 +256,18 @@ int RunOstrel(int argc, char** argv, const std::function<void()>& atFirstTurn)
     QObject::connect(&network, &TNetworkWatcher::NetworkBack, &reconnect, &TReconnect::TryNow);
     QTimer::singleShot(0, &network, &TNetworkWatcher::Start);
 
+    // The usage history: its database opens once the window is up, or at the first link up.
+    TUsageHistory usage;
+    usage.Failed = [&](const QString& text) {
+        frmMain->Guard([&] { frmMain->WriteLog(FromQ(text)); });
+        notifier.Notify(text);
+    };
+    TUsageGlue usageGlue(link, usage);
+    frmMain->SetUsageHistory(&usage);
+
     // Built on first use: most runs never open them.
     TSecondaryWindows windows(ToQ(application.Title), application.Icon, &application);
+    windows.SetUsageHistory(&usage);
     frmMain->SetSecondaryWindows(&windows);
 
     if (frmMain->Ui().chkMin->isChecked())
@@ -246,5 +280,10 @@ int RunOstrel(int argc, char** argv, const std::function<void()>& atFirstTurn)
         return 0;
     if (atFirstTurn)
         QTimer::singleShot(0, &qtApp, atFirstTurn);
-    return QApplication::exec();
+    // Later than the first frames, so that the start costs what it did.
+    QTimer::singleShot(1000, &qtApp, [&] { usage.OpenNow(); });
+    const int status = QApplication::exec();
+    usage.Exiting();
+    frmMain->SetUsageHistory(nullptr);
+    return status;
 }

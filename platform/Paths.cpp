@@ -46,6 +46,20 @@ std::string ConfigFolder()
     return xdgFolder("XDG_CONFIG_HOME", ".config");
 }
 
+std::string DataFolder()
+{
+    return xdgFolder("XDG_DATA_HOME", ".local/share");
+}
+
+int CreateOwnerOnlyFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return errno;
+    ::close(fd);
+    return 0;
+}
+
 std::string LogFilePath()
 {
     return StateFolder() + "/ostrel.log";

@@ -6,6 +6,7 @@
 // by their users, not here.
 std::string StateFolder();  // $XDG_STATE_HOME/ostrel, default ~/.local/state/ostrel
 std::string ConfigFolder(); // $XDG_CONFIG_HOME/ostrel, default ~/.config/ostrel
+std::string DataFolder();   // $XDG_DATA_HOME/ostrel, default ~/.local/share/ostrel
 
 // The activity log's path.
 std::string LogFilePath();
@@ -19,3 +20,7 @@ int MakeFolders(const std::string& folder);
 // plant or swap files in it: it is refused with EPERM. Returns the folder's descriptor, or -1
 // with the system's error number in `error`.
 int OpenOwnFolder(const std::string& folder, int& error);
+
+// Creates the file owner-only (0600) when it is missing, before anything is written to it; an
+// existing file is left as it is. Returns the system's error number, 0 on success.
+int CreateOwnerOnlyFile(const std::string& path);

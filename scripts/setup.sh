@@ -9,6 +9,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-l10n-tools qt6-translations-l10n
   # the accessibility test turns accessibility on through the platform's private interface
   qt6-base-private-dev
+  # the usage history's database driver
+  libqt6sql6-sqlite
   # the second compiler, the sanitizers and the fuzzers
   clang libclang-rt-dev
   # the tests' fonts, X server, panel, session bus and window tools

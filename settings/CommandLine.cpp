@@ -94,6 +94,19 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& parameters)
             result.DialName = nameFollows ? *value : std::string();
             if (nameFollows)
                 ++i;
+        } else if (option == "--usage") {
+            result.Usage = true;
+        } else if (option == "--csv") {
+            result.Csv = true;
+        } else if (option == "--month" || option == "--since") {
+            // The usage report's period; its form is checked by the report.
+            const bool month = option == "--month";
+            (month ? result.UsageMonthGiven : result.UsageSinceGiven) = true;
+            (month ? result.UsageMonth : result.UsageSince) = value ? *value : std::string();
+            if (value)
+                ++i;
+            else
+                fail(printable(trimmed) + " needs a value");
         } else if (option.starts_with("--dial=")) {
             take(TInstanceCommand::Dial, "--dial");
             result.DialName = std::string(trimmed.substr(7));
@@ -111,8 +124,12 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& parameters)
     }
     if (result.Command != TInstanceCommand::None && !strayWord.empty())
         fail("unexpected argument " + printable(strayWord) + " after " + printable(firstCommand));
+    if (result.Usage && result.Command != TInstanceCommand::None)
+        fail("--usage cannot be given with " + printable(firstCommand));
+    if ((result.Csv || result.UsageMonthGiven || result.UsageSinceGiven) && !result.Usage)
+        fail("--csv, --month and --since go with --usage");
     if (result.Json && result.Command != TInstanceCommand::Status &&
-        result.Command != TInstanceCommand::Watch)
-        fail("--json goes with --status or --watch");
+        result.Command != TInstanceCommand::Watch && !result.Usage)
+        fail("--json goes with --status, --watch or --usage");
     return result;
 }

@@ -43,6 +43,16 @@ struct TCommandLine
     // What is wrong with this program's own "--" options (an unknown one, two actions, a word
     // left over after an action); empty when nothing is. Such a command line does nothing.
     std::string Error;
+
+    // "--usage [--month YYYY-MM | --since YYYY-MM-DD] [--json | --csv]": the usage history,
+    // printed from its database whether Ostrel runs or not. The values are checked by the
+    // report, not here.
+    bool Usage = false;
+    bool UsageMonthGiven = false;
+    std::string UsageMonth;
+    bool UsageSinceGiven = false;
+    std::string UsageSince;
+    bool Csv = false;
 };
 
 TCommandLine ParseCommandLine(const std::vector<std::string>& parameters);

@@ -5,7 +5,7 @@
 #include <string>
 #include <variant>
 
-// The seventeen stored values, as the program holds them between a store and the window.
+// The stored values, as the program holds them between a store and the window.
 // Texts are byte strings as stored; the password is in the clear here and scrambled only in a
 // store.
 struct TSettings
@@ -27,6 +27,9 @@ struct TSettings
     int32_t Top = 0;
     int32_t Width = 0;
     int32_t Height = 0;
+    // The usage history: kept or not, and for how many years.
+    bool KeepUsage = true;
+    int32_t UsageYears = 3;
 
     bool operator==(const TSettings&) const = default;
 };
@@ -64,8 +67,8 @@ struct TSettingDef
     TSettingField Field;
 };
 
-// The seventeen values, in the order every save writes them.
-extern const TSettingDef kSettingDefs[17];
+// The values, in the order every save writes them.
+extern const TSettingDef kSettingDefs[19];
 
 // The definition of a value by its name; nullptr for none.
 const TSettingDef* FindSettingDef(const char* name);

@@ -28,7 +28,8 @@ constexpr const char* kMovedFromMachine[] = {
 // The values that a registry load reads each on its own guard, in this order: one that is
 // missing or of the wrong type keeps what the record held, and the next save writes that.
 constexpr const char* kRunOrder[] = {
-    "AutoDial", "AutoConnect", "UseAuth", "StartMinimized", "DisconnectKills", "SavePass", "Redial",
+    "AutoDial", "AutoConnect", "UseAuth",   "StartMinimized", "DisconnectKills",
+    "SavePass", "Redial",      "KeepUsage", "UsageYears",
 };
 constexpr const char* kBounds[] = {"POS-Left", "POS-Top", "POS-Width", "POS-Height"};
 
@@ -251,9 +252,9 @@ public:
             return result;
         }
         // No read of an entry can fail: a missing or unreadable entry gives its default.
-        for (const char* name :
-             {"Server", "Port", "AutoDial", "AutoConnect", "UseAuth", "StartMinimized",
-              "DisconnectKills", "SavePass", "RestoreWin", "DefaultConn", "Username", "Redial"})
+        for (const char* name : {"Server", "Port", "AutoDial", "AutoConnect", "UseAuth",
+                                 "StartMinimized", "DisconnectKills", "SavePass", "RestoreWin",
+                                 "DefaultConn", "Username", "Redial", "KeepUsage", "UsageYears"})
             read(ini, def(name), settings);
         if (settings.SavePass) {
             read(ini, def("Passwd"), settings);
@@ -325,7 +326,7 @@ bool lineHolds(const std::string& bytes)
 
 } // namespace
 
-const TSettingDef kSettingDefs[17] = {
+const TSettingDef kSettingDefs[19] = {
     {"Server", Kind::Text, Key::Machine, "MAIN", 0, false, &TSettings::Server},
     {"Port", Kind::Port, Key::Machine, "MAIN", 224, false, &TSettings::Port},
     {"AutoDial", Kind::Boolean, Key::User, "USER", 0, false, &TSettings::AutoDial},
@@ -343,6 +344,8 @@ const TSettingDef kSettingDefs[17] = {
     {"RestoreWin", Kind::Boolean, Key::User, "USER", 1, false, &TSettings::RestoreWin},
     {"DefaultConn", Kind::Integer, Key::User, "USER", -1, false, &TSettings::DefaultConn},
     {"Redial", Kind::Integer, Key::User, "USER", 3, false, &TSettings::Redial},
+    {"KeepUsage", Kind::Boolean, Key::User, "USER", 1, false, &TSettings::KeepUsage},
+    {"UsageYears", Kind::Integer, Key::User, "USER", 3, false, &TSettings::UsageYears},
 };
 
 const TSettingDef* FindSettingDef(const char* name)

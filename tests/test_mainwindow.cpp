@@ -89,10 +89,10 @@ void TestMainWindow::menusInOrder()
                      "Show Version Info", "Show License", "Show History Info", "-", "Exit"}));
     QCOMPARE(captions(f.form->Ui().View1),
              (QStringList{"Normal", "Configure ...", "Debug", "-", "Current Clients",
-                          "Current Log File", "-", "About Ostrel"}));
+                          "Current Log File", "Usage…", "-", "About Ostrel"}));
     QCOMPARE(captions(f.form->Ui().PopupMenu1),
              (QStringList{"Restore", "Connect", "Disconnect", "-", "Dial", "Hangup / Kill", "-",
-                          "Exit"}));
+                          "Usage…", "-", "Exit"}));
     QCOMPARE(f.form->menuBar()->actions().size(), 2);
     QCOMPARE(f.form->windowTitle(), QStringLiteral("Ostrel"));
     QTRY_COMPARE(f.form->Tray()->Hint(), std::string("Ostrel: not connected"));

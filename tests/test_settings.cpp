@@ -575,7 +575,7 @@ void TestSettings::passwordComesBackExactly()
         const QByteArray text = readFile(folders.ini());
         QCOMPARE(text.contains("\nPasswd=hex:"), escaped);
         // One line a value.
-        QCOMPARE(text.count('\n'), 2 + 17);
+        QCOMPARE(text.count('\n'), 2 + 19);
     }
 }
 

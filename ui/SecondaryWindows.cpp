@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "Dialogs.h"
+#include "UsageWindow.h"
 #include "WindowPlacement.h"
 #include "common/ShownText.h"
 #include "common/Text.h"
@@ -180,6 +181,28 @@ TfrmAbout& TSecondaryWindows::frmAbout()
     if (!m_about)
         m_about = std::make_unique<TfrmAbout>(m_title, m_icon);
     return *m_about;
+}
+
+TfrmUsage& TSecondaryWindows::frmUsage()
+{
+    if (!m_usage) {
+        m_usage = std::make_unique<TfrmUsage>(*m_usageHistory);
+        m_usage->setWindowTitle(TfrmUsage::tr("Usage") + QStringLiteral(" - ") + m_title);
+        m_usage->setWindowIcon(m_icon);
+    }
+    return *m_usage;
+}
+
+void TSecondaryWindows::ShowUsage()
+{
+    if (!m_usageHistory)
+        return;
+    TfrmUsage& usage = frmUsage();
+    if (usage.isVisible())
+        usage.Refresh();
+    usage.show();
+    usage.raise();
+    usage.activateWindow();
 }
 
 TfrmPasswd& TSecondaryWindows::frmPasswd()

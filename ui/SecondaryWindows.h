@@ -16,6 +16,8 @@
 
 class IDialogs;
 class TApplication;
+class TfrmUsage;
+class TUsageHistory;
 
 // The output viewer: the multi-line answers of the server, shown without waiting. The text is
 // read-only, and Tab moves on to Close.
@@ -81,6 +83,12 @@ public:
     TfrmMemo& frmMemo();
     TfrmAbout& frmAbout();
     TfrmPasswd& frmPasswd();
+    // The Usage window, of the history given; built the first time it is shown.
+    void SetUsageHistory(TUsageHistory* history) { m_usageHistory = history; }
+    bool HasUsage() const { return m_usage != nullptr; }
+    TfrmUsage& frmUsage();
+    // Shows the Usage window and brings it to the front; nothing without a history.
+    void ShowUsage();
     // Whether a window has been built yet.
     bool HasMemo() const { return m_memo != nullptr; }
     bool HasAbout() const { return m_about != nullptr; }
@@ -106,4 +114,6 @@ private:
     std::unique_ptr<TfrmAbout> m_about;
     std::unique_ptr<TfrmPasswd> m_passwd;
     quint64 m_passwordAsked = 0; // the prompt's question now; an older one's answer is dropped
+    TUsageHistory* m_usageHistory = nullptr;
+    std::unique_ptr<TfrmUsage> m_usage;
 };

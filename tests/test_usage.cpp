@@ -1,0 +1,604 @@
+// The usage history: the recorder's sessions from the link's polls, written to a real database
+// in a temporary folder; the day and month figures; the database's failures; and the link to
+// the bundled dial server feeding it.
+#include "DialServer.h"
+#include "conversation/LinkClient.h"
+#include "desktop/UsageGlue.h"
+#include "usage/UsageFigures.h"
+#include "usage/UsageHistory.h"
+#include "usage/UsageStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <ctime>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr int kWait = 10000;
+
+using TLink = TLinkObservation::TLink;
+
+// A store in a folder of its own, that counts what it writes.
+struct StoreFixture : IUsageSink
+{
+    StoreFixture()
+    {
+        store.Failed = [this](const QString& text) { failures << text; };
+    }
+    QString path() const { return folder.filePath(QStringLiteral("data/ostrel/usage.sqlite")); }
+    bool open() { return store.Open(path(), TUsageStore::TMode::Write); }
+    int64_t BeginSession(const TUsageSession& session) override
+    {
+        ++writes;
+        return store.BeginSession(session);
+    }
+    void UpdateSession(const TUsageSession& session) override
+    {
+        ++writes;
+        store.UpdateSession(session);
+    }
+
+    QTemporaryDir folder;
+    TUsageStore store;
+    QStringList failures;
+    int writes = 0;
+};
+
+// The sessions as "START END" (a "+" after an end that is "at least"), offset by `base`.
+QStringList describe(const std::vector<TUsageSession>& sessions, int64_t base)
+{
+    QStringList lines;
+    for (const TUsageSession& session : sessions) {
+        lines << QStringLiteral("%1 %2 %3%4")
+                     .arg(QString::fromStdString(session.Connection))
+                     .arg(session.StartUtc - base)
+                     .arg(session.EndUtc - base)
+                     .arg(session.EndAtLeast ? QStringLiteral("+") : QString());
+    }
+    return lines;
+}
+
+QDateTime local(const QString& text)
+{
+    return QDateTime::fromString(text, Qt::ISODate);
+}
+
+TUsageSession sessionOf(const QString& connection, const QString& from, const QString& to)
+{
+    TUsageSession session;
+    session.Connection = connection.toStdString();
+    session.StartUtc = local(from).toSecsSinceEpoch();
+    session.EndUtc = local(to).toSecsSinceEpoch();
+    return session;
+}
+
+mode_t modeOf(const QString& path)
+{
+    struct stat info
+    {};
+    ::stat(QFile::encodeName(path).constData(), &info);
+    return info.st_mode & 07777;
+}
+
+} // namespace
+
+class TestUsage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void recorder_data();
+    void recorder();
+    void figures_data();
+    void figures();
+    void billingMonths_data();
+    void billingMonths();
+    void databaseIsOwnerOnlyInTheDataFolder();
+    void damagedDatabaseIsSetAsideAndReportedOnce_data();
+    void damagedDatabaseIsSetAsideAndReportedOnce();
+    void withoutAPlaceOstrelRunsOnWithoutHistory();
+    void crashLosesAtMostAMinuteAndResumes();
+    void readerBesideTheWriter();
+    void oldSessionsAreDropped();
+    void turnedOffWritesNothing();
+    void scriptFormsEscapeServerText();
+    void dialsimFoundUpTakesItsStartFromTheTimeOnline();
+    void dialsimDialRecordedWithinTwoSeconds();
+};
+
+void TestUsage::initTestCase()
+{
+    // Days and months are local: a zone with summer time shows the clock's changes.
+    qputenv("TZ", "Europe/Berlin");
+    ::tzset();
+}
+
+// Each step: "MONOTONIC WALL up NAME ONLINE", "MONOTONIC WALL down", "unknown" or "end" (the
+// connection or Ostrel ended). Wall times are offsets from a fixed moment.
+void TestUsage::recorder_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("sessions");
+    QTest::addColumn<int>("writes");
+
+    QTest::newRow("found up: the start from the time online, the end when seen down")
+        << QStringList{"0 1000 up A 300", "2 1002 up A 302", "10 1010 down"}
+        << QStringList{"A 700 1010"} << 2;
+    QTest::newRow("found up, the time online a reply later: the start moves back once")
+        << QStringList{"0 1000 up A -1", "1 1001 up A 301", "3 1003 up A 303", "10 1010 down"}
+        << QStringList{"A 700 1010"} << 3;
+    QTest::newRow("time online unknown: the start when first seen, the end at least")
+        << QStringList{"0 1000 up A -1", "2 1002 up A -1", "120 1120 up A -1", "end"}
+        << QStringList{"A 1000 1120+"} << 3;
+    QTest::newRow("link up without a name yet is no session")
+        << QStringList{"0 1000 up - -1", "2 1002 down"} << QStringList{} << 0;
+    QTest::newRow("a new name between two polls: one ends, another begins")
+        << QStringList{"0 1000 up A 10", "2 1002 up B 1", "4 1004 down"}
+        << QStringList{"A 990 1000+", "B 1001 1004"} << 4;
+    QTest::newRow("the same name with its time online begun again")
+        << QStringList{"0 1000 up A 100", "2 1002 up A 1", "unknown"}
+        << QStringList{"A 900 1000+", "A 1001 1002+"} << 4;
+    QTest::newRow("clock set back an hour: no negative length")
+        << QStringList{"0 1000 up A -1", "30 -2570 up A -1", "60 -2540 down"}
+        << QStringList{"A 1000 1060"} << 2;
+    QTest::newRow("clock set forward an hour: no hour added")
+        << QStringList{"0 1000 up A -1", "30 4630 up A -1", "60 4660 down"}
+        << QStringList{"A 1000 1060"} << 2;
+    QTest::newRow("clock set back and a new link: each counted once")
+        << QStringList{"0 1000 up A 0", "50 -2550 up A 50", "52 -2548 up B 0", "62 -2538 down"}
+        << QStringList{"B -2548 -2538", "A 1000 1050+"} << 4; // oldest start first
+    QTest::newRow("a suspend stops the monotonic clock: the server's time online counts")
+        << QStringList{"0 1000 up A 0", "10 1600 up A 600", "12 1602 down"}
+        << QStringList{"A 1000 1600"} << 3;
+    QTest::newRow("a server's time online past the wall clock is not believed")
+        << QStringList{"0 1000 up A 10", "2 1002 up A 99999999", "4 1004 down"}
+        << QStringList{"A 990 1004"} << 2;
+    QTest::newRow("polls that change nothing write nothing within the minute")
+        << QStringList{"0 1000 up A 0",
+                       "20 1020 up A 20",
+                       "40 1040 up A 40",
+                       "58 1058 up A 58",
+                       "60 1060 up A 60",
+                       "62 1062 up A 62",
+                       "end"}
+        << QStringList{"A 1000 1062+"} << 3;
+    QTest::newRow("down at once after a dial")
+        << QStringList{"0 1000 up A 0", "1 1001 down"} << QStringList{"A 1000 1001"} << 2;
+    QTest::newRow("no state: nothing to end")
+        << QStringList{"unknown", "end"} << QStringList{} << 0;
+}
+
+void TestUsage::recorder()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, sessions);
+    QFETCH(int, writes);
+    constexpr int64_t base = 1'800'000'000;
+
+    StoreFixture f;
+    QVERIFY(f.open());
+    TUsageRecorder recorder(f);
+    for (const QString& step : steps) {
+        const QStringList words = step.split(QLatin1Char(' '));
+        if (words.at(0) == QLatin1String("end")) {
+            recorder.ConnectionEnded();
+            continue;
+        }
+        if (words.at(0) == QLatin1String("unknown")) {
+            recorder.Observe({}, {});
+            continue;
+        }
+        const TUsageClock now{base + words.at(1).toLongLong(), words.at(0).toLongLong() * 1000};
+        TLinkObservation seen;
+        seen.Link = words.at(2) == QLatin1String("up") ? TLink::Up : TLink::Down;
+        if (seen.Link == TLink::Up) {
+            seen.Connection =
+                words.at(3) == QLatin1String("-") ? std::string() : words.at(3).toStdString();
+            seen.OnlineSeconds = words.at(4).toInt();
+            seen.Server = "127.0.0.1:224";
+        }
+        recorder.Observe(seen, now);
+    }
+    QCOMPARE(describe(f.store.AllSessions(), base), sessions);
+    QCOMPARE(f.writes, writes);
+    QVERIFY(f.failures.isEmpty());
+}
+
+// Sessions as "NAME FROM TO" in local time; the seconds of each listed day or month by
+// connection.
+void TestUsage::figures_data()
+{
+    QTest::addColumn<QStringList>("sessions");
+    QTest::addColumn<QString>("first"); // the first local day
+    QTest::addColumn<int>("days");
+    QTest::addColumn<QStringList>("perDay"); // "NAME s1 s2 ..."
+    QTest::addColumn<QStringList>("month"); // the month of `first`, "NAME seconds sessions longest"
+
+    QTest::newRow("across local midnight: on both days")
+        << QStringList{"A 2026-06-10T23:00:00 2026-06-11T01:30:00"} << "2026-06-10" << 2
+        << QStringList{"A 3600 5400"} << QStringList{"A 9000 1 9000"};
+    QTest::newRow("across a month's start: on both months")
+        << QStringList{"A 2026-06-30T23:30:00 2026-07-01T00:45:00"} << "2026-06-30" << 2
+        << QStringList{"A 1800 2700"} << QStringList{"A 1800 1 4500"};
+    QTest::newRow("the day the clocks go forward has 23 hours")
+        << QStringList{"A 2026-03-29T00:00:00 2026-03-30T00:00:00"} << "2026-03-29" << 1
+        << QStringList{"A 82800"} << QStringList{"A 82800 1 82800"};
+    QTest::newRow("the day the clocks go back has 25 hours")
+        << QStringList{"A 2026-10-25T00:00:00 2026-10-26T00:00:00"} << "2026-10-25" << 1
+        << QStringList{"A 90000"} << QStringList{"A 90000 1 90000"};
+    QTest::newRow("stacked by connection, days without time are zero")
+        << QStringList{"B 2026-05-02T10:00:00 2026-05-02T11:00:00",
+                       "A 2026-05-02T12:00:00 2026-05-02T12:30:00",
+                       "A 2026-05-04T08:00:00 2026-05-04T08:10:00"}
+        << "2026-05-01" << 4 << QStringList{"A 0 1800 0 600", "B 0 3600 0 0"}
+        << QStringList{"A 2400 2 1800", "B 3600 1 3600"};
+    QTest::newRow("outside the days: nothing")
+        << QStringList{"A 2026-04-01T10:00:00 2026-04-01T11:00:00"} << "2026-05-01" << 3
+        << QStringList{} << QStringList{};
+}
+
+void TestUsage::figures()
+{
+    QFETCH(QStringList, sessions);
+    QFETCH(QString, first);
+    QFETCH(int, days);
+    QFETCH(QStringList, perDay);
+    QFETCH(QStringList, month);
+
+    std::vector<TUsageSession> list;
+    for (const QString& line : sessions) {
+        const QStringList words = line.split(QLatin1Char(' '));
+        list.push_back(sessionOf(words.at(0), words.at(1), words.at(2)));
+    }
+    const QDate day = QDate::fromString(first, Qt::ISODate);
+    const TUsageDays figures = DayFigures(list, day, days);
+    QStringList shownDays;
+    for (size_t c = 0; c < figures.Connections.size(); ++c) {
+        QString line = QString::fromStdString(figures.Connections[c]);
+        for (const int64_t seconds : figures.Seconds[c])
+            line += QLatin1Char(' ') + QString::number(seconds);
+        shownDays << line;
+    }
+    QCOMPARE(shownDays, perDay);
+
+    QStringList shownMonth;
+    for (const TUsageMonthRow& row : MonthRows(list, BillingMonthOf(day, 1))) {
+        shownMonth << QStringLiteral("%1 %2 %3 %4")
+                          .arg(QString::fromStdString(row.Connection))
+                          .arg(row.Seconds)
+                          .arg(row.Sessions)
+                          .arg(row.Longest);
+    }
+    QCOMPARE(shownMonth, month);
+}
+
+void TestUsage::billingMonths_data()
+{
+    QTest::addColumn<QString>("day");
+    QTest::addColumn<int>("startDay");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("last");
+
+    QTest::newRow("calendar month") << "2026-02-14" << 1 << "2026-02-01"
+                                    << "2026-02-28";
+    QTest::newRow("from the 15th, before it") << "2026-02-14" << 15 << "2026-01-15"
+                                              << "2026-02-14";
+    QTest::newRow("from the 15th, on it") << "2026-02-15" << 15 << "2026-02-15"
+                                          << "2026-03-14";
+    QTest::newRow("the 31st in a short month is its last day") << "2026-03-10" << 31 << "2026-02-28"
+                                                               << "2026-03-30";
+    QTest::newRow("across the year") << "2026-01-03" << 20 << "2025-12-20"
+                                     << "2026-01-19";
+}
+
+void TestUsage::billingMonths()
+{
+    QFETCH(QString, day);
+    QFETCH(int, startDay);
+    QFETCH(QString, first);
+    QFETCH(QString, last);
+    const TUsagePeriod period = BillingMonthOf(QDate::fromString(day, Qt::ISODate), startDay);
+    QCOMPARE(period.First.toString(Qt::ISODate), first);
+    QCOMPARE(period.End.addDays(-1).toString(Qt::ISODate), last);
+    QCOMPARE(period.FromUtc, LocalDayStartUtc(period.First));
+}
+
+void TestUsage::databaseIsOwnerOnlyInTheDataFolder()
+{
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("share")).toUtf8());
+    const QString path = TUsageStore::DefaultPath();
+    QCOMPARE(path, home.filePath(QStringLiteral("share/ostrel/usage.sqlite")));
+    {
+        TUsageStore store;
+        QVERIFY(store.Open(path, TUsageStore::TMode::Write));
+        TUsageSession session;
+        session.Connection = "A";
+        session.StartUtc = 100;
+        session.EndUtc = 200;
+        QVERIFY(store.BeginSession(session) != 0);
+    }
+    QCOMPARE(modeOf(path), mode_t{0600});
+    QCOMPARE(modeOf(QFileInfo(path).absolutePath()), mode_t{0700});
+    for (const QString& side : QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files))
+        QCOMPARE(modeOf(QFileInfo(path).absolutePath() + QLatin1Char('/') + side), mode_t{0600});
+
+    // Another user's Ostrel keeps its own.
+    QTemporaryDir other;
+    qputenv("XDG_DATA_HOME", other.path().toUtf8());
+    QVERIFY(TUsageStore::DefaultPath() != path);
+    qunsetenv("XDG_DATA_HOME");
+}
+
+void TestUsage::damagedDatabaseIsSetAsideAndReportedOnce_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("not a database") << QByteArray("this is no database\n").repeated(300);
+    QByteArray header("SQLite format 3");
+    header.append('\0');
+    QTest::newRow("a database cut short") << header + QByteArray(5000, '\x5a');
+}
+
+void TestUsage::damagedDatabaseIsSetAsideAndReportedOnce()
+{
+    QFETCH(QByteArray, content);
+    StoreFixture f;
+    QDir().mkpath(QFileInfo(f.path()).absolutePath());
+    QFile file(f.path());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+
+    QVERIFY(f.open());
+    QCOMPARE(f.failures.size(), 1);
+    const QString aside = f.store.SetAside();
+    QVERIFY(aside.startsWith(f.path() + QStringLiteral(".damaged-")));
+    QVERIFY(f.failures.at(0).contains(aside));
+    QFile kept(aside);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), content);
+
+    // The new history works, and nothing more is reported.
+    TUsageSession session;
+    session.Connection = "A";
+    session.StartUtc = 10;
+    session.EndUtc = 20;
+    QVERIFY(f.store.BeginSession(session) != 0);
+    QCOMPARE(f.store.AllSessions().size(), size_t{1});
+    QCOMPARE(f.failures.size(), 1);
+}
+
+void TestUsage::withoutAPlaceOstrelRunsOnWithoutHistory()
+{
+    StoreFixture f;
+    // A file where the folder should be.
+    QFile blocker(f.folder.filePath(QStringLiteral("data")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    QVERIFY(!f.open());
+    QCOMPARE(f.failures.size(), 1);
+    TUsageRecorder recorder(f.store);
+    TLinkObservation seen{TLink::Up, "A", "64000", 5, "127.0.0.1:1", TUsageOrigin::FoundUp};
+    recorder.Observe(seen, {1000, 0});
+    recorder.Observe(seen, {1100, 100'000});
+    recorder.Exiting();
+    QVERIFY(f.store.AllSessions().empty());
+    QCOMPARE(f.failures.size(), 1);
+    QVERIFY(QFileInfo(blocker.fileName()).isFile());
+}
+
+void TestUsage::crashLosesAtMostAMinuteAndResumes()
+{
+    constexpr int64_t start = 1'800'000'000;
+    StoreFixture f;
+    QVERIFY(f.open());
+    {
+        // Up for 150 s when Ostrel is killed: the last minute's write has 120 s of it.
+        TUsageRecorder recorder(f.store);
+        TLinkObservation seen{TLink::Up, "A", "64000", 0, "127.0.0.1:1", TUsageOrigin::Window};
+        for (int second = 0; second <= 150; second += 2) {
+            seen.OnlineSeconds = second;
+            recorder.Observe(seen, {start + second, second * 1000LL});
+        }
+        // Killed: no end is written.
+    }
+    f.store.Close();
+
+    QVERIFY(f.open());
+    auto sessions = f.store.AllSessions();
+    QCOMPARE(sessions.size(), size_t{1});
+    QVERIFY(!sessions[0].Open);
+    QVERIFY(sessions[0].EndAtLeast);
+    QVERIFY(sessions[0].Seconds() >= 150 - TUsageRecorder::kFlushSeconds);
+
+    // Started again with the link still up: found up, it is the same session going on.
+    TUsageRecorder recorder(f.store);
+    TLinkObservation seen{TLink::Up, "A", "64000", 200, "127.0.0.1:1", TUsageOrigin::FoundUp};
+    recorder.Observe(seen, {start + 201, 0});
+    recorder.Observe({TLink::Down, {}, {}, -1, {}, {}}, {start + 210, 9000});
+    sessions = f.store.AllSessions();
+    QCOMPARE(sessions.size(), size_t{1});
+    QCOMPARE(sessions[0].StartUtc, start);
+    QCOMPARE(sessions[0].EndUtc, start + 210);
+    QCOMPARE(sessions[0].Origin, TUsageOrigin::Window);
+    QVERIFY(!sessions[0].EndAtLeast);
+}
+
+void TestUsage::readerBesideTheWriter()
+{
+    StoreFixture f;
+    TUsageStore reader;
+    QVERIFY(!reader.Open(f.path(), TUsageStore::TMode::ReadOnly)); // no history yet
+    QVERIFY(f.open());
+    TUsageRecorder recorder(f.store);
+    TLinkObservation seen{TLink::Up, "A", "64000", 30, "127.0.0.1:1", TUsageOrigin::Tray};
+    recorder.Observe(seen, {5000, 0});
+
+    QVERIFY(reader.Open(f.path(), TUsageStore::TMode::ReadOnly));
+    auto sessions = reader.AllSessions();
+    QCOMPARE(sessions.size(), size_t{1});
+    QVERIFY(sessions[0].Open);
+    QCOMPARE(sessions[0].StartUtc, int64_t{4970});
+
+    // The writer goes on while the reader is open.
+    recorder.Observe({TLink::Down, {}, {}, -1, {}, {}}, {5100, 100'000});
+    sessions = reader.AllSessions();
+    QCOMPARE(sessions.size(), size_t{1});
+    QVERIFY(!sessions[0].Open);
+    QCOMPARE(sessions[0].EndUtc, int64_t{5100});
+    QCOMPARE(sessions[0].Origin, TUsageOrigin::Tray);
+
+    // A reader never writes.
+    TUsageSession other;
+    other.Connection = "B";
+    QCOMPARE(reader.BeginSession(other), int64_t{0});
+}
+
+void TestUsage::oldSessionsAreDropped()
+{
+    StoreFixture f;
+    TUsageHistory history(f.path());
+    int64_t now = 400L * 86400;
+    history.Clock = [&now] { return TUsageClock{now, now * 1000}; };
+    history.OpenNow();
+    for (const int64_t day : {10, 300, 390}) {
+        now = day * 86400;
+        history.Observe({TLink::Up, "A", {}, 0, {}, {}});
+        now += 3600;
+        history.Observe({TLink::Down, {}, {}, -1, {}, {}});
+    }
+    QCOMPARE(history.Store()->AllSessions().size(), size_t{3});
+    history.SetRetentionDays(100);
+    QCOMPARE(describe(history.Store()->AllSessions(), 0),
+             (QStringList{QStringLiteral("A %1 %2").arg(300 * 86400).arg(300 * 86400 + 3600),
+                          QStringLiteral("A %1 %2").arg(390 * 86400).arg(390 * 86400 + 3600)}));
+}
+
+void TestUsage::turnedOffWritesNothing()
+{
+    StoreFixture f;
+    TUsageHistory history(f.path());
+    history.SetKeep(false);
+    history.OpenNow();
+    history.Observe({TLink::Up, "A", {}, 0, {}, {}});
+    history.Exiting();
+    QVERIFY(!QFileInfo::exists(f.path()));
+}
+
+void TestUsage::scriptFormsEscapeServerText()
+{
+    TUsageSession session;
+    session.Connection = "=cmd|\"a\",\x1b[31m\n";
+    session.Speed = "64000";
+    session.Server = "127.0.0.1:224";
+    session.StartUtc = 1'800'000'000;
+    session.EndUtc = 1'800'000'090;
+    session.Origin = TUsageOrigin::CommandLine;
+    const QByteArray csv = SessionsCsv({session});
+    const QList<QByteArray> lines = csv.split('\n');
+    QCOMPARE(lines.size(), 3); // header, the row, nothing after the last line end
+    QCOMPARE(lines.at(1), QByteArray("2027-01-15T08:00:00Z,2027-01-15T08:01:30Z,0,90,"
+                                     "\"'=cmd|\"\"a\"\",\\x1b[31m\\x0a\",64000,127.0.0.1:224,"
+                                     "command-line\r"));
+    const QByteArray json = SessionsJson({session});
+    QVERIFY(!json.contains('\x1b'));
+    QCOMPARE(json.count('\n'), 1);
+    QVERIFY(json.contains("\"origin\":\"command-line\""));
+}
+
+void TestUsage::dialsimFoundUpTakesItsStartFromTheTimeOnline()
+{
+    DialServerOptions options;
+    options.UpAtStart = QStringLiteral("Mobile");
+    DialServer server(options);
+    server.Log = nullptr;
+    qint64 serverNow = 1'700'000'000;
+    server.Clock = [&serverNow] { return serverNow; };
+    QVERIFY(server.Start());
+    serverNow += 300; // up for five minutes when Ostrel comes
+
+    StoreFixture f;
+    TUsageHistory history(f.path());
+    TUsageClock now{1'800'000'000, 0};
+    history.Clock = [&now] { return now; };
+    LinkClient link;
+    link.pollTimer()->setInterval(24 * 3600 * 1000);
+    TUsageGlue glue(link, history);
+    link.connectToServer(QStringLiteral("127.0.0.1"), server.Port());
+    QTRY_COMPARE_WITH_TIMEOUT(link.onlineSeconds(), 300, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(history.Recorder().Current().has_value(), kWait);
+
+    const auto sessions = history.Store()->AllSessions();
+    QCOMPARE(sessions.size(), size_t{1});
+    QCOMPARE(sessions[0].Connection, std::string("Mobile"));
+    QCOMPARE(sessions[0].StartUtc, now.WallUtc - 300);
+    QCOMPARE(sessions[0].Origin, TUsageOrigin::FoundUp);
+    QCOMPARE(sessions[0].Server, QStringLiteral("127.0.0.1:%1").arg(server.Port()).toStdString());
+
+    // The connection to the server ends: the session ends where it was last seen, at least.
+    now.WallUtc += 30;
+    now.MonotonicMs += 30'000;
+    link.disconnectFromServer();
+    QTRY_VERIFY_WITH_TIMEOUT(!history.Recorder().Current().has_value(), kWait);
+    const auto ended = history.Store()->AllSessions();
+    QVERIFY(ended[0].EndAtLeast);
+    QCOMPARE(ended[0].EndUtc, sessions[0].StartUtc + 300);
+}
+
+void TestUsage::dialsimDialRecordedWithinTwoSeconds()
+{
+    DialServerOptions options;
+    options.DialMilliseconds = 50;
+    DialServer server(options);
+    server.Log = nullptr;
+    qint64 serverNow = 1'700'000'000;
+    server.Clock = [&serverNow] { return serverNow; };
+    QVERIFY(server.Start());
+
+    StoreFixture f;
+    TUsageHistory history(f.path());
+    TUsageClock now{1'800'000'000, 0};
+    history.Clock = [&now] { return now; };
+    LinkClient link;
+    link.pollTimer()->setInterval(24 * 3600 * 1000);
+    TUsageGlue glue(link, history);
+    link.connectToServer(QStringLiteral("127.0.0.1"), server.Port());
+    QTRY_COMPARE_WITH_TIMEOUT(link.linkState(), LinkClient::LinkState::Down, kWait);
+    QVERIFY(!QFileInfo::exists(f.path())); // nothing up, nothing opened
+
+    QSignalSpy finished(&link, &LinkClient::dialFinished);
+    link.dial(QStringLiteral("Office ISDN"));
+    QVERIFY(finished.wait(kWait));
+    QTRY_VERIFY_WITH_TIMEOUT(history.Recorder().Current().has_value(), kWait);
+
+    // Up for N seconds by both the server's clock and ours, polled every two seconds.
+    constexpr int N = 600;
+    for (int second = 2; second <= N; second += 2) {
+        serverNow += 2;
+        now.WallUtc += 2;
+        now.MonotonicMs += 2000;
+        if (second % 120 == 0 || second == N) {
+            link.poll();
+            QTRY_COMPARE_WITH_TIMEOUT(link.onlineSeconds(), second, kWait);
+        }
+    }
+    link.hangUp();
+    QTRY_VERIFY_WITH_TIMEOUT(!history.Recorder().Current().has_value(), kWait);
+    const auto sessions = history.Store()->AllSessions();
+    QCOMPARE(sessions.size(), size_t{1});
+    QCOMPARE(sessions[0].Connection, std::string("Office ISDN"));
+    QCOMPARE(sessions[0].Origin, TUsageOrigin::Window);
+    QVERIFY(!sessions[0].EndAtLeast);
+    QVERIFY2(std::abs(sessions[0].Seconds() - N) <= 2,
+             qPrintable(QString::number(sessions[0].Seconds())));
+}
+
+QTEST_GUILESS_MAIN(TestUsage)
+#include "test_usage.moc"
