@@ -1,6 +1,7 @@
 // The main window's login, connection list, link status and server texts: what it asks the user
 // for the link, and how it shows what the link reports.
 #include "Dialer1.h"
+#include "desktop/PasswordPlace.h"
 #include "ui/Application.h"
 #include "ui/Resources.h"
 #include "ui/SecondaryWindows.h"
@@ -12,7 +13,8 @@ void TfrmMain::PushOptions()
 {
     LinkClient::Options options = m_link->options();
     options.UseAuthentication = ui.chkAuth->isChecked();
-    options.SavePassword = ui.chkSavePass->isChecked();
+    // A saved password the keyring has not given yet is no saved password: the login asks.
+    options.SavePassword = ui.chkSavePass->isChecked() && m_passwordPlace->PasswordAtHand();
     options.AutoDial = ui.chkAutoDial->isChecked();
     options.RestoreForDials = ui.chkRestore->isChecked();
     options.DisconnectOnKills = ui.chkDisKills->isChecked();

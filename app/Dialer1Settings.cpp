@@ -2,12 +2,14 @@
 
 #include "Dialer1.h"
 #include "common/Errors.h"
+#include "desktop/PasswordPlace.h"
 #include "ui/TrayIcon.h"
 #include "ui/WindowPlacement.h"
 
 #include <QCloseEvent>
 
 #include <cstdio>
+#include <utility>
 
 TSettings TfrmMain::SettingsFromControls() const
 {
@@ -20,6 +22,7 @@ TSettings TfrmMain::SettingsFromControls() const
     settings.StartMinimized = ui.chkMin->isChecked();
     settings.DisconnectKills = ui.chkDisKills->isChecked();
     settings.SavePass = ui.chkSavePass->isChecked();
+    settings.KeepInKeyring = ui.chkKeyring->isChecked();
     settings.Redial = RedialValue();
     settings.RestoreWin = ui.chkRestore->isChecked();
     settings.DefaultConn = m_link->defaultConnection();
@@ -43,6 +46,7 @@ void TfrmMain::SettingsToControls(const TSettings& settings, const TLoadResult& 
     ui.chkMin->setChecked(settings.StartMinimized);
     ui.chkDisKills->setChecked(settings.DisconnectKills);
     ui.chkSavePass->setChecked(settings.SavePass);
+    ui.chkKeyring->setChecked(settings.KeepInKeyring);
     ui.spnRedial->setValue(settings.Redial);
     ui.chkRestore->setChecked(settings.RestoreWin);
     m_link->setDefaultConnection(settings.DefaultConn);
@@ -51,7 +55,7 @@ void TfrmMain::SettingsToControls(const TSettings& settings, const TLoadResult& 
         SetTextBytes(ui.txtPasswd, settings.Password);
         m_link->setPassword(settings.Password);
     }
-    ui.txtPasswd->setEnabled(ui.chkSavePass->isChecked());
+    chkSavePassClick();
     ui.grpAuth->setEnabled(ui.chkAuth->isChecked());
     RestoreWindowBounds(*this, {settings.Left, settings.Top, settings.Width, settings.Height},
                         loaded.BoundsRead);
@@ -61,6 +65,7 @@ void TfrmMain::LoadSettings()
 {
     TSettings settings = SettingsFromControls();
     const TLoadResult loaded = m_settings.LoadSettings(settings);
+    m_loaded = loaded;
     FHaveSettings = loaded.HaveSettings;
     // What the load read before it ended is shown; the rest keeps its state.
     SettingsToControls(settings, loaded);
@@ -68,6 +73,61 @@ void TfrmMain::LoadSettings()
         throw ESettingsError(loaded.Failure);
     if (loaded.SaveNow)
         btnSaveClick();
+}
+
+void TfrmMain::chkSavePassClick()
+{
+    ui.txtPasswd->setEnabled(ui.chkSavePass->isChecked());
+    ui.chkKeyring->setEnabled(ui.chkSavePass->isChecked());
+}
+
+void TfrmMain::btnSaveClick()
+{
+    m_passwordPlace->Save(SettingsFromControls());
+}
+
+void TfrmMain::FindSavedPassword()
+{
+    // The login the keyring's item belongs to is the one the window connects to.
+    if (m_loaded.PasswordInKeyring || m_loaded.PasswordToMove)
+        m_passwordPlace->Loaded(SettingsFromControls(), m_loaded);
+}
+
+void TfrmMain::BindPasswordPlace()
+{
+    connect(m_passwordPlace, &TPasswordPlace::Found, this, [this](const std::string& password) {
+        SetTextBytes(ui.txtPasswd, password);
+        m_link->setPassword(password);
+        PushOptions();
+        if (std::exchange(m_connectWhenPasswordAnswers, false))
+            Guard([this] { ConnectToServer(); });
+    });
+    connect(m_passwordPlace, &TPasswordPlace::Problem, this, [this](const QString& why) {
+        TellKeyringProblem(why);
+        PushOptions();
+        if (std::exchange(m_connectWhenPasswordAnswers, false))
+            Guard([this] { ConnectToServer(); });
+    });
+}
+
+void TfrmMain::TellKeyringProblem(const QString& why)
+{
+    SetPanelText(ui.pnlStat, why);
+    if (FLogFile.IsOpen()) {
+        try {
+            WriteLog(FromQ(why));
+        } catch (const std::exception&) {
+            // The log reports its own failures.
+        }
+    }
+}
+
+void TfrmMain::chkAutostartClick()
+{
+    QString error;
+    if (!m_autostart.SetOn(ui.chkAutostart->isChecked(), &error))
+        m_dialogs.ShowError(FromQ(error));
+    ShowAutostart();
 }
 
 void TfrmMain::ApplyCommandLine()
@@ -83,8 +143,15 @@ void TfrmMain::ApplyCommandLine()
 void TfrmMain::AutoConnectAtStart()
 {
     // The attempt begins the connect sequence.
-    if (FHaveSettings && ui.chkAutoConnect->isChecked())
-        ConnectToServer();
+    if (!FHaveSettings || !ui.chkAutoConnect->isChecked())
+        return;
+    // Without the keyring's answer yet, the login would ask the user for a password that is
+    // saved: the connection waits for the answer instead.
+    if (!m_passwordPlace->PasswordAtHand()) {
+        m_connectWhenPasswordAnswers = true;
+        return;
+    }
+    ConnectToServer();
 }
 
 void TfrmMain::FormCloseQuery(bool& canClose)

@@ -2,6 +2,7 @@
 
 #include "LinkClient.h"
 #include "Reconnect.h"
+#include "common/StatusBar.h"
 #include "platform/SingleInstance.h"
 
 #include <QTimer>
@@ -64,6 +65,7 @@ QJsonObject LinkStatus(const LinkClient& link, const TReconnect* reconnect)
     };
     if (reconnect && reconnect->Waiting())
         status.insert(QStringLiteral("reconnectIn"), reconnect->SecondsLeft());
+    AddStatusBarFields(status);
     return status;
 }
 

@@ -7,11 +7,14 @@ packages=(
   # building
   cmake ninja-build g++ pkg-config dpkg-dev file
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-l10n-tools qt6-translations-l10n
+  qtkeychain-qt6-dev
   # the second compiler, the sanitizers and the fuzzers
   clang libclang-rt-dev
   # the tests' fonts, X server, panel, session bus and window tools
   fonts-dejavu-core
   xvfb xdotool x11-utils lxqt-panel dbus-x11
+  # the keyring's tests: a real Secret Service on a private bus; a status bar run headless
+  gnome-keyring i3blocks
   # the X11 scripts' tray and window manager
   trayer openbox
   # the package's checks

@@ -97,21 +97,21 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
 </translation>
     </message>
     <message>
-        <location line="+92"/>
+        <location line="+84"/>
         <source>Ostrel is already running; its window is brought forward.
 </source>
         <translation>Ostrel läuft bereits; sein Fenster wird nach vorn geholt.
 </translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+4"/>
         <source>%1 does not apply to the running Ostrel.
 </source>
         <translation>%1 gilt nicht für das laufende Ostrel.
 </translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+6"/>
         <source>Ostrel is already running.
 </source>
         <translation>Ostrel läuft bereits.
@@ -125,14 +125,14 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
 </translation>
     </message>
     <message>
-        <location filename="../settings/InstanceClient.cpp" line="+101"/>
+        <location filename="../settings/InstanceClient.cpp" line="+97"/>
         <source>Ostrel is not running.
 </source>
         <translation>Ostrel läuft nicht.
 </translation>
     </message>
     <message>
-        <location line="+35"/>
+        <location line="+43"/>
         <source>Ostrel ended before it answered.
 </source>
         <translation>Ostrel wurde beendet, bevor es antwortete.
@@ -145,6 +145,39 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
         <location filename="../ui/Dialogs.cpp" line="+77"/>
         <source>Nothing on this desktop opens </source>
         <translation>Kein Programm auf diesem Desktop öffnet </translation>
+    </message>
+</context>
+<context>
+    <name>Keyring</name>
+    <message>
+        <location filename="../desktop/Keyring.cpp" line="+154"/>
+        <source>The desktop&apos;s keyring holds no password for %1.</source>
+        <translation>Der Schlüsselbund der Arbeitsumgebung enthält kein Passwort für %1.</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>No keyring answers on this desktop.</source>
+        <translation>Auf dieser Arbeitsumgebung antwortet kein Schlüsselbund.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The desktop&apos;s keyring refused the password for %1.</source>
+        <translation>Der Schlüsselbund der Arbeitsumgebung hat das Passwort für %1 verweigert.</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The desktop&apos;s keyring was not unlocked.</source>
+        <translation>Der Schlüsselbund der Arbeitsumgebung wurde nicht entsperrt.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The desktop&apos;s keyring is locked and was not unlocked.</source>
+        <translation>Der Schlüsselbund der Arbeitsumgebung ist gesperrt und wurde nicht entsperrt.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The desktop&apos;s keyring failed.</source>
+        <translation>Der Schlüsselbund der Arbeitsumgebung hat einen Fehler gemeldet.</translation>
     </message>
 </context>
 <context>
@@ -221,25 +254,25 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
     </message>
     <message>
         <location line="+15"/>
-        <location line="+605"/>
+        <location line="+628"/>
         <location line="+80"/>
         <source>Connect</source>
         <translation>Verbinden</translation>
     </message>
     <message>
-        <location line="-682"/>
+        <location line="-705"/>
         <source>Connect to Server</source>
         <translation>Mit dem Server verbinden</translation>
     </message>
     <message>
         <location line="+19"/>
-        <location line="+593"/>
+        <location line="+616"/>
         <location line="+80"/>
         <source>Dial</source>
         <translation>Wählen</translation>
     </message>
     <message>
-        <location line="-670"/>
+        <location line="-693"/>
         <source>Dial this Connection</source>
         <translation>Diese Verbindung wählen</translation>
     </message>
@@ -308,6 +341,17 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
     </message>
     <message>
         <location line="+7"/>
+        <location line="+3"/>
+        <source>Keep the password in the desktop&apos;s keyring</source>
+        <translation>Passwort im Schlüsselbund der Arbeitsumgebung aufbewahren</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The saved password goes to the desktop&apos;s keyring, and the settings file holds none.</source>
+        <translation>Das gespeicherte Passwort kommt in den Schlüsselbund der Arbeitsumgebung; die Einstellungsdatei enthält keines.</translation>
+    </message>
+    <message>
+        <location line="+7"/>
         <source>Authentication Info</source>
         <translation>Anmeldedaten</translation>
     </message>
@@ -325,6 +369,12 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
         <location line="+40"/>
         <source>Start Minimized</source>
         <translation>Minimiert starten</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <location line="+3"/>
+        <source>Start Ostrel when I log in</source>
+        <translation>Ostrel bei der Anmeldung starten</translation>
     </message>
     <message>
         <location line="+7"/>
@@ -514,7 +564,7 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
         <translation>Beschäftigt</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+9"/>
         <source>Dial Progress</source>
         <translation>Wählfortschritt</translation>
     </message>
@@ -543,12 +593,12 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
 <context>
     <name>TfrmMain</name>
     <message>
-        <location filename="../app/Dialer1.cpp" line="+154"/>
+        <location filename="../app/Dialer1.cpp" line="+165"/>
         <source>Version: </source>
         <translation>Version: </translation>
     </message>
     <message>
-        <location line="+80"/>
+        <location line="+82"/>
         <source>Attempt %1 of %2 failed</source>
         <translation>Versuch %1 von %2 fehlgeschlagen</translation>
     </message>
@@ -564,7 +614,7 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
         <translation> &lt;GETRENNT&gt; </translation>
     </message>
     <message>
-        <location filename="../app/Dialer1LinkStatus.cpp" line="+107"/>
+        <location filename="../app/Dialer1LinkStatus.cpp" line="+109"/>
         <source>Ostrel: not connected</source>
         <translation>Ostrel: nicht verbunden</translation>
     </message>
