@@ -14,6 +14,7 @@
 #include <QDBusReply>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -99,6 +100,8 @@ private slots:
     void moves();
     void killedDuringMove_data();
     void killedDuringMove();
+    void loginWithTheKeyring_data();
+    void loginWithTheKeyring();
 
 private:
     void startKeyring();
@@ -507,6 +510,79 @@ void TestKeyring::killedDuringMove()
         QCOMPARE(filePassword(store), std::optional(kPassword));
     }
     QCOMPARE(keyringPassword(), std::optional(kPassword));
+}
+
+void TestKeyring::loginWithTheKeyring_data()
+{
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<QString>("link");      // what --status says once the start is over
+    QTest::addColumn<QByteArray>("logged"); // a line of the log; empty: none about the keyring
+    QTest::newRow("the keyring holds it") << true << "down" << QByteArray();
+    QTest::newRow("no keyring: the prompt, and why")
+        << false << QString() << QByteArray(" - No keyring answers on this desktop.");
+}
+
+void TestKeyring::loginWithTheKeyring()
+{
+    QFETCH(bool, running);
+    QFETCH(QString, link);
+    QFETCH(QByteArray, logged);
+    if (running)
+        startKeyring();
+    // The real program against the bundled dial server, which lets only ann in with her
+    // password; the password is nowhere but in the keyring.
+    QProcess server;
+    const QString portFile = m_dir->filePath(QStringLiteral("port"));
+    server.start(QStringLiteral(DIALSIM_BINARY),
+                 {"--port", "0", "--port-file", portFile, "--user", "ann:" + kPassword});
+    QVERIFY(server.waitForStarted(kWait));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(portFile).size() > 0, kWait);
+    QFile portText(portFile);
+    QVERIFY(portText.open(QIODevice::ReadOnly));
+    const QString port = QString::fromLatin1(portText.readAll().trimmed());
+    TSettings settings = annAt2240(true, true);
+    settings.Port = port.toStdString();
+    settings.AutoConnect = true;
+    seed(QStringLiteral("ini"), settings);
+    // The item belongs to this port's login.
+    if (running)
+        QCOMPARE(probe({"write", "ann", "127.0.0.1", port, kPassword}).Lines.value(0),
+                 QByteArray("status Done"));
+
+    QProcessEnvironment env = m_env;
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_STATE_HOME"), m_dir->filePath(QStringLiteral("state")));
+    QProcess ostrel;
+    ostrel.setProcessEnvironment(env);
+    ostrel.start(QStringLiteral(OSTREL_BINARY), {"/f", fileArgument(QStringLiteral("ini"))});
+    QVERIFY(ostrel.waitForStarted(kWait));
+    const QString log = m_dir->filePath(QStringLiteral("state/ostrel/ostrel.log"));
+    auto status = [&] {
+        QProcess client;
+        client.setProcessEnvironment(env);
+        client.start(QStringLiteral(OSTREL_BINARY), {"--status"});
+        client.waitForFinished(kWait);
+        return client.readAllStandardOutput();
+    };
+    auto logText = [&] {
+        QFile file(log);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    if (running)
+        QTRY_VERIFY_WITH_TIMEOUT(status().contains("link: " + link.toUtf8() + "\n"), kWait);
+    else
+        QTRY_VERIFY_WITH_TIMEOUT(logText().contains(logged), kWait);
+    ostrel.terminate();
+    QVERIFY(ostrel.waitForFinished(kWait));
+    server.terminate();
+    server.waitForFinished(kWait);
+
+    const QByteArray written = logText();
+    QVERIFY(!written.contains(kPassword));
+    // Said once, and the file still holds no password after the exit's save.
+    QCOMPARE(written.count(" - No keyring answers"), running ? 0 : 1);
+    QCOMPARE(filePassword(QStringLiteral("ini")), std::nullopt);
+    QVERIFY(!readable(QStringLiteral("ini")).contains(kPassword));
 }
 
 QTEST_GUILESS_MAIN(TestKeyring)
