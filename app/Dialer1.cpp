@@ -188,7 +188,10 @@ void TfrmMain::Guard(const std::function<void()>& handler)
 
 void TfrmMain::UpdateCommandStates(bool connected)
 {
+    m_commandsConnected = connected;
     TCommandInputs in;
+    const std::optional<TRequestResult> dial = m_link->Refusal(TRequestKind::Dial);
+    in.DialBusy = dial && dial->Outcome == TOutcome::Busy;
     in.Connected = connected;
     in.ConnInfoEnabled = ui.ConnInfo1->isEnabled();
     in.ConnectionCount = ui.cboList->count();

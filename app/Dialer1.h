@@ -126,8 +126,8 @@ public:
     void Connect1Click(QObject* sender);
     // The poll tick.
     void Timer1Timer() { m_link->poll(); }
-    void btnDialClick() { m_link->dial(); }
-    void btnKillClick() { m_link->hangUp(); }
+    void btnDialClick() { m_link->dial({}, TOrigin::Window); }
+    void btnKillClick() { m_link->hangUp(TOrigin::Window); }
     void btnLockDialClick() { m_link->setDialLocked(ui.btnLockDial->isChecked()); }
     void btnLockKillClick() { m_link->setHangUpLocked(ui.btnLockKill->isChecked()); }
     void btnRefreshClick() { m_link->refresh(); }
@@ -205,7 +205,10 @@ private:
     void ShowPage(QWidget* page);
     // The options of the Config page, for the link.
     void PushOptions();
-    std::optional<std::string> PromptPassword() override;
+    void RequestPassword(const QString& user, const QString& server) override;
+    void WithdrawPasswordRequest() override;
+    // The password prompt, for the question the login asked last.
+    void AskTypedPassword();
     void ShowViewer(const QString& caption, const QString& text);
     void ShowConnections();
     void ShowLocks();
@@ -236,7 +239,9 @@ private:
     // A failure at a close nobody asked for: to standard error, and to the log if it is open.
     void ReportUnattended(const std::string& text);
     // A box of the link's, or a line to standard error while the window is closing.
-    void ShowLinkError(const QString& text);
+    void ShowLinkError(const QString& text, quint64 wait);
+    // What answers the link's box once it is closed; nothing for a box that holds nothing.
+    IDialogs::TClosed AnswerFor(quint64 wait);
 
     // Binds a signal to a handler that runs under the default error report.
     template <typename Sender, typename Signal>
@@ -255,6 +260,7 @@ private:
     // The Debug page's echo; lays out nothing while the page is off screen.
     TEchoView* m_echo = nullptr;
     bool m_closed = false;
+    bool m_commandsConnected = false; // the form of the command states last applied
     bool m_closeUnasked = false;
 
     // The window's own state; the password held and the default connection are the link's.
@@ -266,7 +272,9 @@ private:
     // Where the saved password lives, and the moves between the file and the keyring.
     TPasswordPlace* m_passwordPlace = nullptr;
     TLoadResult m_loaded;
-    // The connection at start waits for the keyring's answer, as it would for the prompt.
-    bool m_connectWhenPasswordAnswers = false;
+    // The login waits for the password, which the keyring is asked for.
+    bool m_linkAsksPassword = false;
+    QString m_askedUser;
+    QString m_askedServer;
     TAutostart m_autostart;
 };

@@ -26,12 +26,7 @@ void TfrmMain::BindLink()
     connect(link, &LinkClient::statusChanged, this,
             [this](const QString& text) { SetPanelText(ui.pnlStat, text); });
     // The last server line stays on the status panel; the tip tells the link.
-    connect(link, &LinkClient::serverStateChanged, this, &TfrmMain::ShowLinkTip);
-    connect(link, &LinkClient::serverChanged, this, &TfrmMain::ShowLinkTip);
-    connect(link, &LinkClient::linkStateChanged, this, &TfrmMain::ShowLinkTip);
-    connect(link, &LinkClient::connectionChanged, this, &TfrmMain::ShowLinkTip);
-    connect(link, &LinkClient::onlineTimeChanged, this, &TfrmMain::ShowLinkTip);
-    connect(link, &LinkClient::dialingChanged, this, &TfrmMain::ShowLinkTip);
+    connect(link, &LinkClient::snapshotChanged, this, &TfrmMain::ShowLinkTip);
     connect(link, &LinkClient::connectTextChanged, this,
             [this](const QString& text) { SetPanelText(ui.pnlConnect, text); });
     connect(link, &LinkClient::speedChanged, this,
@@ -46,14 +41,18 @@ void TfrmMain::BindLink()
     connect(link, &LinkClient::linkStateChanged, this, &TfrmMain::ShowLinkState);
     connect(link, &LinkClient::commandStatesChanged, this, &TfrmMain::UpdateCommandStates);
     connect(link, &LinkClient::dialingChanged, this, &TfrmMain::ShowDialing);
+    // A dial under way is one the rule refuses another of: Dial follows it.
+    connect(link, &LinkClient::dialingChanged, this,
+            [this] { UpdateCommandStates(m_commandsConnected); });
     connect(link, &LinkClient::restoreRequested, this, &TfrmMain::RestoreFromTray);
     connect(link, &LinkClient::notice, this, &TfrmMain::Notice);
     connect(link, &LinkClient::echo, this,
             [this](const QString& text) { m_echo->Append(FromQ(text)); });
     connect(link, &LinkClient::echoCleared, this, [this] { m_echo->Clear(); });
     connect(link, &LinkClient::errorShown, this, &TfrmMain::ShowLinkError);
-    connect(link, &LinkClient::informationShown, this,
-            [this](const QString& text) { m_dialogs.ShowInformation(FromQ(text)); });
+    connect(link, &LinkClient::informationShown, this, [this](const QString& text, quint64 wait) {
+        m_dialogs.ShowInformation(FromQ(text), AnswerFor(wait));
+    });
     connect(link, &LinkClient::viewerText, this, &TfrmMain::ShowViewer);
 }
 
@@ -69,14 +68,24 @@ void TfrmMain::ShowLinkIcon(const QIcon& icon)
         Tray1->SetIcon(icon);
 }
 
-void TfrmMain::ShowLinkError(const QString& text)
+IDialogs::TClosed TfrmMain::AnswerFor(quint64 wait)
+{
+    if (wait == 0)
+        return {};
+    return [link = QPointer<LinkClient>(m_link), wait] {
+        if (link)
+            link->answerBox(wait);
+    };
+}
+
+void TfrmMain::ShowLinkError(const QString& text, quint64 wait)
 {
     // A closed window has nobody to answer a box.
     if (m_closed) {
         std::fprintf(stderr, "ostrel: %s\n", qPrintable(text));
         return;
     }
-    m_dialogs.ShowError(FromQ(text));
+    m_dialogs.ShowError(FromQ(text), AnswerFor(wait));
 }
 
 void TfrmMain::HandleReceived(std::string_view bytes)
@@ -94,7 +103,9 @@ void TfrmMain::Connect1Click(QObject* sender)
     if (sender != ui.btnConnect)
         ui.btnConnect->setChecked(!ui.btnConnect->isChecked());
     if (ui.btnConnect->isChecked())
-        ConnectToServer();
+        m_link->connectToServer(sender == ui.btnConnect || sender == ui.Connect1
+                                    ? TOrigin::Window
+                                    : TOrigin::Tray);
     else
         m_link->disconnectFromServer();
 }

@@ -2,6 +2,7 @@
 // for the link, and how it shows what the link reports.
 #include "Dialer1.h"
 #include "desktop/PasswordPlace.h"
+#include "platform/Memory.h"
 #include "ui/Application.h"
 #include "ui/Resources.h"
 #include "ui/SecondaryWindows.h"
@@ -29,6 +30,9 @@ void TfrmMain::PushOptions()
 void TfrmMain::txtPasswdChange()
 {
     m_link->setPassword(TextBytes(ui.txtPasswd));
+    // A password in the box is at hand, whatever the keyring said.
+    m_passwordPlace->Typed();
+    PushOptions();
 }
 
 void TfrmMain::cboListChange()
@@ -37,9 +41,36 @@ void TfrmMain::cboListChange()
     m_link->setDefaultConnection(ui.cboList->currentIndex());
 }
 
-std::optional<std::string> TfrmMain::PromptPassword()
+void TfrmMain::RequestPassword(const QString& user, const QString& server)
 {
-    return m_windows->AskPassword(m_dialogs);
+    m_askedUser = user;
+    m_askedServer = server;
+    // A password kept in the desktop's keyring is asked from there first; the prompt follows
+    // only when the keyring gives none.
+    if (ui.chkSavePass->isChecked() && ui.chkKeyring->isChecked()) {
+        m_linkAsksPassword = true;
+        if (!m_passwordPlace->Reading())
+            m_passwordPlace->Ask(TPasswordPlace::AccountOf(SettingsFromControls()));
+        return;
+    }
+    AskTypedPassword();
+}
+
+void TfrmMain::AskTypedPassword()
+{
+    m_windows->AskPassword(m_dialogs, m_askedUser, m_askedServer,
+                           [link = QPointer<LinkClient>(m_link)](std::optional<std::string> typed) {
+                               if (link)
+                                   link->answerPassword(typed);
+                               if (typed)
+                                   WipeText(*typed);
+                           });
+}
+
+void TfrmMain::WithdrawPasswordRequest()
+{
+    m_linkAsksPassword = false;
+    m_windows->WithdrawPassword();
 }
 
 void TfrmMain::ShowConnections()

@@ -99,15 +99,17 @@ void TfrmMain::BindPasswordPlace()
         SetTextBytes(ui.txtPasswd, password);
         m_link->setPassword(password);
         PushOptions();
-        if (std::exchange(m_connectWhenPasswordAnswers, false))
-            Guard([this] { ConnectToServer(); });
+        if (std::exchange(m_linkAsksPassword, false))
+            m_link->answerPassword(password);
     });
-    connect(m_passwordPlace, &TPasswordPlace::Problem, this, [this](const QString& why) {
-        TellKeyringProblem(why);
-        PushOptions();
-        if (std::exchange(m_connectWhenPasswordAnswers, false))
-            Guard([this] { ConnectToServer(); });
+    // No password from the keyring: the login asks the user, as if none were saved.
+    connect(m_passwordPlace, &TPasswordPlace::Missing, this, [this](const QString& why) {
+        if (!why.isEmpty())
+            TellKeyringProblem(why);
+        if (std::exchange(m_linkAsksPassword, false))
+            AskTypedPassword();
     });
+    connect(m_passwordPlace, &TPasswordPlace::Problem, this, &TfrmMain::TellKeyringProblem);
 }
 
 void TfrmMain::TellKeyringProblem(const QString& why)
@@ -143,15 +145,8 @@ void TfrmMain::ApplyCommandLine()
 void TfrmMain::AutoConnectAtStart()
 {
     // The attempt begins the connect sequence.
-    if (!FHaveSettings || !ui.chkAutoConnect->isChecked())
-        return;
-    // Without the keyring's answer yet, the login would ask the user for a password that is
-    // saved: the connection waits for the answer instead.
-    if (!m_passwordPlace->PasswordAtHand()) {
-        m_connectWhenPasswordAnswers = true;
-        return;
-    }
-    ConnectToServer();
+    if (FHaveSettings && ui.chkAutoConnect->isChecked())
+        ConnectToServer();
 }
 
 void TfrmMain::FormCloseQuery(bool& canClose)
@@ -181,10 +176,13 @@ void TfrmMain::FormClose()
             // The user hears of it; the program still ends, also when nobody is there to
             // answer a box.
             const std::string text = ErrorReportText(failure.what());
-            if (m_closeUnasked)
+            if (m_closeUnasked) {
                 ReportUnattended(text);
-            else
-                m_dialogs.ShowError(text);
+            } else {
+                // The program ends once the user has read why.
+                m_dialogs.ShowError(text, [this] { emit Closed(); });
+                return;
+            }
         }
     }
     emit Closed();

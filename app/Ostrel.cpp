@@ -15,7 +15,6 @@
 #include "platform/TerminationSignals.h"
 #include "settings/CommandLine.h"
 #include "settings/InstanceClient.h"
-#include "ui/AnnouncedDialogs.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
 #include "ui/Resources.h"
@@ -149,7 +148,6 @@ int RunOstrel(int argc, char** argv, const std::function<void()>& atFirstTurn)
 
     QtNotifyShell shell;
     QtDialogs dialogs(QStringLiteral("Ostrel"));
-    TAnnouncedDialogs boxes(dialogs);
     DBusNotifier notifier(QDBusConnection::sessionBus(), QStringLiteral("Ostrel"),
                           application.Icon);
     QStringList arguments = QApplication::arguments();
@@ -175,7 +173,7 @@ int RunOstrel(int argc, char** argv, const std::function<void()>& atFirstTurn)
                      Qt::QueuedConnection);
 
     try {
-        TfrmMainContext context{application, shell, boxes, arguments};
+        TfrmMainContext context{application, shell, dialogs, arguments};
         context.Notifier = &notifier;
         frmMain = std::make_unique<TfrmMain>(context);
     } catch (const EOutOfResources& failure) {
@@ -217,10 +215,9 @@ int RunOstrel(int argc, char** argv, const std::function<void()>& atFirstTurn)
     };
     QObject::connect(&reconnect, &TReconnect::Announced, frmMain.get(),
                      [&](const QString& text) { frmMain->Ui().pnlStat->setText(text); });
-    TLinkCommands commands(link, instance, &reconnect);
-    commands.TakeBoxAnnouncements();
-    QObject::connect(&boxes, &TAnnouncedDialogs::Announced, &commands, &TLinkCommands::AnnounceBox);
-    TDBusLink bus(link, &reconnect);
+    link.setReconnect(&reconnect);
+    TLinkCommands commands(link, instance);
+    TDBusLink bus(link);
     QObject::connect(&bus, &TDBusLink::ShowRequested, frmMain.get(),
                      [&] { frmMain->Guard([&] { application.Restore(); }); });
     bus.Register(QDBusConnection::sessionBus());

@@ -20,6 +20,9 @@ QString field(const QJsonObject& status, const char* key)
 QString StatusBarClass(const QJsonObject& status)
 {
     QString word = status.value(QLatin1String("link")).toString();
+    // The login is a part of connecting, for a bar.
+    if (word == QLatin1String("logging in"))
+        return QStringLiteral("connecting");
     word.replace(QLatin1Char(' '), QLatin1Char('-'));
     for (const char* known :
          {"up", "down", "not-connected", "connecting", "dialing", "reconnecting"}) {

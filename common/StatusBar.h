@@ -7,7 +7,7 @@
 // "connection", "speed", "online", "server", "reconnectIn"):
 //   "text"     the link's state, with the connection's name when there is one;
 //   "class"    one word a bar's stylesheet can select on: up, down, not-connected, connecting,
-//              dialing or reconnecting;
+//              dialing or reconnecting (the login counts as connecting);
 //   "tooltip"  one line for each of the state, server, connection, speed, time online and the
 //              next retry that the status holds; never blank.
 // Text from the server keeps its characters but loses every one that could break or reorder

@@ -25,7 +25,7 @@ TCommandStates ComputeCommandStates(const TCommandInputs& in)
             out.HangupKill = false;
         }
     }
-    if (in.LockDialDown)
+    if (in.LockDialDown || in.DialBusy)
         out.Dial = false;
     if (in.LockKillDown)
         out.HangupKill = false;

@@ -11,6 +11,7 @@ struct TCommandInputs
     std::string LinkState;
     bool LockDialDown = false;
     bool LockKillDown = false;
+    bool DialBusy = false; // a dial is under way: the link refuses another
 };
 
 // The enabled states of the main menu's server commands; the buttons and pop-up items copy them.

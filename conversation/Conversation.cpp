@@ -33,12 +33,10 @@ void TConversation::BeginAttempt()
     FCurrentCommand = {TCommand::TKind::Connect, {}, false};
     FCommandQueue.assign(1, FCurrentCommand);
     DropReads();
-    m_laterReplies.clear();
-    ClearLaterLines();
+    m_hold = THold::None;
     m_reader.Reset();
     m_quiet.stop();
     ++m_attempts;
-    ++m_epoch;
 }
 
 void TConversation::AttemptFailed()
@@ -49,9 +47,7 @@ void TConversation::AttemptFailed()
 
 void TConversation::ConnectionClosed()
 {
-    ++m_epoch;
-    m_laterReplies.clear();
-    ClearLaterLines();
+    m_hold = THold::None;
     m_quiet.stop();
     AttemptFailed();
     // Nothing reads what the closed connection sent any more: its memory goes now.
@@ -90,15 +86,13 @@ void TConversation::MarkClosing()
 
 void TConversation::Reset()
 {
-    m_laterReplies.clear();
-    ClearLaterLines();
+    m_hold = THold::None;
     ClearReply();
     DropReads();
     FCommandQueue.clear();
     FCurrentCommand = {};
     m_reader.Reset();
     m_quiet.stop();
-    ++m_epoch;
 }
 
 TStringList TConversation::QueueTexts() const
@@ -150,7 +144,7 @@ void TConversation::SendCommand(const std::string& command)
     }
     if (given) {
         FCommandQueue.push_back(TCommand::Line(command));
-        if (FCommandQueue.size() > 1) {
+        if (FCommandQueue.size() > 1 || Held()) {
             // It waits behind the command in flight. Without a connection, and with no attempt
             // running that it could wait for, it is shown now: it will never be sent.
             if (!m_link.IsOpen() && !FCommandQueue.front().Is(TCommand::TKind::Connect))
@@ -158,8 +152,8 @@ void TConversation::SendCommand(const std::string& command)
             return;
         }
     }
-    // Nothing queued, or the greeting still awaited: there is nothing to send.
-    if (FCommandQueue.empty() || FCommandQueue.front().Is(TCommand::TKind::Connect))
+    // Nothing queued, the greeting still awaited, or the user still to answer: nothing to send.
+    if (FCommandQueue.empty() || FCommandQueue.front().Is(TCommand::TKind::Connect) || Held())
         return;
     TCommand& head = FCommandQueue.front();
     FCurrentCommand = TCommand::Line(std::string(TrimControls(head.Text)));
@@ -175,15 +169,29 @@ void TConversation::SendCommand(const std::string& command)
         m_link.Send(FCurrentCommand.Text + "\r\n");
 }
 
-void TConversation::FollowUp(const std::string& command)
+void TConversation::Hold()
 {
-    if (m_handlingReply && m_handlerEpoch != m_epoch)
-        return; // the conversation it belonged to has ended
-    SendCommand(command);
+    if (m_hold == THold::None)
+        m_hold = m_answersHead ? THold::Head : THold::Unasked;
+}
+
+void TConversation::Release()
+{
+    if (m_hold == THold::None)
+        return;
+    const bool answeredHead = m_hold == THold::Head;
+    m_hold = THold::None;
+    // Answered before its handler returned: the reply's own ending follows.
+    if (m_handling)
+        return;
+    FinishReply(answeredHead, true);
 }
 
 void TConversation::Poll()
 {
+    // A poll would go out ahead of what the user is still to answer.
+    if (Held())
+        return;
     if (FCommandQueue.empty())
         FinishReads(); // they may queue a command of their own
     if (FCommandQueue.empty())
@@ -366,55 +374,42 @@ void addBounded(TStringList& lines, size_t& bytes, bool& cut, const std::string&
 
 void TConversation::AppendToReply(size_t first, size_t last)
 {
-    for (size_t i = first; i < last; ++i) {
-        if (m_handlingReply)
-            addBounded(m_laterLines, m_laterBytes, m_laterCut, FReadLines[i]);
-        else
-            addBounded(FReplyLines, m_replyBytes, m_replyCut, FReadLines[i]);
-    }
+    for (size_t i = first; i < last; ++i)
+        addBounded(FReplyLines, m_replyBytes, m_replyCut, FReadLines[i]);
 }
 
 void TConversation::HandleReply()
 {
-    if (m_handlingReply) {
-        // A reply that ends while a handler waits in a box is kept for after it.
-        if (!IsReplyComplete(m_laterLines, m_reader))
-            return;
-        if (m_laterReplies.size() < kMaxLaterReplies) {
-            m_laterReplies.push_back({CurrentHandler(), std::move(m_laterLines)});
-        }
-        ClearLaterLines();
-        return;
-    }
     if (!IsReplyComplete(FReplyLines, m_reader))
         return;
-    const uint64_t epoch = m_epoch;
+    if (Held()) {
+        // Nothing is in flight while the user reads: this reply answers none of it.
+        ClearReply();
+        return;
+    }
     // The head of the queue is the command in flight that this reply answers. With nothing
     // queued the reply is unasked: a follow-up of its handler goes out at once, and it is that
     // command's reply, not this one, that takes it off the queue.
-    const bool answersHead = !FCommandQueue.empty();
+    m_answersHead = !FCommandQueue.empty();
+    const bool answersHead = m_answersHead;
     {
-        const QScopedValueRollback handling(m_handlingReply, true);
-        m_handlerEpoch = epoch;
+        const QScopedValueRollback handling(m_handling, true);
         RunHandler(CurrentHandler());
-        // Replies that ended while it waited in a box, as if they had come after it.
-        while (!m_laterReplies.empty() && epoch == m_epoch) {
-            TLaterReply later = std::move(m_laterReplies.front());
-            m_laterReplies.pop_front();
-            ClearReply();
-            for (const std::string& line : later.Lines)
-                addBounded(FReplyLines, m_replyBytes, m_replyCut, line);
-            RunHandler(later.Handler);
-        }
     }
-    // The start of a reply that had not ended yet goes on from where it is, as if read now.
-    for (const std::string& line : m_laterLines)
-        addBounded(FReplyLines, m_replyBytes, m_replyCut, line);
-    ClearLaterLines();
-    // A connection closed or a new attempt made while the handler waited ends this reply's
-    // business: nothing more is sent on its behalf.
-    if (epoch != m_epoch || !answersHead)
+    // The handler waits for the user; Release goes on from here.
+    if (Held())
         return;
+    FinishReply(answersHead, false);
+}
+
+void TConversation::FinishReply(bool answeredHead, bool afterHold)
+{
+    if (!answeredHead) {
+        // What an unasked reply's handler queued while the user read goes out now.
+        if (afterHold && !FCommandQueue.empty())
+            SendCommand();
+        return;
+    }
     if (!FCommandQueue.empty()) {
         // A password has done its work once answered.
         if (IsPasswordCommand(FCommandQueue.front().Text))
@@ -433,21 +428,9 @@ TReplyHandler TConversation::CurrentHandler() const
                                                         : RouteReply(FCurrentCommand.RoutedText());
 }
 
-void TConversation::ClearLaterLines()
-{
-    // Assigned, not cleared: a flood's lines give their memory back.
-    m_laterLines = TStringList();
-    m_laterBytes = 0;
-    m_laterCut = false;
-}
-
 void TConversation::RunHandler(TReplyHandler handler)
 {
     ++m_replies;
-    // What is still to be read is read while the handler waits in a box: its replies are
-    // kept for after it, and none is charged to the command that follows.
-    if (ReadPending())
-        m_nextTurn.start();
     m_view.RunReplyHandler(handler);
 }
 

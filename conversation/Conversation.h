@@ -42,7 +42,9 @@ public:
     }
     // The last line of a read, for the status panel and the tray's tip.
     virtual void ShowStatus(const std::string& line) = 0;
-    // Runs the handler that a finished reply was routed to; it may wait in a modal box.
+    // Runs the handler that a finished reply was routed to. A handler that shows the user
+    // something to read first holds the conversation (TConversation::Hold) and releases it
+    // once the user has answered.
     virtual void RunReplyHandler(TReplyHandler handler) = 0;
 };
 
@@ -81,10 +83,10 @@ struct TCommand
 // head, the markers, the bound on one reply and the count of connection attempts.
 //
 // A reply ends with its line "READY"; the view's handler for it runs, then the finished
-// command leaves the queue and the next one is sent. Reading, echo and log go on while a
-// handler waits in a modal box; a reply that ends meanwhile (the answer to a command sent once
-// more, an unasked one) is handled when that handler returns, by the handler of the command it
-// ended under, before the queue moves on.
+// command leaves the queue and the next one is sent. A handler that waits for the user (a box
+// to read, a password to type) holds the conversation: the finished command stays at the head,
+// nothing is sent, and the queue moves on only when it is released. Reading, echo and log go on
+// meanwhile; a reply that ends during the hold answers nothing in flight and runs no handler.
 //
 // A read is handled a slice of lines at a time, a bounded number per turn of the event loop,
 // so that a flood of short lines cannot keep the window from answering. The slices of a read
@@ -102,8 +104,6 @@ public:
     // least one line).
     static constexpr size_t kLinesPerTurn = 1024 / kLimitScale;
     static constexpr size_t kBytesPerTurn = 256 * 1024 / kLimitScale;
-    // Replies that end while a handler waits, kept for after it; later ones are dropped.
-    static constexpr size_t kMaxLaterReplies = 4;
 
     TConversation(IConversationLink& link, IConversationView& view, QObject* parent = nullptr);
     TConversation(const TConversation&) = delete;
@@ -117,8 +117,7 @@ public:
     void BeginAttempt();
     // The attempt failed before a connection was made: the marker goes, the rest stays.
     void AttemptFailed();
-    // The connection has closed: what it sent is forgotten; a handler still waiting for a box
-    // queues nothing more on its behalf.
+    // The connection has closed: what it sent is forgotten, and a hold ends with it.
     void ConnectionClosed();
     // The peer has closed: what the reader holds (a "READY" waiting for its quiet time, an
     // unfinished line) is handled now as the read's last line, before the disconnect is.
@@ -136,8 +135,14 @@ public:
     // Queues the command and sends it when nothing is in flight; without one, sends the head
     // of the queue. A command given without a connection is echoed and logged at once.
     void SendCommand(const std::string& command = {});
-    // What a reply handler queues: dropped once the connection it answered has gone.
-    void FollowUp(const std::string& command);
+    // What a reply handler queues: behind the command it answered, which leaves the queue
+    // once the handler is done (or its hold released).
+    void FollowUp(const std::string& command) { SendCommand(command); }
+    // The handler running now waits for the user: the common ending waits for Release.
+    void Hold();
+    // The user has answered: the reply's command leaves the queue and the next one is sent.
+    void Release();
+    bool Held() const { return m_hold != THold::None; }
     // The poll tick: "STAT" when nothing is queued, so polls never pile up.
     void Poll();
 
@@ -165,7 +170,9 @@ public:
     // A held "READY" waits for the quiet time to end its reply.
     bool WaitsForQuietTime() const { return m_quiet.isActive(); }
     bool WaitsForNextTurn() const { return m_nextTurn.isActive(); }
-    bool HandlingReply() const { return m_handlingReply; }
+    bool HandlingReply() const { return m_handling; }
+    // The reply being handled answers the command in flight, rather than coming unasked.
+    bool AnswersHead() const { return m_answersHead; }
     uint64_t Attempts() const { return m_attempts; }
     // Replies handed to a handler so far.
     uint64_t Replies() const { return m_replies; }
@@ -190,10 +197,10 @@ private:
     TReplyHandler CurrentHandler() const;
     // Runs the handler for the reply in FReplyLines.
     void RunHandler(TReplyHandler handler);
-    // Forgets the lines of a reply begun while a handler waited.
-    void ClearLaterLines();
-    // Read lines go to the reply, or while a handler waits, to the one after it.
+    // Read lines go to the reply, under its bound.
     void AppendToReply(size_t first, size_t last);
+    // After a reply's handler: the command it answered leaves the queue, the next goes out.
+    void FinishReply(bool answeredHead, bool afterHold);
     // Forgets the reads not yet handled.
     void DropReads();
     void ClearReply();
@@ -223,22 +230,16 @@ private:
     TCommand FCurrentCommand;
     size_t m_replyBytes = 0; // what FReplyLines holds, up to the bound on one reply
     bool m_replyCut = false;
-    // The lines of replies that arrive while a handler waits in a box, each under the same
-    // bound; whole ones are kept for after it.
-    TStringList m_laterLines;
-    size_t m_laterBytes = 0;
-    bool m_laterCut = false;
-    bool m_handlingReply = false;
-    struct TLaterReply
+    bool m_handling = false;    // a reply's handler runs
+    bool m_answersHead = false; // the reply being handled answers the head of the queue
+    // A handler waits for the user; whether the reply it handled answered the head.
+    enum class THold
     {
-        TReplyHandler Handler;
-        TStringList Lines;
+        None,
+        Head,
+        Unasked,
     };
-    std::deque<TLaterReply> m_laterReplies;
+    THold m_hold = THold::None;
     uint64_t m_attempts = 0;
     uint64_t m_replies = 0;
-    // Changes with every attempt and every close, so that a handler that waited in a box can
-    // tell that its connection has gone.
-    uint64_t m_epoch = 0;
-    uint64_t m_handlerEpoch = 0;
 };

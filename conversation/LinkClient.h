@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Conversation.h"
+#include "LinkRequest.h"
+#include "Reconnect.h"
 #include "Session.h"
 
 #include <QObject>
@@ -17,13 +19,16 @@
 class TActivityLog;
 class TClientSocket;
 
-// Asks the user for the password while the "USER:" reply's handler waits; nothing when the
-// prompt is cancelled. A link without one takes every prompt as cancelled.
+// Asks the user for the password while the "USER:" reply's handler waits, without waiting
+// itself: the answer comes back through LinkClient::answerPassword. A link without one takes
+// every prompt as cancelled.
 class ILinkPrompt
 {
 public:
     virtual ~ILinkPrompt() = default;
-    virtual std::optional<std::string> PromptPassword() = 0;
+    virtual void RequestPassword(const QString& user, const QString& server) = 0;
+    // The question is no longer asked (the connection went): an open prompt closes.
+    virtual void WithdrawPasswordRequest() = 0;
 };
 
 // What the link talks on instead of its socket: a stand-in for tests and fuzzing. The caller
@@ -89,6 +94,32 @@ public:
     };
     Q_ENUM(LinkState)
 
+    // The link's state as every view reads it: one value, built once per change.
+    struct Snapshot
+    {
+        ServerState Server = ServerState::NotConnected;
+        QString Destination; // "host:port" of the last attempt
+        LinkState Link = LinkState::Unknown;
+        QString Connection;      // while up
+        QString Speed;           // while up
+        int OnlineSeconds = -1;  // -1 while not known
+        QStringList Connections; // the server's list
+        bool DialLocked = false;
+        bool HangUpLocked = false;
+        bool Dialing = false;
+        QString DialConnection;
+        int DialAttempt = 0;
+        int DialTotal = 0;
+        bool DialFailed = false;   // the attempt failed; the next waits for the user to read why
+        bool Reconnecting = false; // a reconnect waits for its time
+        int ReconnectIn = 0;       // seconds, while reconnecting
+
+        // "up", "down", "not connected", "connecting", "logging in", "dialing",
+        // "reconnecting": the state in one word, as scripts read it (never translated).
+        QString StateWord() const;
+        bool operator==(const Snapshot&) const = default;
+    };
+
     // The user's options that the replies read; a view updates them when a control changes.
     struct Options
     {
@@ -116,6 +147,9 @@ public:
     void setLog(TActivityLog* log) { m_log = log; }
     void setPrompt(ILinkPrompt* prompt) { m_prompt = prompt; }
     void setPollTimer(QTimer* timer);
+    // The reconnect after a drop, whose wait the snapshot tells and which a request ends.
+    void setReconnect(TReconnect* reconnect);
+    TReconnect* reconnect() const { return m_reconnect.data(); }
     // Talks on `transport` instead of the socket; none: the socket.
     void setTransport(ILinkTransport* transport)
     {
@@ -152,6 +186,17 @@ public:
     int dialTotal() const { return m_dial ? m_dial->Total : 0; }
     // The attempt failed; the next waits until the user has read the error.
     bool dialFailed() const { return m_dial && m_dial->Failed; }
+    // Everything a view shows, in one value.
+    Snapshot snapshot() const;
+    // The link waits for the user: a box to be read, or the password.
+    bool waitsForUser() const { return m_wait.has_value(); }
+
+    // The one rule of what may be done now, for every door: nothing when the request may go
+    // ahead, otherwise why it is refused. The buttons and menus take their state from it too.
+    std::optional<TRequestResult> Refusal(TRequestKind kind, const QString& name = {}) const;
+    // Carries out a request: refused at once, or run, its result told through the request.
+    // A request that arrives while a box waits ends that wait: no request queues behind a box.
+    void Submit(TLinkRequest* request);
     // The status panel's text.
     QString status() const;
     QString statusLine() const;
@@ -174,21 +219,26 @@ public:
     void HandleReceived(std::string_view bytes);
 
     // The connection closes to exit: the disconnect runs inside this call. False when no
-    // connection was open.
+    // connection was open. A password typed for this run is forgotten.
     bool CloseToExit();
     // The owner goes: nothing more is reported, an attempt is given up, the state is as at start.
     void Shutdown();
 
 public slots:
     // To the server and port of the options; a port text that is no number is refused with an
-    // error box.
-    void connectToServer();
+    // error box. `origin` says who asked, and so whether boxes are shown for the login.
+    void connectToServer(TOrigin origin = TOrigin::Window);
     // The options' server and port become these, and the attempt starts.
     void connectToServer(const QString& host, int port);
+    // The user's Disconnect: a password typed for this run is forgotten with the connection.
     void disconnectFromServer();
-    // Empty: the selected connection.
-    void dial(const QString& name = {});
-    void hangUp();
+    // Empty: the selected connection. Through the one rule, as a request of `origin`.
+    void dial(const QString& name = {}, TOrigin origin = TOrigin::Window);
+    void hangUp(TOrigin origin = TOrigin::Window);
+    // A box shown with a nonzero wait has been closed: the link goes on.
+    void answerBox(quint64 wait);
+    // The password prompt's answer; nothing: cancelled.
+    void answerPassword(const std::optional<std::string>& password);
     void setDialLocked(bool locked);
     void setHangUpLocked(bool locked);
     void refresh();
@@ -220,6 +270,8 @@ signals:
     void hangUpLockedChanged(bool locked);
     void dialingChanged();
     void statusChanged(const QString& text);
+    // The snapshot has changed; emitted once for the changes that come together.
+    void snapshotChanged(const LinkClient::Snapshot& snapshot);
     // Every read that is echoed ends here, with its last line, also when it repeats the last.
     void statusLineChanged(const QString& line);
 
@@ -233,10 +285,11 @@ signals:
     void echoCleared();
     // A line written to the activity log (emitted only while something listens).
     void logLine(const QString& line);
-    // A box of the given kind is asked for; a view shows it. A receiver that opens a modal box
-    // holds the handler until the box closes, with socket events and ticks still handled.
-    void errorShown(const QString& text);
-    void informationShown(const QString& text);
+    // A box of the given kind is asked for; a view shows it without waiting. With a nonzero
+    // `wait` the link holds what follows until the view calls answerBox(wait); a box whose
+    // wait has ended (the connection went) is only a notice, and answering it does nothing.
+    void errorShown(const QString& text, quint64 wait);
+    void informationShown(const QString& text, quint64 wait);
     void viewerText(const QString& caption, const QString& text);
     // Worth a desktop notification: a link change, a dial given up.
     void notice(const QString& text);
@@ -250,8 +303,11 @@ signals:
     void restoreRequested();
     // An attempt failed before a connection was made.
     void connectFailed(const QString& error);
-    // The last attempt of a dial ended: up, or with the server's error lines.
-    void dialFinished(bool up, const QStringList& errors);
+    // The connection went without being asked to: the peer closed it or it failed. Not for
+    // a Disconnect, the close at exit or the close after a hang-up.
+    void connectionLost();
+    // A dial ended: up through the connection it dialed, or not, with the text why.
+    void dialFinished(bool up, const QString& text);
 
 private:
     class Engine;
@@ -259,9 +315,17 @@ private:
     // The session is the link's own part: it sets the state that its handlers decide.
     friend class TLinkSession;
 
-    std::optional<std::string> PromptPassword();
+    // The user, or the request behind the command, is told `text`. For the user a box opens and
+    // the conversation holds until it is answered; `then` runs once it is (at once for a request).
+    void Tell(bool error, const std::string& text, TLinkRequest* request,
+              std::function<void()> then = {});
+    // A box that waits for nothing.
     void ShowError(const std::string& text);
-    void ShowInformation(const std::string& text);
+    // The login needs the password: asked of the request or the user, the login held meanwhile.
+    void AskPassword(TLinkRequest* request);
+    // The user's wait is over: `resume` runs what follows, otherwise it is dropped (the
+    // connection went).
+    void EndWait(bool resume);
     void ShowViewer(const TViewerText& shown);
     void AddConnections(const TStringList& names, int selected);
     void ShowLocks(const TLockReport& locks);
@@ -275,14 +339,42 @@ private:
     void StopPoll();
     void CloseConnection();
     void Notice(const std::string& text);
-    void DialFinished(bool up, const TStringList& errors);
+    // The dial under way ends; its request learns how.
+    void FinishDial(TRequestResult result);
+    // Requests waiting for the login or the connection end with `result`.
+    void FinishConnectRequests(const TRequestResult& result);
+    void FinishHangUpRequests(const TRequestResult& result);
+    void FinishAllRequests(const TRequestResult& result);
+    // The first report of the link after a login, or the link seen down or up: requests that
+    // waited for it go on.
+    void LinkReported(bool up, const std::string& connection);
+    // Starts the dial of the request or the window, the one rule already passed.
+    void StartDial(const QString& name, TLinkRequest* request, TOrigin origin);
+    // For the session's handlers: the standing request's dial, the dial's end, the requests
+    // behind the command in flight.
+    void StartStandingDial();
+    bool DialCancelled() const { return m_dialRun && m_dialRun->Cancelled; }
+    void DialGaveUp(const TStringList& errors);
+    void DialAnswered();
+    TLinkRequest* DialRequest() const { return m_dialRun ? m_dialRun->Request.data() : nullptr; }
+    TLinkRequest* HangUpRequest() const;
+    void HangUpRefused(const std::string& error);
+    // The login: a password typed for this run that a reconnect may use again; the refusal.
+    bool PasswordAtHand() const;
+    void LoginWasRefused();
+    std::string RefusedLoginText() const;
+    void WipeTypedPassword();
+    // The snapshot is to be announced when the event loop turns.
+    void Changed();
+    void AnnounceSnapshot();
 
     // Runs an entry from the event loop; a failure leaving it is reported, never thrown on.
     void Guard(const std::function<void()>& handler);
     void ReportFailure(const std::string& text);
 
     // The attempt itself: may fail with an exception, which the callers report.
-    void ConnectToServer();
+    // Gives the reason when the attempt cannot start (a port that is no number).
+    std::optional<std::string> ConnectToServer(TOrigin origin = TOrigin::Window);
     void SendCommand(const std::string& command) { m_conversation.SendCommand(command); }
     // A lock button's click: the property at once, then the command.
     void SetLock(bool& lock, void (LinkClient::*changed)(bool), std::string_view what, bool locked);
@@ -330,4 +422,40 @@ private:
     std::string m_status;
     std::string m_statusLine;
     bool m_shutDown = false;
+    bool m_lost = false; // the socket lost its connection
+
+    QPointer<TReconnect> m_reconnect;
+    TOrigin m_attemptOrigin = TOrigin::Window;
+    // The user's answer that the link waits for; one at a time.
+    struct TUserWait
+    {
+        quint64 Id = 0;
+        bool Password = false;
+        QPointer<TLinkRequest> Request; // asked of a request rather than the user
+        std::function<void()> Then;
+    };
+    std::optional<TUserWait> m_wait;
+    quint64 m_lastWait = 0;
+    // A password typed for this run, used again by a reconnect's login.
+    bool m_typedForRun = false;
+    // The dial under way, from its request (or the window's click) to the link seen up through
+    // it, or its last attempt.
+    struct TDialRun
+    {
+        QPointer<TLinkRequest> Request;
+        TOrigin Origin = TOrigin::Window;
+        QString Name;            // empty: the selection
+        std::string Connection;  // what the DIAL named
+        bool AwaitsLogin = false; // waits for the first report of the link
+        bool AwaitsLink = false;  // succeeded: waits for the link to be seen up
+        bool Cancelled = false;   // a hang-up came: no more attempts
+    };
+    std::optional<TDialRun> m_dialRun;
+    QList<QPointer<TLinkRequest>> m_connectRequests;
+    QList<QPointer<TLinkRequest>> m_hangUpRequests;
+    QPointer<TLinkRequest> m_loginRequest; // the request whose connect runs the login
+    Snapshot m_announced;
+    bool m_announcePending = false;
 };
+
+using TLinkSnapshot = LinkClient::Snapshot;

@@ -25,8 +25,7 @@ TReconnect::TReconnect(LinkClient& link, QObject* parent) : QObject(parent), m_l
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &TReconnect::Attempt);
-    connect(link.Socket(), &TClientSocket::ConnectionLost, this, &TReconnect::Lost);
-    connect(&link, &LinkClient::disconnected, this, &TReconnect::Ended);
+    connect(&link, &LinkClient::connectionLost, this, &TReconnect::Lost);
     connect(&link, &LinkClient::loginRefused, this, [this] { m_refused = true; });
     connect(&link, &LinkClient::serverStateChanged, this, [this](LinkClient::ServerState state) {
         if (state == LinkClient::ServerState::Connecting && !m_ourAttempt)
@@ -42,15 +41,19 @@ TReconnect::TReconnect(LinkClient& link, QObject* parent) : QObject(parent), m_l
         }
     });
     connect(&link, &LinkClient::linkStateChanged, this, [this](LinkClient::LinkState state) {
-        // Logged in and the link seen: the next drop starts with the shortest pause again.
-        if (state != LinkClient::LinkState::Unknown)
-            m_pause.Reset();
+        // Logged in and the link seen: how long this connection lasts decides the next pause.
+        if (state != LinkClient::LinkState::Unknown && !m_loggedIn.isValid())
+            m_loggedIn.start();
+    });
+    connect(&link, &LinkClient::serverStateChanged, this, [this](LinkClient::ServerState state) {
+        if (state == LinkClient::ServerState::Connecting)
+            m_loggedIn.invalidate();
     });
     connect(&m_probe, &QTcpSocket::connected, this, [this] {
         m_probe.abort();
         SetWaiting(false);
         m_ourAttempt = true;
-        m_link.connectToServer();
+        m_link.connectToServer(TOrigin::Reconnect);
         if (m_link.serverState() == LinkClient::ServerState::NotConnected) {
             // The attempt did not start (the port is no number any more): nothing to wait for.
             m_ourAttempt = false;
@@ -73,15 +76,14 @@ int TReconnect::SecondsLeft() const
 
 void TReconnect::Lost()
 {
-    m_lost = true;
-}
-
-void TReconnect::Ended()
-{
-    const bool retry = m_lost && !m_refused;
-    m_lost = false;
+    const bool refused = m_refused;
     m_refused = false;
-    if (retry)
+    // A server that takes the login and drops at once is not hammered: the pause shrinks back
+    // only after a connection that lasted.
+    if (m_loggedIn.isValid() && m_loggedIn.elapsed() >= kLastedMs)
+        m_pause.Reset();
+    m_loggedIn.invalidate();
+    if (!refused)
         Schedule();
 }
 

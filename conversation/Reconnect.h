@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTcpSocket>
 #include <QTimer>
@@ -21,8 +22,8 @@ private:
     int m_next = 1;
 };
 
-// Brings the connection to the dial server back after a drop nobody asked for: the peer
-// closed, or the connection failed (a gateway that vanished ends as a socket error through the
+// Brings the connection to the dial server back after a drop nobody asked for (the link's
+// connectionLost): the peer closed, or the connection failed (a gateway that vanished ends as a socket error through the
 // socket's user timeout). A Disconnect, the close at exit and the close after a hang-up with
 // "Disconnect on Kills" close the socket themselves and are not drops; nor is a connection the
 // server closes after refusing the login.
@@ -38,6 +39,9 @@ public:
     explicit TReconnect(LinkClient& link, QObject* parent = nullptr);
     TReconnect(const TReconnect&) = delete;
     TReconnect& operator=(const TReconnect&) = delete;
+
+    // How long a connection must have lasted for the pauses to start short again.
+    static constexpr qint64 kLastedMs = 60 * 1000;
 
     // A retry waits for its time (or for its probe).
     bool Waiting() const { return m_waiting; }
@@ -58,7 +62,6 @@ signals:
 
 private:
     void Lost();
-    void Ended();
     void Schedule();
     void Attempt();
     void SetWaiting(bool waiting);
@@ -68,7 +71,7 @@ private:
     QTimer m_timer;
     QTcpSocket m_probe;
     bool m_waiting = false;
-    bool m_lost = false;       // the present connection failed or the peer closed it
     bool m_refused = false;    // the present connection's login was refused
+    QElapsedTimer m_loggedIn;  // since the present connection's login showed the link
     bool m_ourAttempt = false; // the attempt under way is a retry
 };

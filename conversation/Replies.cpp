@@ -160,6 +160,20 @@ TDialDecision DecideDial(const TStringList& reply, int32_t attempts, int redialT
     return out;
 }
 
+std::string ErrorsText(const TStringList& errors)
+{
+    std::string text;
+    const size_t shown = std::min(errors.size(), kMaxBoxedErrors);
+    for (size_t i = 0; i < shown; ++i) {
+        if (i > 0)
+            text += '\n';
+        text += errors[i];
+    }
+    if (errors.size() > shown)
+        text += "\n\u2026 and " + std::to_string(errors.size() - shown) + " more lines";
+    return text;
+}
+
 std::string OnlineTimeText(int32_t timeBase, int32_t now)
 {
     // The server's numbers may be anything: the difference wraps as 32-bit arithmetic does.

@@ -109,6 +109,11 @@ struct TDialDecision
 TDialDecision DecideDial(const TStringList& reply, int32_t attempts, int redialTotal,
                          const std::string& selected);
 
+// One box for a reply's error lines: the first kMaxBoxedErrors of them, then how many more
+// there are (the whole reply stays on the Debug page and in the log).
+inline constexpr size_t kMaxBoxedErrors = 10;
+std::string ErrorsText(const TStringList& errors);
+
 // A dial that waits for its reply: the connection, the attempt and the attempts in all (a dial is
 // made once even when fewer are set).
 struct TDialProgress

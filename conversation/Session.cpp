@@ -49,21 +49,20 @@ void TLinkSession::BeginAttempt()
     FLinkState.clear();
 }
 
-void TLinkSession::SocketError(int& errorCode)
+std::string TLinkSession::SocketError(int& errorCode)
 {
     const int code = errorCode;
     errorCode = 0;
     if (code == kConnectionRefused) {
         m_conversation.AttemptFailed();
-        m_link.ShowError("Error Trying to Connect to Server! \rMake sure the server is running.");
         m_link.SetStatus("ERROR Connecting.");
-        return;
+        return "Error Trying to Connect to Server! \rMake sure the server is running.";
     }
     const std::string number = std::to_string(code);
-    m_link.ShowError("Winsock Error Number: " + number);
     m_link.SetStatus("WINSOCK ERROR: " + number);
     m_link.StopPoll();
     m_conversation.ClearQueue();
+    return "Winsock Error Number: " + number;
 }
 
 void TLinkSession::Poll()
@@ -74,15 +73,10 @@ void TLinkSession::Poll()
 
 void TLinkSession::Dial()
 {
-    if (m_conversation.LinkOpen()) {
-        FDialAttempts = 1;
-        const std::string selected = m_link.selectedBytes();
-        m_conversation.SendCommand(DialCommand(selected));
-        ShowDialWaiting(selected);
-        return;
-    }
-    FDialPending = true;
-    m_link.ConnectToServer();
+    FDialAttempts = 1;
+    const std::string selected = m_link.selectedBytes();
+    m_conversation.SendCommand(DialCommand(selected));
+    ShowDialWaiting(selected);
 }
 
 void TLinkSession::ShowDialWaiting(const std::string& connection)
@@ -116,14 +110,20 @@ void TLinkSession::GreetingReply()
 
 void TLinkSession::UserReply()
 {
-    TLoginInputs in = LoginInputs();
-    if (!m_link.options().SavePassword) {
-        // A cancelled prompt leaves the password held as it was.
-        const std::optional<std::string> typed = m_link.PromptPassword();
-        in.PromptCancelled = !typed;
-        if (typed)
-            in.Password = *typed;
+    // Without a saved password the login waits for it (PasswordAnswered goes on), unless one
+    // typed for this run may be used again.
+    if (!m_link.options().SavePassword && !m_link.PasswordAtHand()) {
+        m_link.AskPassword(m_link.m_loginRequest);
+        return;
     }
+    PasswordAnswered(false);
+}
+
+void TLinkSession::PasswordAnswered(bool cancelled)
+{
+    // A cancelled prompt leaves the password held as it was, and sends none.
+    TLoginInputs in = LoginInputs();
+    in.PromptCancelled = cancelled;
     std::string next = NextLoginCommand(TLoginStep::User, in);
     FollowUp(next);
     WipeText(next);
@@ -137,13 +137,15 @@ void TLinkSession::PassReply()
 
 void TLinkSession::AuthReply()
 {
-    if (LoginRefused(Reply())) {
-        emit m_link.loginRefused();
-        m_link.ShowError("Problem Authenticating your username/passwd!\n\nCheck the user name and "
-                         "password on the Config page, then press Connect.");
-    }
-    FollowUp(NextLoginCommand(TLoginStep::Auth, LoginInputs()));
     FConnectSequence = true;
+    const std::string next = NextLoginCommand(TLoginStep::Auth, LoginInputs());
+    if (LoginRefused(Reply())) {
+        m_link.LoginWasRefused();
+        m_link.Tell(true, m_link.RefusedLoginText(), m_link.m_loginRequest,
+                    [this, next] { FollowUp(next); });
+        return;
+    }
+    FollowUp(next);
 }
 
 void TLinkSession::ListReply()
@@ -191,11 +193,10 @@ void TLinkSession::StatReply()
         m_conversation.ForgetCurrentCommand();
         m_link.StartPoll();
         FDialPending = stat.DialPending;
-        if (stat.Dial) {
-            FDialAttempts = 1;
-            const std::string selected = m_link.selectedBytes();
-            FollowUp(DialCommand(selected));
-            ShowDialWaiting(selected);
+        if (stat.Dial && !m_link.dialing()) {
+            // The standing request dials as a click of the window would; a dial of its own
+            // already under way is not doubled.
+            m_link.StartStandingDial();
         }
         if (stat.Restore)
             emit m_link.restoreRequested();
@@ -212,6 +213,7 @@ void TLinkSession::StatReply()
         FLinkState = stat.State;
         m_link.ShowLinkState(stat.State);
     }
+    m_link.LinkReported(stat.Up, stat.Connection);
     emit m_link.commandStatesChanged(true);
 }
 
@@ -230,13 +232,28 @@ void TLinkSession::CTimeReply()
 
 void TLinkSession::DialReply()
 {
+    const TStringList& reply = Reply();
     const std::string selected = m_link.selectedBytes();
+    // Asked for before the dial's end lets its request go.
+    TLinkRequest* const request = m_link.DialRequest();
+    // A reply that came while nothing was in flight is no attempt of any dial.
+    if (!m_conversation.AnswersHead()) {
+        std::vector<std::string> errors;
+        for (const std::string& line : reply)
+            if (line.find("ERROR") != std::string::npos)
+                errors.push_back(line);
+        if (!errors.empty())
+            m_link.ShowError(ErrorsText(errors));
+        return;
+    }
     const int redialTotal = m_link.options().RedialTotal;
-    const TDialDecision dial = DecideDial(Reply(), FDialAttempts, redialTotal, selected);
+    // A hang-up asked during the dial ends its redials.
+    const int total = m_link.DialCancelled() ? 0 : redialTotal;
+    const TDialDecision dial = DecideDial(reply, FDialAttempts, total, selected);
     const bool again = !dial.Succeeded && !dial.Next.empty();
     if (again && !dial.Errors.empty()) {
-        // The boxes wait for the user before the next attempt goes out: the line says that
-        // this one failed, not that the next one runs.
+        // The next attempt waits until the user has read why this one failed: the line says
+        // that this one failed, not that the next one runs.
         TDialProgress failed = DialProgress(selected, FDialAttempts, redialTotal);
         failed.Failed = true;
         m_link.SetDialing(failed);
@@ -244,50 +261,62 @@ void TLinkSession::DialReply()
     FDialAttempts = dial.Attempts;
     if (!again) {
         m_link.SetDialing(std::nullopt);
-        if (!dial.Succeeded)
+        if (!dial.Succeeded) {
             m_link.Notice(dial.Errors.empty() ? "Dial failed"
                                               : "Dial failed: " + dial.Errors.back());
-        m_link.DialFinished(dial.Succeeded, dial.Errors);
+            m_link.DialGaveUp(dial.Errors);
+        } else {
+            m_link.DialAnswered();
+        }
     }
-    // The boxes wait in loops of their own; the selection for a redial is read before them.
-    for (const std::string& error : dial.Errors)
-        m_link.ShowError(error);
-    if (!dial.Next.empty()) {
-        FollowUp(dial.Next);
-        // Unless the connection went while the boxes waited.
-        if (again && m_conversation.LinkOpen())
+    const std::string next = dial.Next;
+    auto then = [this, next, again, selected] {
+        if (next.empty())
+            return;
+        FollowUp(next);
+        if (again)
             ShowDialWaiting(selected);
+    };
+    if (dial.Errors.empty()) {
+        then();
+        return;
     }
+    m_link.Tell(true, ErrorsText(dial.Errors), request, then);
 }
 
-void TLinkSession::ShowErrorOfLineZero()
+void TLinkSession::TellErrorOfLineZero(TLinkRequest* request, const std::string& next)
 {
-    if (const std::optional<std::string> error = ErrorOfLineZero(Reply()))
-        m_link.ShowError(*error);
+    const std::optional<std::string> error = ErrorOfLineZero(Reply());
+    if (!error) {
+        FollowUp(next);
+        return;
+    }
+    m_link.Tell(true, *error, request, [this, next] { FollowUp(next); });
 }
 
 void TLinkSession::KillReply()
 {
-    ShowErrorOfLineZero();
     if (m_link.options().DisconnectOnKills)
         FDisconnectAfterKill = true;
-    FollowUp("STAT");
+    TLinkRequest* request = m_link.HangUpRequest();
+    if (const std::optional<std::string> error = ErrorOfLineZero(Reply()); error && request)
+        m_link.HangUpRefused(*error);
+    TellErrorOfLineZero(request, "STAT");
 }
 
 void TLinkSession::LockReply()
 {
-    ShowErrorOfLineZero();
-    FollowUp("LINFO");
+    TellErrorOfLineZero(nullptr, "LINFO");
 }
 
 void TLinkSession::VersionReply()
 {
-    m_link.ShowInformation(VersionMessage(m_link.options().VersionText, Reply()));
+    m_link.Tell(false, VersionMessage(m_link.options().VersionText, Reply()), nullptr);
 }
 
 void TLinkSession::WhoReply()
 {
-    m_link.ShowInformation(ClientsMessage(Reply()));
+    m_link.Tell(false, ClientsMessage(Reply()), nullptr);
 }
 
 void TLinkSession::ShowOutput()

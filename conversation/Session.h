@@ -8,6 +8,7 @@
 #include <string>
 
 class LinkClient;
+class TLinkRequest;
 
 // The state of one session with the dial server beyond the command queue: the login, the
 // link's state and time, and the dial requests, with the reply handlers that keep it. Each
@@ -27,12 +28,16 @@ public:
 
     // A connection attempt starts: the login runs, the link state is unknown.
     void BeginAttempt();
-    // A socket error; `errorCode` is handled here and set to 0.
-    void SocketError(int& errorCode);
+    // A socket error; `errorCode` is handled here and set to 0. Gives the text to tell.
+    std::string SocketError(int& errorCode);
     // The poll tick: the connect sequence is over.
     void Poll();
-    // Dial now when connected; otherwise at the first reply that shows the link down.
+    // Dials the selected connection now, attempts from 1.
     void Dial();
+    // The password asked for after "USER:" is answered, or the question cancelled.
+    void PasswordAnswered(bool cancelled);
+    // The standing request: dial whenever a "STAT" reply shows the link down.
+    void DialWhenDown() { FDialPending = true; }
     // No dial request and no hang-up request is standing.
     void ForgetRequests();
 
@@ -69,7 +74,8 @@ private:
     TLoginInputs LoginInputs() const;
     const TStringList& Reply() const { return m_conversation.ReplyLines(); }
     void FollowUp(const std::string& command) { m_conversation.FollowUp(command); }
-    void ShowErrorOfLineZero();
+    // Line 0's error, if any, told to the request or the user before `next` is queued.
+    void TellErrorOfLineZero(TLinkRequest* request, const std::string& next);
     // The dial just sent to `connection` waits for its reply.
     void ShowDialWaiting(const std::string& connection);
 

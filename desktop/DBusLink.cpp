@@ -1,47 +1,21 @@
 #include "DBusLink.h"
 
-#include "conversation/LinkClient.h"
-#include "conversation/LinkCommands.h"
-#include "conversation/Reconnect.h"
-
 #include <QDBusMessage>
-#include <QTimer>
 
 namespace {
 
 constexpr const char* kInterface = "org.ostrel.Ostrel";
 
-QString errorName(const char* name)
-{
-    return QStringLiteral("org.ostrel.Ostrel.Error.") + QLatin1String(name);
-}
-
 } // namespace
 
-TDBusLink::TDBusLink(LinkClient& link, TReconnect* reconnect, QObject* parent)
-    : QObject(parent), m_link(link), m_reconnect(reconnect),
-      m_connection(QStringLiteral("ostrel-none"))
+TDBusLink::TDBusLink(LinkClient& link, QObject* parent)
+    : QObject(parent), m_link(link), m_connection(QStringLiteral("ostrel-none"))
 {
-    // A change of any property: the ones that came together (a "STAT" reply sets several)
-    // are announced in one signal.
-    auto changed = [this] {
-        if (m_pending || !m_registered)
-            return;
-        m_pending = true;
-        QTimer::singleShot(0, this, &TDBusLink::Announce);
-    };
-    connect(&link, &LinkClient::serverStateChanged, this, changed);
-    connect(&link, &LinkClient::serverChanged, this, changed);
-    connect(&link, &LinkClient::linkStateChanged, this, changed);
-    connect(&link, &LinkClient::connectionChanged, this, changed);
-    connect(&link, &LinkClient::speedChanged, this, changed);
-    connect(&link, &LinkClient::onlineTimeChanged, this, changed);
-    connect(&link, &LinkClient::connectionsChanged, this, changed);
-    connect(&link, &LinkClient::dialLockedChanged, this, changed);
-    connect(&link, &LinkClient::hangUpLockedChanged, this, changed);
-    connect(&link, &LinkClient::dialingChanged, this, changed);
-    if (reconnect)
-        connect(reconnect, &TReconnect::Changed, this, changed);
+    connect(&link, &LinkClient::snapshotChanged, this, &TDBusLink::Announce);
+    connect(&link, &LinkClient::dialFinished, this, [this](bool up, const QString& text) {
+        if (m_registered)
+            emit DialEnded(up, text);
+    });
 }
 
 TDBusLink::~TDBusLink()
@@ -58,6 +32,7 @@ bool TDBusLink::Register(QDBusConnection connection)
         return false;
     if (!connection.registerObject(QLatin1String(kPath), this,
                                    QDBusConnection::ExportScriptableSlots |
+                                       QDBusConnection::ExportScriptableSignals |
                                        QDBusConnection::ExportAllProperties))
         return false;
     if (!connection.registerService(QLatin1String(kService))) {
@@ -66,28 +41,29 @@ bool TDBusLink::Register(QDBusConnection connection)
     }
     m_connection = connection;
     m_registered = true;
-    m_last = Snapshot();
+    m_last = Properties(m_link.snapshot());
     return true;
 }
 
-QVariantMap TDBusLink::Snapshot() const
+QVariantMap TDBusLink::Properties(const TLinkSnapshot& snapshot)
 {
     return {
-        {QStringLiteral("Server"), Server()},
-        {QStringLiteral("Link"), Link()},
-        {QStringLiteral("Connection"), Connection()},
-        {QStringLiteral("Speed"), Speed()},
-        {QStringLiteral("OnlineSeconds"), OnlineSeconds()},
-        {QStringLiteral("Connections"), Connections()},
-        {QStringLiteral("DialLocked"), DialLocked()},
-        {QStringLiteral("HangUpLocked"), HangUpLocked()},
+        {QStringLiteral("Server"), snapshot.Destination},
+        {QStringLiteral("Link"), snapshot.StateWord()},
+        {QStringLiteral("Connection"), snapshot.Connection},
+        {QStringLiteral("Speed"), snapshot.Speed},
+        {QStringLiteral("OnlineSeconds"), snapshot.OnlineSeconds},
+        {QStringLiteral("Connections"), snapshot.Connections},
+        {QStringLiteral("DialLocked"), snapshot.DialLocked},
+        {QStringLiteral("HangUpLocked"), snapshot.HangUpLocked},
     };
 }
 
-void TDBusLink::Announce()
+void TDBusLink::Announce(const TLinkSnapshot& snapshot)
 {
-    m_pending = false;
-    const QVariantMap now = Snapshot();
+    if (!m_registered)
+        return;
+    const QVariantMap now = Properties(snapshot);
     QVariantMap changed;
     for (auto it = now.cbegin(); it != now.cend(); ++it) {
         if (m_last.value(it.key()) != it.value())
@@ -103,95 +79,47 @@ void TDBusLink::Announce()
     m_connection.send(signal);
 }
 
-QString TDBusLink::Server() const
+void TDBusLink::Run(TRequestKind kind, const QString& name)
 {
-    return m_link.server();
-}
-
-QString TDBusLink::Link() const
-{
-    return LinkStatus(m_link, m_reconnect).value(QLatin1String("link")).toString();
-}
-
-QString TDBusLink::Connection() const
-{
-    return LinkStatus(m_link, m_reconnect).value(QLatin1String("connection")).toString();
-}
-
-QString TDBusLink::Speed() const
-{
-    return LinkStatus(m_link, m_reconnect).value(QLatin1String("speed")).toString();
-}
-
-int TDBusLink::OnlineSeconds() const
-{
-    return LinkStatus(m_link, m_reconnect).value(QLatin1String("onlineSeconds")).toInt();
-}
-
-QStringList TDBusLink::Connections() const
-{
-    return m_link.connections();
-}
-
-bool TDBusLink::DialLocked() const
-{
-    return m_link.dialLocked();
-}
-
-bool TDBusLink::HangUpLocked() const
-{
-    return m_link.hangUpLocked();
+    auto* request = new TLinkRequest(kind, TOrigin::DBus, name, this);
+    if (calledFromDBus()) {
+        setDelayedReply(true);
+        const QDBusMessage call = message();
+        const QDBusConnection bus = connection();
+        connect(request, &TLinkRequest::finished, this,
+                [call, bus, request](const TRequestResult& result) {
+                    bus.send(result.Ok()
+                                 ? call.createReply()
+                                 : call.createErrorReply(
+                                       QStringLiteral("org.ostrel.Ostrel.Error.") +
+                                           QLatin1String(OutcomeName(result.Outcome)),
+                                       result.Text));
+                    request->deleteLater();
+                });
+    } else {
+        connect(request, &TLinkRequest::finished, request, &QObject::deleteLater);
+    }
+    m_link.Submit(request);
 }
 
 void TDBusLink::Connect()
 {
-    if (m_reconnect)
-        m_reconnect->Stop();
-    if (m_link.serverState() == LinkClient::ServerState::NotConnected)
-        m_link.connectToServer();
+    Run(TRequestKind::Connect);
 }
 
 void TDBusLink::Disconnect()
 {
-    if (m_reconnect)
-        m_reconnect->Stop();
-    m_link.disconnectFromServer();
+    Run(TRequestKind::Disconnect);
 }
 
 void TDBusLink::Dial(const QString& name)
 {
-    if (m_link.dialLocked()) {
-        sendErrorReply(errorName("Locked"), QStringLiteral("Dials are locked."));
-        return;
-    }
-    const bool connected = m_link.serverState() == LinkClient::ServerState::Connected;
-    if (!name.isEmpty() && connected && !m_link.connections().contains(name)) {
-        sendErrorReply(errorName("NoSuchConnection"),
-                       QStringLiteral("No connection named ") + name);
-        return;
-    }
-    if (!name.isEmpty() && !connected) {
-        sendErrorReply(errorName("NotConnected"),
-                       QStringLiteral("Ostrel is not connected to the dial server."));
-        return;
-    }
-    if (m_reconnect)
-        m_reconnect->Stop();
-    m_link.dial(name);
+    Run(TRequestKind::Dial, name);
 }
 
 void TDBusLink::HangUp()
 {
-    if (m_link.serverState() != LinkClient::ServerState::Connected) {
-        sendErrorReply(errorName("NotConnected"),
-                       QStringLiteral("Ostrel is not connected to the dial server."));
-        return;
-    }
-    if (m_link.hangUpLocked()) {
-        sendErrorReply(errorName("Locked"), QStringLiteral("Hang-ups are locked."));
-        return;
-    }
-    m_link.hangUp();
+    Run(TRequestKind::HangUp);
 }
 
 void TDBusLink::Show()

@@ -1,18 +1,17 @@
 #pragma once
 
+#include "conversation/LinkClient.h"
+
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>
 
-class LinkClient;
-class TReconnect;
-
 // The link on the session bus: the service org.ostrel.Ostrel with the object /org/ostrel/Ostrel
-// and the interface of the same name (resources/org.ostrel.Ostrel.xml). Its properties follow
-// the link and announce their changes with PropertiesChanged; its methods act as the window's
-// buttons do. Without a bus nothing is registered.
+// and the interface of the same name (resources/org.ostrel.Ostrel.xml). Its properties are the
+// link's snapshot and announce their changes with PropertiesChanged; its methods are requests
+// to the link, answered when their outcome is known. Without a bus nothing is registered.
 class TDBusLink final : public QObject, protected QDBusContext
 {
     Q_OBJECT
@@ -30,7 +29,7 @@ public:
     static constexpr const char* kService = "org.ostrel.Ostrel";
     static constexpr const char* kPath = "/org/ostrel/Ostrel";
 
-    TDBusLink(LinkClient& link, TReconnect* reconnect, QObject* parent = nullptr);
+    explicit TDBusLink(LinkClient& link, QObject* parent = nullptr);
     ~TDBusLink() override;
     TDBusLink(const TDBusLink&) = delete;
     TDBusLink& operator=(const TDBusLink&) = delete;
@@ -38,14 +37,14 @@ public:
     // Registers the object and the name; false when there is no bus or the name is taken.
     bool Register(QDBusConnection connection);
 
-    QString Server() const;
-    QString Link() const;
-    QString Connection() const;
-    QString Speed() const;
-    int OnlineSeconds() const;
-    QStringList Connections() const;
-    bool DialLocked() const;
-    bool HangUpLocked() const;
+    QString Server() const { return m_link.snapshot().Destination; }
+    QString Link() const { return m_link.snapshot().StateWord(); }
+    QString Connection() const { return m_link.snapshot().Connection; }
+    QString Speed() const { return m_link.snapshot().Speed; }
+    int OnlineSeconds() const { return m_link.snapshot().OnlineSeconds; }
+    QStringList Connections() const { return m_link.snapshot().Connections; }
+    bool DialLocked() const { return m_link.dialLocked(); }
+    bool HangUpLocked() const { return m_link.hangUpLocked(); }
 
 public slots:
     Q_SCRIPTABLE void Connect();
@@ -57,15 +56,16 @@ public slots:
 signals:
     // Show was called: the window comes forward.
     void ShowRequested();
+    Q_SCRIPTABLE void DialEnded(bool up, const QString& text);
 
 private:
-    QVariantMap Snapshot() const;
-    void Announce();
+    static QVariantMap Properties(const TLinkSnapshot& snapshot);
+    void Announce(const TLinkSnapshot& snapshot);
+    // Hands the call to the link as a request and replies when it ends.
+    void Run(TRequestKind kind, const QString& name = {});
 
     LinkClient& m_link;
-    TReconnect* m_reconnect;
     QDBusConnection m_connection;
     bool m_registered = false;
     QVariantMap m_last;
-    bool m_pending = false;
 };

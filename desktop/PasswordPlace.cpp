@@ -10,14 +10,14 @@ TPasswordPlace::TPasswordPlace(TSettingsSession& session, std::function<TSetting
 {
     connect(&m_read, &TKeyringPassword::Found, this, [this](const std::string& password) {
         m_reading = false;
+        m_mustRead = false;
+        m_heldAccount = m_asked;
         m_heldPassword = password;
         emit Found(password);
     });
     connect(&m_read, &TKeyringPassword::NotFound, this, [this](const QString& why) {
         m_reading = false;
-        m_heldAccount.reset();
-        WipeText(m_heldPassword);
-        tell(why);
+        emit Missing(why);
     });
 }
 
@@ -37,13 +37,19 @@ void TPasswordPlace::Loaded(const TSettings& loaded, const TLoadResult& result)
     m_heldAccount.reset();
     WipeText(m_heldPassword);
     const TKeyringAccount account = AccountOf(loaded);
+    m_mustRead = result.PasswordInKeyring;
     if (result.PasswordInKeyring) {
-        m_reading = true;
-        m_heldAccount = account;
-        m_read.Ask(account);
+        Ask(account);
     } else if (result.PasswordToMove && !loaded.Password.empty()) {
         moveIn(account, loaded.Password);
     }
+}
+
+void TPasswordPlace::Ask(const TKeyringAccount& account)
+{
+    m_reading = true;
+    m_asked = account;
+    m_read.Ask(account);
 }
 
 void TPasswordPlace::Save(const TSettings& shown)

@@ -27,25 +27,34 @@ public:
     // The login a record's password belongs to.
     static TKeyringAccount AccountOf(const TSettings& settings);
 
-    // After a load: a password kept in the keyring is read (Found or Problem answers); one
+    // After a load: a password kept in the keyring is read (Found or Missing answers); one
     // that the file still holds though it belongs in the keyring moves there.
     void Loaded(const TSettings& loaded, const TLoadResult& result);
+    // The login asks for the password of `account`: the keyring is read (again, if the read
+    // at start found none), and Found or Missing answers.
+    void Ask(const TKeyringAccount& account);
+    // The user typed a password: it is at hand, whatever the keyring said.
+    void Typed() { m_mustRead = false; }
     // Saves the record through the session (throws as it does), then moves the password to
     // the place the record names.
     void Save(const TSettings& shown);
 
-    // Whether the record's password is at hand: not kept in the keyring, or read from it.
-    bool PasswordAtHand() const { return !m_reading; }
+    // Whether the record's password is at hand: not kept in the keyring only, or read from it
+    // (or typed since).
+    bool PasswordAtHand() const { return !m_mustRead; }
+    bool Reading() const { return m_reading; }
     // A move is under way.
     bool Busy() const { return m_moves > 0; }
     // The keyring holds this account's password, as far as this program knows.
     bool Holds(const TKeyringAccount& account, const std::string& password) const;
 
 signals:
-    // The keyring's password for the loaded login.
+    // The keyring's password for the login asked about.
     void Found(const std::string& password);
-    // A read that found nothing ended (the login then asks the user), or a move failed; `why`
-    // is empty when it was told already.
+    // A read ended without a password (the login then asks the user); `why` is empty when the
+    // same reason was told already.
+    void Missing(const QString& why);
+    // A move failed; told once.
     void Problem(const QString& why);
     // A move finished: the password is where the settings say.
     void Moved();
@@ -62,11 +71,14 @@ private:
     std::function<TSettings()> m_shown;
     TKeyringPassword m_read;
     bool m_reading = false;
+    // The password lives in the keyring only, and has not been read from it yet.
+    bool m_mustRead = false;
     int m_moves = 0;
     // The file says the password is in the keyring.
     bool m_inKeyring = false;
     // What the keyring is known to hold.
     std::optional<TKeyringAccount> m_heldAccount;
+    TKeyringAccount m_asked;
     std::string m_heldPassword;
     QString m_told;
 };

@@ -227,9 +227,18 @@ void TSingleInstance::Accept(QLocalServer* server)
 
 void TSingleInstance::Read(QLocalSocket* socket)
 {
-    if (socket->findChild<TInstanceRequest*>()) {
-        // One request per connection; what follows it is not read.
-        socket->skip(socket->bytesAvailable());
+    if (auto* running = socket->findChild<TInstanceRequest*>()) {
+        // One request per connection; what follows it are answers to its questions (a
+        // password), a line each, only while it asks.
+        while (socket->canReadLine()) {
+            QByteArray line = socket->readLine(kMaxRequest + 1);
+            const QJsonObject answer = QJsonDocument::fromJson(line.trimmed()).object();
+            line.fill('\0');
+            if (running->Open())
+                emit running->Answered(answer);
+        }
+        if (socket->bytesAvailable() > kMaxRequest)
+            socket->abort();
         return;
     }
     if (!socket->canReadLine()) {

@@ -48,6 +48,8 @@ public:
 
 signals:
     void Gone();
+    // A line the client sent after its request: the answer to a question of the request's.
+    void Answered(const QJsonObject& answer);
 
 private:
     QLocalSocket* m_socket;

@@ -107,12 +107,16 @@ int main(int argc, char** argv)
     idle.setSingleShot(true);
     idle.setInterval(0);
     QObject::connect(&idle, &QTimer::timeout, [&] {
-        if (place.PasswordAtHand() && !place.Busy())
+        if (!place.Reading() && !place.Busy())
             QCoreApplication::exit(0);
     });
     QObject::connect(&place, &TPasswordPlace::Found, [&](const std::string& password) {
         settings.Password = password;
         say("found " + password);
+        idle.start();
+    });
+    QObject::connect(&place, &TPasswordPlace::Missing, [&](const QString& why) {
+        say("problem " + why.toStdString());
         idle.start();
     });
     QObject::connect(&place, &TPasswordPlace::Problem, [&](const QString& why) {
@@ -145,11 +149,11 @@ int main(int argc, char** argv)
             }
             idle.start();
         };
-        if (place.PasswordAtHand()) {
+        if (!place.Reading()) {
             save();
         } else {
             QObject::connect(&place, &TPasswordPlace::Found, save);
-            QObject::connect(&place, &TPasswordPlace::Problem, save);
+            QObject::connect(&place, &TPasswordPlace::Missing, save);
         }
     }
     idle.start();

@@ -223,6 +223,10 @@ void TestInstanceClient::statusBar_data()
                                 << "connecting"
                                 << "connecting"
                                 << "Ostrel: connecting\nServer: gw:224";
+    QTest::newRow("logging in") << QByteArray(R"({"server":"gw:224","link":"logging in"})")
+                                << "connecting"
+                                << "logging in"
+                                << "Ostrel: logging in\nServer: gw:224";
     QTest::newRow("dialing") << QByteArray(R"({"server":"gw:224","link":"dialing"})") << "dialing"
                              << "dialing"
                              << "Ostrel: dialing\nServer: gw:224";

@@ -12,6 +12,8 @@
 #include <QUrl>
 #include <QWindow>
 
+#include <memory>
+
 void QtDialogs::PlaceOver(QWidget& window, QWidget* owner)
 {
     if (owner) {
@@ -35,36 +37,52 @@ void QtDialogs::holdOwnerOnly(QWidget& dialog) const
         dialog.setWindowModality(Qt::WindowModal);
 }
 
-void QtDialogs::showBox(int icon, const std::string& text)
+void QtDialogs::showBox(int icon, const std::string& text, TClosed closed)
 {
     // A CR in a text is a line break in the box.
     QString body = ToQ(text);
     body.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QChar('\r'), QChar('\n'));
     // A server's text can be megabytes; the box lays out no more than fits the screen.
     // Each line isolated: a direction override in a server's line cannot reorder the next.
-    QMessageBox box(static_cast<QMessageBox::Icon>(icon), m_title,
-                    IsolatedLines(BoundShownText(body, kBoxBounds)), QMessageBox::Ok);
-    box.setTextFormat(Qt::PlainText);
-    holdOwnerOnly(box);
-    PlaceOver(box, m_owner);
-    box.exec();
+    // Owned by the owner window, so that a box still open goes with it.
+    auto* box = new QMessageBox(static_cast<QMessageBox::Icon>(icon), m_title,
+                                IsolatedLines(BoundShownText(body, kBoxBounds)), QMessageBox::Ok,
+                                m_owner);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextFormat(Qt::PlainText);
+    if (m_owner)
+        box->setWindowFlag(Qt::Dialog);
+    holdOwnerOnly(*box);
+    PlaceOver(*box, m_owner);
+    if (closed)
+        QObject::connect(box, &QDialog::finished, box, [closed = std::move(closed)] { closed(); });
+    box->open();
 }
 
-void QtDialogs::ShowError(const std::string& text)
+void QtDialogs::ShowError(const std::string& text, TClosed closed)
 {
-    showBox(QMessageBox::Critical, text);
+    showBox(QMessageBox::Critical, text, std::move(closed));
 }
 
-void QtDialogs::ShowInformation(const std::string& text)
+void QtDialogs::ShowInformation(const std::string& text, TClosed closed)
 {
-    showBox(QMessageBox::Information, text);
+    showBox(QMessageBox::Information, text, std::move(closed));
 }
 
-int QtDialogs::ShowModal(QDialog& dialog)
+void QtDialogs::Open(QDialog& dialog, TFinished finished)
 {
     holdOwnerOnly(dialog);
     PlaceOver(dialog, m_owner);
-    return dialog.exec() == QDialog::Accepted ? mrOk : mrCancel;
+    if (finished) {
+        // Once: the dialog is opened again later, with an answer of its own.
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = QObject::connect(&dialog, &QDialog::finished, &dialog,
+                                 [once, finished = std::move(finished)](int result) {
+                                     QObject::disconnect(*once);
+                                     finished(result == QDialog::Accepted ? mrOk : mrCancel);
+                                 });
+    }
+    dialog.open();
 }
 
 void OpenOrReport(IDialogs& dialogs, const QUrl& address)

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <string>
 
 class QDialog;
@@ -18,29 +19,34 @@ enum TModalResult : int
     mrCancel = 2
 };
 
-// The program's modal boxes. While one is open, socket events and timer ticks keep arriving.
+// The program's boxes and dialogs. Each call opens its window and returns at once: nothing
+// waits in a loop of its own. Whoever must go on after the user's answer passes what follows.
 class IDialogs
 {
 public:
+    using TClosed = std::function<void()>;
+    using TFinished = std::function<void(int)>;
+
     virtual ~IDialogs() = default;
-    virtual void ShowError(const std::string& text) = 0;
-    virtual void ShowInformation(const std::string& text) = 0;
-    // Runs a modal dialog of the program and gives its modal result.
-    virtual int ShowModal(QDialog& dialog) = 0;
+    // `closed`, if given, runs once the user has closed the box.
+    virtual void ShowError(const std::string& text, TClosed closed = {}) = 0;
+    virtual void ShowInformation(const std::string& text, TClosed closed = {}) = 0;
+    // Opens a dialog of the program; `finished`, if given, gets its modal result once.
+    virtual void Open(QDialog& dialog, TFinished finished = {}) = 0;
 };
 
-// Modal Qt boxes titled with the application's title, their texts always plain. They belong to
-// the owner window: they open over it and stay above it, and they are shown even while it is
-// hidden in the notification area.
+// Qt boxes titled with the application's title, their texts always plain, opened with open():
+// window-modal over the owner window, above it, and shown even while it is hidden in the
+// notification area.
 class QtDialogs final : public IDialogs
 {
 public:
     explicit QtDialogs(QString title) : m_title(std::move(title)) {}
     void SetOwner(QWidget* owner) { m_owner = owner; }
 
-    void ShowError(const std::string& text) override;
-    void ShowInformation(const std::string& text) override;
-    int ShowModal(QDialog& dialog) override;
+    void ShowError(const std::string& text, TClosed closed = {}) override;
+    void ShowInformation(const std::string& text, TClosed closed = {}) override;
+    void Open(QDialog& dialog, TFinished finished = {}) override;
 
     // Makes a window of the program transient for the owner and places it as every secondary
     // window is placed (PlaceOverOwner): over the owner while it is shown, on the screen's
@@ -48,7 +54,7 @@ public:
     static void PlaceOver(QWidget& window, QWidget* owner);
 
 private:
-    void showBox(int icon, const std::string& text);
+    void showBox(int icon, const std::string& text, TClosed closed);
     void holdOwnerOnly(QWidget& dialog) const;
 
     QString m_title;

@@ -6,6 +6,7 @@
 #include "common/ShownText.h"
 #include "common/Text.h"
 #include "conversation/Limits.h"
+#include "platform/Memory.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -191,21 +192,38 @@ void TSecondaryWindows::ShowAbout(IDialogs& dialogs, const QString& title, const
     about.lblCopyright->setText(TfrmAbout::tr("Written by the Ostrel developers"));
     // Sized for these texts before it is placed.
     about.adjustSize();
-    dialogs.ShowModal(about);
+    dialogs.Open(about);
 }
 
-std::optional<std::string> TSecondaryWindows::AskPassword(IDialogs& dialogs)
+void TSecondaryWindows::AskPassword(IDialogs& dialogs, const QString& user, const QString& server,
+                                    std::function<void(std::optional<std::string>)> answered)
 {
     TfrmPasswd& prompt = frmPasswd();
     prompt.Password->clear();
-    if (dialogs.ShowModal(prompt) == mrCancel) {
+    prompt.setProperty("ostrelUser", user);
+    prompt.setProperty("ostrelServer", server);
+    const quint64 asked = ++m_passwordAsked;
+    dialogs.Open(prompt, [this, &prompt, asked, answered = std::move(answered)](int result) {
+        QString typed = prompt.Password->text();
         prompt.Password->clear();
-        return std::nullopt;
-    }
-    QString typed = prompt.Password->text();
-    prompt.Password->clear();
-    std::string password = FromQ(typed);
-    // The copies the prompt leaves behind are overwritten, not just let go.
-    explicit_bzero(typed.data(), size_t(typed.size()) * sizeof(QChar));
-    return password;
+        // Withdrawn, or asked again since: this answer is nobody's.
+        if (asked != m_passwordAsked || result == mrCancel) {
+            explicit_bzero(typed.data(), size_t(typed.size()) * sizeof(QChar));
+            if (asked == m_passwordAsked)
+                answered(std::nullopt);
+            return;
+        }
+        std::string password = FromQ(typed);
+        // The copies the prompt leaves behind are overwritten, not just let go.
+        explicit_bzero(typed.data(), size_t(typed.size()) * sizeof(QChar));
+        answered(std::move(password));
+        WipeText(password);
+    });
+}
+
+void TSecondaryWindows::WithdrawPassword()
+{
+    ++m_passwordAsked;
+    if (m_passwd && m_passwd->isVisible())
+        m_passwd->reject();
 }

@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -82,10 +83,14 @@ public:
     // Shows the viewer with this caption and text, a server's flood laid out only in part, and
     // brings it to the front without waiting.
     void ShowViewer(const QString& caption, const QString& text);
-    // Fills the About box with the program's title and version and shows it modally.
+    // Fills the About box with the program's title and version and opens it.
     void ShowAbout(IDialogs& dialogs, const QString& title, const QString& version);
-    // Asks for the password with an empty prompt; nothing when the user cancels.
-    std::optional<std::string> AskPassword(IDialogs& dialogs);
+    // Opens the prompt, empty, for the password of `user` on `server`; `answered` gets what was
+    // typed, or nothing when the user cancels. Returns at once.
+    void AskPassword(IDialogs& dialogs, const QString& user, const QString& server,
+                     std::function<void(std::optional<std::string>)> answered);
+    // The question is no longer asked: an open prompt closes, and its answer goes nowhere.
+    void WithdrawPassword();
 
 private:
     QString m_title;
@@ -94,4 +99,5 @@ private:
     std::unique_ptr<TfrmMemo> m_memo;
     std::unique_ptr<TfrmAbout> m_about;
     std::unique_ptr<TfrmPasswd> m_passwd;
+    quint64 m_passwordAsked = 0; // the prompt's question now; an older one's answer is dropped
 };
