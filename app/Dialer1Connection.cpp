@@ -44,6 +44,8 @@ void TfrmMain::BindLink()
     // A dial under way is one the rule refuses another of: Dial follows it.
     connect(link, &LinkClient::dialingChanged, this,
             [this] { UpdateCommandStates(m_commandsConnected); });
+    connect(link, &LinkClient::dialFinished, this,
+            [this] { UpdateCommandStates(m_commandsConnected); });
     connect(link, &LinkClient::restoreRequested, this, &TfrmMain::RestoreFromTray);
     connect(link, &LinkClient::notice, this, &TfrmMain::Notice);
     connect(link, &LinkClient::echo, this,

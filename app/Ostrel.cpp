@@ -62,7 +62,8 @@ constexpr const char* kUsage = QT_TRANSLATE_NOOP(
     "  --hang-up         hang up the link\n"
     "  --show            bring the window forward\n"
     "Each exits 0 when done and 1 with the error text otherwise; with no Ostrel running\n"
-    "it says \"Ostrel is not running.\" and exits 1.\n"
+    "it says \"Ostrel is not running.\" and exits 1. A wrong option exits 2. --connect and\n"
+    "--dial ask for a password that is not saved on the terminal, when there is one.\n"
     "\n"
     "The activity log is $XDG_STATE_HOME/ostrel/ostrel.log. One instance runs per user:\n"
     "started again, Ostrel brings its running window forward (with /debug, its Debug\n"
@@ -84,6 +85,12 @@ int RunOstrel(int argc, char** argv, const std::function<void()>& atFirstTurn)
     const TCommandLine commandLine =
         ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     // The GNU conventions and the commands to a running instance, answered without a window.
+    if (!commandLine.Error.empty()) {
+        // Before anything else: no display is needed to say so.
+        std::fprintf(stderr, "ostrel: %s\nTry 'ostrel --help' for more information.\n",
+                     commandLine.Error.c_str());
+        return 2;
+    }
     if (commandLine.Help) {
         // Translations need an application object; this one opens no window.
         QCoreApplication helpApp(argc, argv);

@@ -606,8 +606,8 @@ void LinkClient::disconnectFromServer()
 
 std::optional<TRequestResult> LinkClient::Refusal(TRequestKind kind, const QString& name) const
 {
-    const bool loggedIn =
-        m_serverState == ServerState::Connected && m_linkState != LinkState::Unknown;
+    // Far enough into the login for a dial: the list is in.
+    const bool loggedIn = m_serverState == ServerState::Connected && m_session.Listed();
     switch (kind) {
     case TRequestKind::Connect:
     case TRequestKind::Disconnect:
@@ -707,8 +707,8 @@ void LinkClient::StartDial(const QString& name, TLinkRequest* request, TOrigin o
     run.Request = request;
     run.Origin = origin;
     run.Name = name;
-    const bool loggedIn =
-        m_serverState == ServerState::Connected && m_linkState != LinkState::Unknown;
+    // Far enough into the login for a dial: the list is in.
+    const bool loggedIn = m_serverState == ServerState::Connected && m_session.Listed();
     if (loggedIn) {
         if (!name.isEmpty())
             setSelectedConnection(int(connections().lastIndexOf(name)));

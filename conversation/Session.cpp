@@ -45,6 +45,7 @@ void TLinkSession::RunReplyHandler(TReplyHandler handler)
 void TLinkSession::BeginAttempt()
 {
     FConnectSequence = true;
+    m_listed = false;
     m_conversation.BeginAttempt();
     FLinkState.clear();
 }
@@ -150,6 +151,7 @@ void TLinkSession::AuthReply()
 
 void TLinkSession::ListReply()
 {
+    m_listed = true;
     const int count = int(m_link.connectionBytes().size());
     const size_t room = size_t(kMaxConnections - std::min(count, kMaxConnections));
     size_t tooLong = 0;

@@ -57,6 +57,8 @@ public:
     void ShowOutput();
     void CTimeReply();
 
+    // The connection's list has come: the login is far enough for a dial.
+    bool Listed() const { return m_listed; }
     // The login is running, or the link state is awaited after it.
     bool ConnectSequence() const { return FConnectSequence; }
     // "UP", "DOWN", or empty before the first report of this connection.
@@ -89,4 +91,5 @@ private:
     int32_t FDialAttempts = 0;
     bool FDialPending = false;
     bool FDisconnectAfterKill = false;
+    bool m_listed = false;
 };

@@ -19,11 +19,34 @@ constexpr TCommandName kCommands[] = {
     {"--show", TInstanceCommand::Show},
 };
 
+// A parameter as a message may show it: no control reaches the terminal, nor a flood.
+std::string printable(std::string_view text)
+{
+    std::string shown(text.substr(0, 64));
+    for (char& c : shown) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    }
+    return shown;
+}
+
 } // namespace
 
 TCommandLine ParseCommandLine(const std::vector<std::string>& parameters)
 {
     TCommandLine result;
+    std::string firstCommand;  // as written, for the message about a second one
+    std::string strayWord;     // a plain word that belongs to no option
+    auto fail = [&result](std::string error) {
+        if (result.Error.empty())
+            result.Error = std::move(error);
+    };
+    auto take = [&](TInstanceCommand command, std::string_view written) {
+        if (result.Command != TInstanceCommand::None)
+            fail(printable(written) + " cannot be given with " + printable(firstCommand));
+        result.Command = command;
+        firstCommand = written;
+    };
     for (size_t i = 0; i < parameters.size(); ++i) {
         const std::string_view trimmed = TrimControls(parameters[i]);
         const std::string option = LowerAscii(trimmed);
@@ -42,18 +65,28 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& parameters)
         if (option == "/f" || option == "/file" || option == "/s" || option == "/server" ||
             option == "/p" || option == "/port" || option == "/nolog")
             result.WindowOnly.emplace_back(trimmed);
+        // A value of a "/" option is examined as an option in its own turn, as it always was;
+        // as a plain word it is no stray.
+        const bool valueOfSlash = i > 0 && [&] {
+            const std::string before = LowerAscii(TrimControls(parameters[i - 1]));
+            return before == "/f" || before == "/file" || before == "/s" || before == "/server" ||
+                   before == "/p" || before == "/port";
+        }();
 
-        if (option == "--help")
-            result.Help = true;
-        if (option == "--version")
-            result.Version = true;
-        if (option == "--json")
-            result.Json = true;
-        for (const TCommandName& command : kCommands) {
-            if (option == command.Name)
-                result.Command = command.Command;
+        if (!option.starts_with("--")) {
+            if (!option.empty() && option[0] != '/' && !valueOfSlash && strayWord.empty())
+                strayWord = trimmed;
+            continue;
         }
-        if (option == "--dial") {
+        // This program's own options: a typo must not start the window.
+        if (option == "--help") {
+            result.Help = true;
+        } else if (option == "--version") {
+            result.Version = true;
+        } else if (option == "--json") {
+            result.Json = true;
+        } else if (option == "--dial") {
+            take(TInstanceCommand::Dial, trimmed);
             // The name is optional: a next parameter that is itself an option is not one, also
             // when blanks or controls stand around it, as they may around any option.
             const std::string_view next = value ? TrimControls(*value) : std::string_view();
@@ -61,11 +94,25 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& parameters)
             result.DialName = nameFollows ? *value : std::string();
             if (nameFollows)
                 ++i;
-        }
-        if (option.starts_with("--dial=")) {
-            result.Command = TInstanceCommand::Dial;
+        } else if (option.starts_with("--dial=")) {
+            take(TInstanceCommand::Dial, "--dial");
             result.DialName = std::string(trimmed.substr(7));
+        } else {
+            bool known = false;
+            for (const TCommandName& command : kCommands) {
+                if (option == command.Name) {
+                    take(command.Command, trimmed);
+                    known = true;
+                }
+            }
+            if (!known)
+                fail("unknown option " + printable(trimmed));
         }
     }
+    if (result.Command != TInstanceCommand::None && !strayWord.empty())
+        fail("unexpected argument " + printable(strayWord) + " after " + printable(firstCommand));
+    if (result.Json && result.Command != TInstanceCommand::Status &&
+        result.Command != TInstanceCommand::Watch)
+        fail("--json goes with --status or --watch");
     return result;
 }

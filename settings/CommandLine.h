@@ -21,7 +21,8 @@ enum class TInstanceCommand
 
 // What the command line asks for. Parameters are matched after trimming blanks and control
 // characters and lowering A to Z; a value is the next parameter, unchanged, and is examined as
-// an option in its own turn; the later of two values wins.
+// an option in its own turn; the later of two values wins. Plain words and "/" parameters that
+// mean nothing are passed over; "--" options are this program's own and parsed strictly.
 struct TCommandLine
 {
     bool Debug = false;
@@ -39,6 +40,9 @@ struct TCommandLine
     // The options that only a start of the window can apply ("/f", "/s", "/p", "/nolog"), as
     // written, for a start that finds Ostrel already running.
     std::vector<std::string> WindowOnly;
+    // What is wrong with this program's own "--" options (an unknown one, two actions, a word
+    // left over after an action); empty when nothing is. Such a command line does nothing.
+    std::string Error;
 };
 
 TCommandLine ParseCommandLine(const std::vector<std::string>& parameters);

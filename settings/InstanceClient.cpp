@@ -8,6 +8,12 @@
 #include <QLocalSocket>
 
 #include <csignal>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -62,7 +68,44 @@ QByteArray request(const TCommandLine& commandLine)
         body.insert(QStringLiteral("name"), QString::fromStdString(commandLine.DialName));
     if (commandLine.Command == TInstanceCommand::Show && commandLine.Debug)
         body.insert(QStringLiteral("debug"), true);
+    // Someone at a terminal can be asked for a password the login needs.
+    if ((commandLine.Command == TInstanceCommand::Connect ||
+         commandLine.Command == TInstanceCommand::Dial) &&
+        isatty(STDIN_FILENO) == 1)
+        body.insert(QStringLiteral("interactive"), true);
     return QJsonDocument(body).toJson(QJsonDocument::Compact) + '\n';
+}
+
+// Reads a password from the terminal without echo, as other command-line tools ask; nothing
+// when the input ends.
+std::optional<std::string> readPassword(std::FILE* err, const QJsonObject& question)
+{
+    PrintText(err, QCoreApplication::translate("CommandLine", "Password for %1 on %2: ")
+                       .arg(plain(question.value(QLatin1String("user"))),
+                            plain(question.value(QLatin1String("server")))));
+    termios saved{};
+    const bool terminal = tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (terminal) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    std::string typed;
+    bool ended = true;
+    for (int c; (c = std::fgetc(stdin)) != EOF;) {
+        if (c == '\n') {
+            ended = false;
+            break;
+        }
+        if (typed.size() < 4096)
+            typed.push_back(static_cast<char>(c));
+    }
+    if (terminal)
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    std::fputc('\n', err);
+    if (ended && typed.empty())
+        return std::nullopt;
+    return typed;
 }
 
 } // namespace
@@ -106,6 +149,19 @@ int RunInstanceCommand(const TCommandLine& commandLine, std::FILE* out, std::FIL
             const QJsonObject answer = QJsonDocument::fromJson(socket.readLine(kMaxLine)).object();
             if (answer.contains(QLatin1String("exit")))
                 return answer.value(QLatin1String("exit")).toInt(1);
+            if (answer.value(QLatin1String("password")).isObject()) {
+                std::optional<std::string> typed =
+                    readPassword(err, answer.value(QLatin1String("password")).toObject());
+                QJsonObject reply;
+                reply.insert(QStringLiteral("password"),
+                             typed ? QJsonValue(QString::fromStdString(*typed)) : QJsonValue());
+                QByteArray line = QJsonDocument(reply).toJson(QJsonDocument::Compact) + '\n';
+                socket.write(line);
+                socket.flush();
+                line.fill('\0');
+                if (typed)
+                    std::memset(typed->data(), 0, typed->size());
+            }
             if (answer.contains(QLatin1String("out")))
                 PrintText(out,
                           messageLines(answer.value(QLatin1String("out"))) + QLatin1Char('\n'));

@@ -49,54 +49,70 @@ public:
     QMenu* ExportedMenu = nullptr;
 };
 
-// Records the boxes and answers every dialog at once, or, with AnswerWhen set, keeps each
-// box open with the event loop turning, as a modal box does, until AnswerWhen holds; or hands
-// the boxes on to `Forward`.
+// Records the boxes and answers every dialog at once; with Hold set, keeps them open until the
+// test answers them (AnswerAll), as a user would later; or hands the boxes on to `Forward`.
 class RecordingDialogs final : public IDialogs
 {
 public:
-    void ShowError(const std::string& text) override
+    void ShowError(const std::string& text, TClosed closed = {}) override
     {
         Errors.push_back(text);
         if (Forward)
-            Forward->ShowError(text);
+            Forward->ShowError(text, std::move(closed));
         else
-            stayOpen();
+            answer([closed = std::move(closed)](int) {
+                if (closed)
+                    closed();
+            });
     }
-    void ShowInformation(const std::string& text) override
+    void ShowInformation(const std::string& text, TClosed closed = {}) override
     {
         Informations.push_back(text);
         if (Forward)
-            Forward->ShowInformation(text);
+            Forward->ShowInformation(text, std::move(closed));
         else
-            stayOpen();
+            answer([closed = std::move(closed)](int) {
+                if (closed)
+                    closed();
+            });
     }
-    int ShowModal(QDialog& dialog) override
+    void Open(QDialog& dialog, TFinished finished = {}) override
     {
         Shown.push_back(&dialog);
-        stayOpen();
-        if (OnModal)
-            return OnModal(dialog);
-        return mrOk;
+        answer([this, &dialog, finished = std::move(finished)](int) {
+            const int result = OnModal ? OnModal(dialog) : int(mrOk);
+            if (finished)
+                finished(result);
+        });
     }
+
+    // Answers the boxes and dialogs kept open, in the order they opened.
+    void AnswerAll()
+    {
+        while (!m_open.empty()) {
+            auto next = std::move(m_open.front());
+            m_open.pop_front();
+            next(mrOk);
+        }
+    }
+    size_t OpenBoxes() const { return m_open.size(); }
 
     std::vector<std::string> Errors;
     std::vector<std::string> Informations;
     std::vector<QDialog*> Shown;
     std::function<int(QDialog&)> OnModal;
-    std::function<bool()> AnswerWhen;
-    bool BoxOpen = false;
+    bool Hold = false;
     IDialogs* Forward = nullptr;
 
 private:
-    void stayOpen()
+    void answer(std::function<void(int)> close)
     {
-        if (!AnswerWhen)
-            return;
-        BoxOpen = true;
-        (void)QTest::qWaitFor(AnswerWhen, 10000);
-        BoxOpen = false;
+        if (Hold)
+            m_open.push_back(std::move(close));
+        else
+            close(mrOk);
     }
+    std::deque<std::function<void(int)>> m_open;
 };
 
 // Records the desktop notifications.

@@ -112,7 +112,7 @@ void TestConnection::connectedState()
     QCOMPARE(f.form->Ui().lblServer->text(), "127.0.0.1:" + f.server.portText());
     QCOMPARE(f.form->Ui().pnlStat->text(), QStringLiteral("READY"));
     // The last server line is the panel's; the tip tells the link.
-    QCOMPARE(f.form->Tray()->Hint(), std::string("Ostrel: link down"));
+    QTRY_COMPARE(f.form->Tray()->Hint(), std::string("Ostrel: link down"));
     const QByteArray log = f.log();
     QVERIFY(log.contains(" - Trying to connect to: 127.0.0.1 on port " +
                          f.server.portText().toLatin1() + "\r\n"));
@@ -239,7 +239,7 @@ void TestConnection::readEchoAndStatus()
     f.server.send("Licence" + end + "line one" + end);
     // The first read is echoed and shown until the rest arrives.
     QTRY_COMPARE_WITH_TIMEOUT(f.form->Ui().pnlStat->text(), QStringLiteral("line one"), kWait);
-    QCOMPARE(f.form->Tray()->Hint(), std::string("Ostrel: link down"));
+    QTRY_COMPARE(f.form->Tray()->Hint(), std::string("Ostrel: link down"));
     f.server.send("END" + end + "READY" + end);
     QTRY_COMPARE_WITH_TIMEOUT(f.form->Ui().pnlStat->text(), QStringLiteral("READY"), kWait);
     const QStringList memo = f.memo();
@@ -469,25 +469,21 @@ void TestConnection::readingGoesOnWhileABoxIsOpen()
     f.form->Ui().spnRedial->setValue(1);
     f.form->SendCommand("DIAL:Office");
     QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands.size(), 1, kWait);
-    bool sent = false;
-    bool readWhileOpen = false;
-    f.dialogs.AnswerWhen = [&] {
-        if (!sent) {
-            // The box is open: the server says one more line and goes.
-            sent = true;
-            f.server.send("late line\n");
-            f.server.dropClient();
-        }
-        readWhileOpen = f.log().contains(" - READ: late line\r\n");
-        return readWhileOpen;
-    };
+    f.dialogs.Hold = true;
     f.server.send("ERROR: busy\nREADY\n");
-    QTRY_VERIFY_WITH_TIMEOUT(sent && !f.dialogs.BoxOpen, kWait);
-    QVERIFY(readWhileOpen);
+    QTRY_COMPARE_WITH_TIMEOUT(f.dialogs.OpenBoxes(), size_t(1), kWait);
+    // The box is open: the server says one more line and goes.
+    f.server.send("late line\n");
+    f.server.dropClient();
+    QTRY_VERIFY_WITH_TIMEOUT(f.log().contains(" - READ: late line\r\n"), kWait);
     QVERIFY(f.memo().contains(QStringLiteral("late line")));
     QTRY_VERIFY_WITH_TIMEOUT(!f.form->Socket()->Active(), kWait);
+    QCOMPARE(f.dialogs.OpenBoxes(), size_t(1));
     const QByteArray log = f.log();
     QVERIFY(log.indexOf("READ: late line") < log.indexOf("Socket Disconnected from Host."));
+    // Answered after its connection went, the box is only a notice.
+    f.dialogs.AnswerAll();
+    QCOMPARE(f.server.Commands.size(), 1);
 }
 
 void TestConnection::everythingSentIsReadBeforeTheDisconnect_data()

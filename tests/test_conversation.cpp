@@ -55,27 +55,6 @@ struct RecordingView final : IConversationView
     std::function<void(TReplyHandler)> OnHandler;
 };
 
-// A modal box that stays open, turning the event loop, until the test answers it.
-struct LaterBox
-{
-    void open()
-    {
-        IsOpen = true;
-        QEventLoop loop;
-        Loop = &loop;
-        loop.exec();
-        Loop = nullptr;
-        IsOpen = false;
-    }
-    void answer()
-    {
-        if (Loop)
-            Loop->quit();
-    }
-    bool IsOpen = false;
-    QEventLoop* Loop = nullptr;
-};
-
 struct Fixture
 {
     Fixture()
@@ -117,15 +96,18 @@ struct StandIn final : ILinkTransport
     LinkClient* Link = nullptr;
 };
 
+// Answers the password prompt at once, as a user who types fast.
 struct StandInPrompt final : ILinkPrompt
 {
-    std::optional<std::string> PromptPassword() override
+    void RequestPassword(const QString&, const QString&) override
     {
         Events->push_back("prompt");
-        return Answer;
+        Link->answerPassword(Answer);
     }
+    void WithdrawPasswordRequest() override { Events->push_back("prompt withdrawn"); }
     std::optional<std::string> Answer;
     TStringList* Events = nullptr;
+    LinkClient* Link = nullptr;
 };
 
 // The link object on a stand-in socket, watched as a view watches it: what it shows is recorded
@@ -139,6 +121,7 @@ struct SessionFixture
         transport.Events = &events;
         transport.Link = &client;
         prompt.Events = &events;
+        prompt.Link = &client;
         client.setTransport(&transport);
         client.setPrompt(&prompt);
         options.Password = options.Password.empty() ? "saved" : options.Password;
@@ -166,8 +149,16 @@ struct SessionFixture
                 events.push_back(std::string(what) + " " + text.toStdString());
             };
         };
-        QObject::connect(&client, &LinkClient::errorShown, add("error"));
-        QObject::connect(&client, &LinkClient::informationShown, add("info"));
+        // Each box is read and closed at once.
+        const auto box = [this](const char* what) {
+            return [this, what](const QString& text, quint64 wait) {
+                events.push_back(std::string(what) + " " + text.toStdString());
+                if (wait != 0)
+                    client.answerBox(wait);
+            };
+        };
+        QObject::connect(&client, &LinkClient::errorShown, box("error"));
+        QObject::connect(&client, &LinkClient::informationShown, box("info"));
         QObject::connect(&client, &LinkClient::viewerText,
                          [this](const QString& caption, const QString&) {
                              events.push_back("viewer " + caption.toStdString());
@@ -257,14 +248,13 @@ private slots:
     void repliesCutAtEveryByte();
     void heldReadyWaitsForItsLine_data();
     void heldReadyWaitsForItsLine();
-    void readsWhileABoxIsOpen();
+    void readsWhileHeld_data();
+    void readsWhileHeld();
+    void holdEndsWithTheConnection_data();
+    void holdEndsWithTheConnection();
     void heldReadyEndsBeforeTheNextCommand();
     void longReadHandledInSlices_data();
     void longReadHandledInSlices();
-    void replyEndingDuringABoxIsHandledAfterIt_data();
-    void replyEndingDuringABoxIsHandledAfterIt();
-    void newAttemptDuringABoxHasItsOwnQueue();
-    void nothingQueuedForAClosedConnection();
     void commandsWithoutConnection_data();
     void commandsWithoutConnection();
     void pollTrafficIsNotShown();
@@ -620,151 +610,91 @@ void TestConversation::heldReadyWaitsForItsLine()
     QCOMPARE(f.view.Runs.size(), size_t{1});
 }
 
-void TestConversation::readsWhileABoxIsOpen()
-{
-    Fixture f;
-    f.greeted();
-    LaterBox box;
-    bool echoedWhileOpen = false;
-    f.view.OnHandler = [&](TReplyHandler handler) {
-        if (handler != TReplyHandler::Dial)
-            return;
-        // The socket's events arrive inside the box's loop.
-        QTimer::singleShot(0, [&] {
-            f.conversation.Received("late line\n");
-            echoedWhileOpen = box.IsOpen && f.view.saw("echo late line") &&
-                              f.view.saw("log READ: late line") && f.view.saw("status late line");
-            box.answer();
-        });
-        box.open();
-        f.conversation.FollowUp("STAT");
-    };
-    f.conversation.SendCommand("DIAL:Office");
-    f.conversation.Received("ERROR: busy\nREADY\n");
-    QVERIFY(echoedWhileOpen);
-    QCOMPARE(f.link.Sent.back(), std::string("STAT\r\n"));
-}
-
-// A reply that ends while a handler waits in a box is handled once the box closes, by the
-// handler of the command it ended under, before the queue moves on; what arrives meanwhile is
-// read during the box, not charged to the next command.
-void TestConversation::replyEndingDuringABoxIsHandledAfterIt_data()
+// While a handler waits for the user, reading goes on: lines are echoed, logged and shown at
+// once, a reply that ends meanwhile answers nothing and runs no handler, and nothing is sent
+// until the hold is released; then the queue moves on as after any reply.
+void TestConversation::readsWhileHeld_data()
 {
     QTest::addColumn<QByteArray>("command");
-    QTest::addColumn<bool>("resend");
-    QTest::addColumn<QList<QByteArray>>("reads");    // before the box
-    QTest::addColumn<QList<QByteArray>>("boxReads"); // while it is open
-    QTest::addColumn<QStringList>("runs");           // the handler's replies, in order
-    QTest::addColumn<QStringList>("sent");
+    QTest::addColumn<QList<QByteArray>>("reads");     // before the hold
+    QTest::addColumn<QList<QByteArray>>("heldReads"); // during it
 
-    const QList<QByteArray> none;
-    QTest::newRow("unasked reply")
-        << QByteArray("KILL") << false << QList<QByteArray>{"ok\nREADY\n"}
-        << QList<QByteArray>{"unasked\nREADY\n"} << QStringList{"ok READY", "unasked READY"}
-        << QStringList{"KILL", "STAT"};
-    QTest::newRow("command sent once more")
-        << QByteArray("WHO") << true << QList<QByteArray>{"c1\nREADY\n"}
-        << QList<QByteArray>{"c2\nREADY\n"} << QStringList{"c1 READY", "c2 READY"}
-        << QStringList{"WHO", "WHO", "STAT"};
+    QTest::newRow("an unasked reply")
+        << QByteArray("DIAL:Office") << QList<QByteArray>{"ERROR: busy\nREADY\n"}
+        << QList<QByteArray>{"late line\nREADY\n"};
     QTest::newRow("lines after a held READY")
-        << QByteArray("WHO") << false << QList<QByteArray>{"c1\nREADY", "\nx\nREADY\n"} << none
-        << QStringList{"c1 READY", "x READY"} << QStringList{"WHO", "STAT"};
+        << QByteArray("WHO") << QList<QByteArray>{"c1\nREADY", "\nlate line\n"}
+        << QList<QByteArray>{"READY\n"};
 }
 
-void TestConversation::replyEndingDuringABoxIsHandledAfterIt()
+void TestConversation::readsWhileHeld()
 {
     QFETCH(QByteArray, command);
-    QFETCH(bool, resend);
     QFETCH(QList<QByteArray>, reads);
-    QFETCH(QList<QByteArray>, boxReads);
-    QFETCH(QStringList, runs);
-    QFETCH(QStringList, sent);
+    QFETCH(QList<QByteArray>, heldReads);
 
     Fixture f;
     f.greeted();
-    LaterBox box;
-    const TReplyHandler handled = RouteReply(command.toStdString());
-    f.view.OnHandler = [&](TReplyHandler handler) {
-        if (handler != handled || f.view.Runs.size() > 1)
-            return;
-        // The socket's events arrive inside the box's loop; the box closes once they are read.
-        QTimer::singleShot(0, [&] {
-            for (const QByteArray& read : boxReads)
-                f.conversation.Received(read.toStdString());
-            // The box closes whether or not the reads settle, so that a failure cannot hang.
-            const bool settled = QTest::qWaitFor(
-                [&] {
-                    return f.view.saw("log READ: READY") && !f.conversation.ReadPending() &&
-                           !f.conversation.WaitsForQuietTime() &&
-                           f.view.Events.back().starts_with("status READY");
-                },
-                kWait);
-            box.answer();
-            QVERIFY(settled);
-        });
-        box.open();
-        f.conversation.FollowUp("STAT");
-    };
+    f.view.OnHandler = [&](TReplyHandler) { f.conversation.Hold(); };
     f.conversation.SendCommand(command.toStdString());
-    if (resend)
-        f.conversation.SendCommand();
+    f.conversation.SendCommand("LINFO");
     for (const QByteArray& read : reads)
         f.conversation.Received(read.toStdString());
-    QTRY_COMPARE_WITH_TIMEOUT(f.view.Runs.size(), size_t(runs.size()), kWait);
-    QStringList seen;
-    for (const auto& run : f.view.Runs) {
-        QCOMPARE(run.Handler, handled);
-        QStringList reply;
-        for (const std::string& line : run.Reply)
-            reply << QString::fromStdString(line);
-        seen << reply.join(' ');
-    }
-    QCOMPARE(seen, runs);
-    QStringList wire;
-    for (const std::string& bytes : f.link.Sent)
-        wire << QString::fromStdString(bytes).trimmed();
-    QCOMPARE(wire, sent);
+    QTRY_VERIFY_WITH_TIMEOUT(f.conversation.Held(), kWait);
+    for (const QByteArray& read : heldReads)
+        f.conversation.Received(read.toStdString());
+    QTRY_VERIFY_WITH_TIMEOUT(f.view.saw("log READ: late line") && !f.conversation.ReadPending() &&
+                                 !f.conversation.WaitsForQuietTime(),
+                             kWait);
+    QVERIFY(std::any_of(f.view.Events.begin(), f.view.Events.end(), [](const std::string& event) {
+        return event.starts_with("echo late line");
+    }));
+    QCOMPARE(f.view.Runs.size(), size_t{1});
+    // A poll and what the handler queues wait for the user too.
+    f.conversation.Poll();
+    f.conversation.FollowUp("STAT");
+    QCOMPARE(f.link.Sent, TStringList{command.toStdString() + "\r\n"});
+    f.view.OnHandler = nullptr;
+    f.conversation.Release();
+    QVERIFY(!f.conversation.Held());
+    QCOMPARE(f.link.Sent.back(), std::string("LINFO\r\n"));
+    QCOMPARE(f.conversation.QueueTexts(), (TStringList{"LINFO", "STAT"}));
 }
 
-void TestConversation::newAttemptDuringABoxHasItsOwnQueue()
+// A hold ends with its connection: a new attempt has its own queue, and a release afterwards
+// sends nothing, shows nothing and logs nothing.
+void TestConversation::holdEndsWithTheConnection_data()
 {
-    Fixture f;
-    f.greeted();
-    f.view.OnHandler = [&](TReplyHandler handler) {
-        if (handler != TReplyHandler::Lock)
-            return;
-        f.conversation.ConnectionClosed();
-        f.conversation.BeginAttempt();
-        f.conversation.FollowUp("LINFO");
-    };
-    f.conversation.SendCommand("LOCK:DIAL");
-    f.conversation.Received("ERROR: no\nREADY\n");
-    QCOMPARE(f.conversation.QueueTexts(), TStringList{"CONNECT"});
-    QVERIFY(f.conversation.AwaitsGreeting());
-    QCOMPARE(f.conversation.Attempts(), uint64_t{2});
+    QTest::addColumn<bool>("newAttempt");
+    QTest::newRow("closed") << false;
+    QTest::newRow("closed and connecting again") << true;
 }
 
-// A handler that waited in a box (the password prompt) while the connection closed queues
-// nothing: no command is shown or logged that was never sent nor given by the user.
-void TestConversation::nothingQueuedForAClosedConnection()
+void TestConversation::holdEndsWithTheConnection()
 {
+    QFETCH(bool, newAttempt);
     Fixture f;
     f.greeted();
-    f.view.OnHandler = [&](TReplyHandler handler) {
-        if (handler != TReplyHandler::User)
-            return;
-        f.link.Open = false;
-        f.conversation.MarkClosing();
-        f.conversation.ConnectionClosed();
-        f.view.Log("Socket Disconnected from Host.");
-        f.conversation.FollowUp("AUTH");
-    };
+    f.view.OnHandler = [&](TReplyHandler) { f.conversation.Hold(); };
     f.conversation.SendCommand("USER:me");
     f.conversation.SendCommand("WHO");
     f.conversation.Received("ok\nREADY\n");
-    QCOMPARE(f.view.Events.back(), std::string("log Socket Disconnected from Host."));
+    QVERIFY(f.conversation.Held());
+    f.link.Open = false;
+    f.conversation.ConnectionClosed();
+    if (newAttempt) {
+        f.link.Open = true;
+        f.conversation.BeginAttempt();
+    }
+    QVERIFY(!f.conversation.Held());
+    const TStringList events = f.view.Events;
+    f.conversation.Release();
+    QCOMPARE(f.view.Events, events);
     QCOMPARE(f.link.Sent, TStringList{"USER:me\r\n"});
-    QVERIFY(f.conversation.IsClosing());
+    if (newAttempt) {
+        QCOMPARE(f.conversation.QueueTexts(), TStringList{"CONNECT"});
+        QCOMPARE(f.conversation.Attempts(), uint64_t{2});
+    }
 }
 
 void TestConversation::commandsWithoutConnection_data()
@@ -995,13 +925,13 @@ void TestConversation::socketErrors_data()
 
     QTest::newRow("refused: the attempt fails, the commands given wait")
         << 10061
-        << TStringList{"connect failed",
+        << TStringList{"status ERROR Connecting.",
                        "error Error Trying to Connect to Server! \rMake sure the server is "
                        "running.",
-                       "status ERROR Connecting."}
+                       "connect failed"}
         << TStringList{"WHO"} << true;
     QTest::newRow("any other: the poll stops and the queue empties")
-        << 10054 << TStringList{"error Winsock Error Number: 10054", "status WINSOCK ERROR: 10054"}
+        << 10054 << TStringList{"status WINSOCK ERROR: 10054", "error Winsock Error Number: 10054"}
         << TStringList{} << false;
 }
 

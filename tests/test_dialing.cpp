@@ -41,7 +41,7 @@ class TestDialing : public QObject
 private slots:
     void redialAttempts_data();
     void redialAttempts();
-    void errorLinesEachGetABox();
+    void errorLinesShareOneBox();
     void dialLineWhileTheErrorBoxWaits();
     void successInAnyLetterCase();
     void dialWhileDisconnectedWaitsForTheLinkDown();
@@ -87,7 +87,7 @@ void TestDialing::redialAttempts()
     QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands.last(), QByteArray("STAT"), kWait);
 }
 
-void TestDialing::errorLinesEachGetABox()
+void TestDialing::errorLinesShareOneBox()
 {
     Fixture f;
     f.form->Ui().spnRedial->setValue(1);
@@ -97,7 +97,7 @@ void TestDialing::errorLinesEachGetABox()
     f.form->Ui().btnDial->click();
     QVERIFY(settle(f, 4));
     QCOMPARE(f.dialogs.Errors,
-             (std::vector<std::string>{"ERROR: line busy", "ERROR: no dial tone"}));
+             (std::vector<std::string>{"ERROR: line busy\nERROR: no dial tone"}));
     // Both an error and "connected to": the box, and the dial counts as made.
     f.form->Ui().btnDial->click();
     QVERIFY(settle(f, 6));
@@ -119,15 +119,9 @@ void TestDialing::dialLineWhileTheErrorBoxWaits()
         const auto* bar = busy->findChild<QProgressBar*>();
         return bar && bar->isVisibleTo(busy);
     };
-    QString lineInBox;
-    bool barRunsInBox = true;
     QString lineAfter;
     bool barRunsAfter = false;
-    f.dialogs.AnswerWhen = [&] {
-        lineInBox = busy->Text();
-        barRunsInBox = barRuns();
-        return true;
-    };
+    f.dialogs.Hold = true;
     QObject::connect(&f.form->Link(), &LinkClient::dialingChanged, &f.form->Link(), [&] {
         if (f.form->Link().dialing() && !f.form->Link().dialFailed() &&
             f.form->Link().dialAttempt() == 2) {
@@ -136,10 +130,12 @@ void TestDialing::dialLineWhileTheErrorBoxWaits()
         }
     });
     f.form->Ui().btnDial->click();
-    QVERIFY(settle(f, 5));
+    QTRY_COMPARE_WITH_TIMEOUT(f.dialogs.OpenBoxes(), size_t(1), kWait);
     QCOMPARE(f.dialogs.Errors, std::vector<std::string>{"ERROR: line busy"});
-    QCOMPARE(lineInBox, QStringLiteral("Attempt 1 of 3 failed"));
-    QVERIFY(!barRunsInBox);
+    QCOMPARE(busy->Text(), QStringLiteral("Attempt 1 of 3 failed"));
+    QVERIFY(!barRuns());
+    f.dialogs.AnswerAll();
+    QVERIFY(settle(f, 5));
     QCOMPARE(lineAfter, QStringLiteral("Dialing Office, attempt 2 of 3"));
     QVERIFY(barRunsAfter);
 }
@@ -369,10 +365,15 @@ void TestDialing::namesGoBackByteForByte()
     QCOMPARE(f.form->Ui().cboList->currentText(), shown);
     const QByteArray name = names[selected];
     QCOMPARE(QByteArray::fromStdString(ItemBytes(f.form->Ui().cboList, selected)), name);
-    f.form->btnDialClick();
+    // Dial is for a link that is down; the connection's details for either.
+    QList<QByteArray> sent{"CINFO:" + name};
+    if (up.isEmpty()) {
+        f.form->btnDialClick();
+        sent.prepend("DIAL:" + name);
+    }
     f.form->ConnInfo1Click();
-    QVERIFY(settle(f, logged + 2));
-    QCOMPARE(after(f, logged), (QList<QByteArray>{"DIAL:" + name, "CINFO:" + name}));
+    QVERIFY(settle(f, logged + sent.size()));
+    QCOMPARE(after(f, logged), sent);
 }
 
 QTEST_MAIN(TestDialing)

@@ -392,7 +392,7 @@ void TestHostile::boxesShowPlainText()
     });
     // An override left open in one line reorders nothing after it: each line is isolated.
     dialogs.ShowError("ERROR <b>no</b> invoice\u202egpj.exe\rsecond line");
-    QCOMPARE(format, Qt::PlainText);
+    QTRY_COMPARE(format, Qt::PlainText);
     QCOMPARE(text, QStringLiteral("\u2068ERROR <b>no</b> invoice\u202egpj.exe\u2069\n"
                                   "\u2068second line\u2069"));
 }

@@ -7,6 +7,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDBusReply>
 #include <QDBusVariant>
 #include <QDir>
@@ -85,6 +86,8 @@ QStringList interfaceMembers(const QByteArray& xml)
         const QString type = attributes.value(QLatin1String("type")).toString();
         if (reader.name() == QLatin1String("method"))
             members << (method = QStringLiteral("method ") + name);
+        else if (reader.name() == QLatin1String("signal"))
+            members << (method = QStringLiteral("signal ") + name);
         else if (reader.name() == QLatin1String("arg"))
             members << method + QStringLiteral(" arg ") + name + QLatin1Char(' ') + type;
         else if (reader.name() == QLatin1String("property"))
@@ -248,7 +251,7 @@ void TestInstance::commands_data()
         << QByteArray("ERROR: no answer from Broken\nERROR: line busy\n") << "down";
     QTest::newRow("dial an unknown name")
         << true << false << QStringList{"--dial", "Nowhere"} << 1 << QByteArray()
-        << QByteArray("No connection named Nowhere\n") << "down";
+        << QByteArray("The dial server lists no connection named Nowhere.\n") << "down";
     QTest::newRow("hang up") << true << true << QStringList{"--hang-up"} << 0 << QByteArray()
                              << QByteArray() << "down";
     QTest::newRow("hang up, not connected")
@@ -410,6 +413,13 @@ void TestInstance::busMethodsAndProperties()
     const QString path = QStringLiteral("/org/ostrel/Ostrel");
     QTRY_VERIFY_WITH_TIMEOUT(bus.interface()->isServiceRegistered(service), kWait);
     QDBusInterface ostrel(service, path, service, bus);
+    // The methods reply when their outcome is known, which takes this process's own dial
+    // server: the call waits with the event loop turning.
+    auto call = [&](const QString& method, const QList<QVariant>& arguments = {}) {
+        QDBusPendingCall pending = ostrel.asyncCallWithArgumentList(method, arguments);
+        (void)QTest::qWaitFor([&] { return pending.isFinished(); }, kWait);
+        return pending.reply();
+    };
     QVERIFY(ostrel.isValid());
     auto property = [&](const char* name) {
         QDBusInterface properties(service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
@@ -432,25 +442,31 @@ void TestInstance::busMethodsAndProperties()
     QCOMPARE(interfaceMembers(live.value().toUtf8()), interfaceMembers(kept.readAll()));
     QCOMPARE(property("Link").toString(), QStringLiteral("not connected"));
 
-    QVERIFY(ostrel.call(QStringLiteral("Connect")).type() == QDBusMessage::ReplyMessage);
+    const QDBusMessage connected = call(QStringLiteral("Connect"));
+    QVERIFY2(connected.type() == QDBusMessage::ReplyMessage, qPrintable(connected.errorMessage()));
     QTRY_COMPARE_WITH_TIMEOUT(property("Link").toString(), QStringLiteral("down"), kWait);
     QCOMPARE(property("Connections").toStringList(), (QStringList{"Office", "Broken"}));
 
-    QVERIFY(ostrel.call(QStringLiteral("Dial"), QStringLiteral("Office")).type() ==
+    QVERIFY(call(QStringLiteral("Dial"), {QStringLiteral("Office")}).type() ==
             QDBusMessage::ReplyMessage);
     QTRY_COMPARE_WITH_TIMEOUT(property("Link").toString(), QStringLiteral("up"), kWait);
     QTRY_COMPARE_WITH_TIMEOUT(property("OnlineSeconds").toInt(), 3723, kWait);
     QCOMPARE(property("Connection").toString(), QStringLiteral("Office"));
     QCOMPARE(property("Speed").toString(), QStringLiteral("64000"));
 
-    const QDBusMessage unknown = ostrel.call(QStringLiteral("Dial"), QStringLiteral("Nowhere"));
+    // The same rule as every door: refused at once, with the reason.
+    const QDBusMessage again = call(QStringLiteral("Dial"), {QStringLiteral("Office")});
+    QCOMPARE(again.errorName(), QStringLiteral("org.ostrel.Ostrel.Error.AlreadyUp"));
+    QCOMPARE(again.errorMessage(), QStringLiteral("The link is already up via Office."));
+
+    // Replied once the link is seen down.
+    QVERIFY(call(QStringLiteral("HangUp")).type() == QDBusMessage::ReplyMessage);
+    QCOMPARE(property("Link").toString(), QStringLiteral("down"));
+    const QDBusMessage unknown = call(QStringLiteral("Dial"), {QStringLiteral("Nowhere")});
     QCOMPARE(unknown.type(), QDBusMessage::ErrorMessage);
     QCOMPARE(unknown.errorName(), QStringLiteral("org.ostrel.Ostrel.Error.NoSuchConnection"));
-
-    QVERIFY(ostrel.call(QStringLiteral("HangUp")).type() == QDBusMessage::ReplyMessage);
-    QTRY_COMPARE_WITH_TIMEOUT(property("Link").toString(), QStringLiteral("down"), kWait);
-    QVERIFY(ostrel.call(QStringLiteral("Show")).type() == QDBusMessage::ReplyMessage);
-    QVERIFY(ostrel.call(QStringLiteral("Disconnect")).type() == QDBusMessage::ReplyMessage);
+    QVERIFY(call(QStringLiteral("Show")).type() == QDBusMessage::ReplyMessage);
+    QVERIFY(call(QStringLiteral("Disconnect")).type() == QDBusMessage::ReplyMessage);
     QTRY_COMPARE_WITH_TIMEOUT(property("Link").toString(), QStringLiteral("not connected"), kWait);
     auto told = [this](const char* name, const QVariant& value) {
         for (const QVariantMap& change : m_changes) {

@@ -31,6 +31,12 @@ struct Fixture
         link.setOptions(options);
         // Ticks come only from the tests themselves.
         link.pollTimer()->setInterval(24 * 3600 * 1000);
+        // A view that reads each box at once.
+        for (auto shown : {&LinkClient::errorShown, &LinkClient::informationShown})
+            QObject::connect(&link, shown, &link, [this](const QString&, quint64 wait) {
+                if (wait != 0)
+                    link.answerBox(wait);
+            });
         server.Responder = [this](const QByteArray& command) -> QByteArray {
             if (Replies.contains(command))
                 return Replies.value(command);
@@ -145,7 +151,7 @@ void TestLink::dialAndLocks()
     QCOMPARE(notices.size(), 1);
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.at(0).at(0).toBool(), false);
-    QCOMPARE(finished.at(0).at(1).toStringList(), QStringList{"ERROR: no carrier"});
+    QCOMPARE(finished.at(0).at(1).toString(), QStringLiteral("ERROR: no carrier"));
 
     // The lock: set by the call, then reported by the server, which only ever sets it.
     QSignalSpy dialLocks(&f.link, &LinkClient::dialLockedChanged);

@@ -209,7 +209,7 @@ void TestLogin::linkUpAskTimeThenTimeOnline()
     QCOMPARE(f.form->Ui().cboList->currentText(), QStringLiteral("Home"));
     QCOMPARE(f.form->Ui().pnlSpeed->text(), QStringLiteral("56000"));
     QCOMPARE(f.form->Ui().pnlTime->text(), QStringLiteral("01:01:01"));
-    QCOMPARE(f.form->Tray()->Hint(), std::string("Ostrel: link up for 1 h 1 min via Home"));
+    QTRY_COMPARE(f.form->Tray()->Hint(), std::string("Ostrel: link up for 1 h 1 min via Home"));
     QVERIFY(f.form->Ui().Timer1->isActive());
     QVERIFY(f.sameImage(f.form->Tray()->Icon(), "UPICON"));
     QVERIFY(f.sameImage(QIcon(f.form->Ui().Image1->pixmap()), "UPICON"));
@@ -224,7 +224,7 @@ void TestLogin::linkUpAskTimeThenTimeOnline()
     QCOMPARE(f.server.Commands.mid(5), (QList<QByteArray>{"STAT", "CTIME"}));
     QCOMPARE(f.form->Ui().pnlTime->text(), QStringLiteral("01:01:02"));
     // The tip tells minutes: a poll that moves the seconds leaves it.
-    QCOMPARE(f.form->Tray()->Hint(), std::string("Ostrel: link up for 1 h 1 min via Home"));
+    QTRY_COMPARE(f.form->Tray()->Hint(), std::string("Ostrel: link up for 1 h 1 min via Home"));
     QCOMPARE(f.form->Tray()->Icon().cacheKey(), upIcon);
 
     // Down, then up again: the time base is asked anew.
@@ -234,7 +234,7 @@ void TestLogin::linkUpAskTimeThenTimeOnline()
     QCOMPARE(f.form->Ui().pnlTime->text(), QString());
     QCOMPARE(f.form->Ui().pnlSpeed->text(), QString());
     QVERIFY(f.sameImage(f.form->Tray()->Icon(), "DOWNICON"));
-    QCOMPARE(f.form->Tray()->Hint(), std::string("Ostrel: link down"));
+    QTRY_COMPARE(f.form->Tray()->Hint(), std::string("Ostrel: link down"));
     f.form->Timer1Timer();
     QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands.size(), 11, kWait);
     QTRY_VERIFY_WITH_TIMEOUT(f.form->Conversation().QueueTexts().empty(), kWait);

@@ -100,7 +100,7 @@ void TestMainWindow::menusInOrder()
         }
     }
     QCOMPARE(f.form->windowTitle(), QStringLiteral("Ostrel"));
-    QCOMPARE(f.form->Tray()->Hint(), std::string("Ostrel: not connected"));
+    QTRY_COMPARE(f.form->Tray()->Hint(), std::string("Ostrel: not connected"));
 }
 
 void TestMainWindow::everyControlFoundByName()

@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -28,15 +29,20 @@ QRect available()
 }
 
 // Runs `inspect` on the modal window once it is open, then closes it.
-void whileModal(const std::function<void(QWidget&)>& inspect)
+// Inspects the box or dialog that opens next, once it is open, and closes it; the flag tells
+// when that is done.
+std::shared_ptr<bool> whileModal(const std::function<void(QWidget&)>& inspect)
 {
-    QTimer::singleShot(0, [inspect] {
+    auto done = std::make_shared<bool>(false);
+    QTimer::singleShot(0, [inspect, done] {
         QWidget* modal = QApplication::activeModalWidget();
+        *done = true;
         QVERIFY(modal);
         inspect(*modal);
         if (auto* dialog = qobject_cast<QDialog*>(modal))
             dialog->reject();
     });
+    return done;
 }
 
 } // namespace
@@ -125,17 +131,21 @@ void TestScreens::secondaryWindowsWhole()
         QVERIFY(QTest::qWaitForWindowExposed(&f.windows->frmMemo));
         take(f.windows->frmMemo);
     } else if (window == QLatin1String("about")) {
-        whileModal(take);
+        const auto done = whileModal(take);
         f.secondary->ShowAbout(dialogs, QStringLiteral("Ostrel"), QStringLiteral("Version: 1"));
+        QTRY_VERIFY(*done);
     } else if (window == QLatin1String("password")) {
-        whileModal(take);
-        f.secondary->AskPassword(dialogs);
+        const auto done = whileModal(take);
+        f.secondary->AskPassword(dialogs, QStringLiteral("me"), QStringLiteral("127.0.0.1:1"),
+                                 [](std::optional<std::string>) {});
+        QTRY_VERIFY(*done);
     } else {
-        whileModal(take);
+        const auto done = whileModal(take);
         std::string line;
         for (int word = 0; word < 40; ++word)
             line += "ERROR: no carrier ";
         dialogs.ShowError(line + "\r" + line);
+        QTRY_VERIFY(*done);
     }
     QVERIFY2(placedWell(placed), qPrintable(QStringLiteral("%1,%2 %3x%4")
                                                 .arg(placed.x())

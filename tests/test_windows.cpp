@@ -164,11 +164,15 @@ void TestWindows::boxesBelongToTheMainWindow()
             QVERIFY2(offset.manhattanLength() <= 2, "the box opens over the main window");
         }
     });
+    int result = mrNone;
     if (modalDialog)
-        QCOMPARE(dialogs.ShowModal(prompt), int{mrCancel});
+        dialogs.Open(prompt, [&result](int answer) { result = answer; });
     else
         dialogs.ShowInformation("READY");
-    QVERIFY(inspected);
+    // Opened without a loop of its own: the call has returned, the box is still open.
+    QTRY_VERIFY(inspected);
+    if (modalDialog)
+        QTRY_COMPARE(result, int{mrCancel});
 }
 
 void TestWindows::viewerFollowsTheMainWindow_data()
@@ -575,7 +579,9 @@ void TestWindows::passwordAsked()
         prompt.Password->setText(typed);
         return result;
     };
-    const std::optional<std::string> answer = windows.AskPassword(dialogs);
+    std::optional<std::string> answer = std::string("not answered");
+    windows.AskPassword(dialogs, QStringLiteral("me"), QStringLiteral("127.0.0.1:1"),
+                        [&answer](std::optional<std::string> typed) { answer = typed; });
     QVERIFY(openedEmpty);
     if (result == mrOk)
         QCOMPARE(answer, std::optional<std::string>(typed.toStdString()));

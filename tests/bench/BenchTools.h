@@ -148,9 +148,21 @@ public:
 class NullDialogs final : public IDialogs
 {
 public:
-    void ShowError(const std::string&) override {}
-    void ShowInformation(const std::string&) override {}
-    int ShowModal(QDialog&) override { return mrOk; }
+    void ShowError(const std::string&, TClosed closed = {}) override
+    {
+        if (closed)
+            closed();
+    }
+    void ShowInformation(const std::string&, TClosed closed = {}) override
+    {
+        if (closed)
+            closed();
+    }
+    void Open(QDialog&, TFinished finished = {}) override
+    {
+        if (finished)
+            finished(mrOk);
+    }
 };
 
 // The main window with its secondary windows, over the stand-ins; made after the application.

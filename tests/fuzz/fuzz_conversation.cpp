@@ -102,9 +102,8 @@ public:
         m_link.setPrompt(this);
         connect(&m_link, &LinkClient::echo, this, [this](const QString& text) { echoed(text); });
         connect(&m_link, &LinkClient::logLine, this, [this](const QString& line) { logged(line); });
-        connect(&m_link, &LinkClient::errorShown, this, [this](const QString& text) { box(text); });
-        connect(&m_link, &LinkClient::informationShown, this,
-                [this](const QString& text) { box(text); });
+        connect(&m_link, &LinkClient::errorShown, this, &Harness::box);
+        connect(&m_link, &LinkClient::informationShown, this, &Harness::box);
         connect(&m_link, &LinkClient::viewerText, this, [](const QString&, const QString& text) {
             (void)BoundShownText(text, {kMaxEchoLines, qsizetype(kMaxShownLine)});
         });
@@ -113,7 +112,7 @@ public:
     void Run()
     {
         while (!m_in.Empty())
-            Step(false);
+            Step();
         m_link.Shutdown();
         check();
     }
@@ -153,15 +152,14 @@ public:
     }
     bool ClosedByPeer() const override { return m_peerClosed; }
 
-    // ILinkPrompt
-    std::optional<std::string> PromptPassword() override
+    // ILinkPrompt: the prompt opens; a later step answers it.
+    void RequestPassword(const QString&, const QString&) override
     {
-        const bool cancelled = m_in.Byte() & 1;
-        boxTurns();
-        if (cancelled)
-            return std::nullopt;
-        return std::string(kPassword);
+        if (m_promptOpen)
+            fail("one prompt at a time");
+        m_promptOpen = true;
     }
+    void WithdrawPasswordRequest() override { m_promptOpen = false; }
 
 private:
     // What the server sends, also watched for the password: it may come in pieces.
@@ -215,33 +213,24 @@ private:
     }
 
     // A modal box: while it is open, more may happen.
-    void box(const QString& text)
+    // A box opens; a later step closes it.
+    void box(const QString& text, quint64 wait)
     {
         if (!m_passwordGiven &&
             text.contains(QLatin1String(kPassword.data(), qsizetype(kPassword.size()))))
             fail("the password shown");
         (void)BoundShownText(text, kBoxBounds);
-        boxTurns();
-    }
-
-    void boxTurns()
-    {
-        if (m_boxDepth > 4)
-            return;
-        ++m_boxDepth;
-        for (int turns = m_in.Byte() % 3; turns > 0 && !m_in.Empty(); --turns)
-            Step(true);
-        --m_boxDepth;
+        if (wait != 0)
+            m_waits.push_back(wait);
     }
 
     TConversation& conversation() { return m_link.Conversation(); }
 
-    // One operation. Inside a box only what can arrive meanwhile: reads, a disconnect, ticks,
-    // turns of the event loop.
-    void Step(bool inBox)
+    // One operation: what the server, the user, a script or the event loop may do next.
+    void Step()
     {
         const uint8_t op = m_in.Byte();
-        switch (op % (inBox ? 6 : 12)) {
+        switch (op % 15) {
         case 0: { // a read of up to 255 bytes
             const std::string_view bytes = m_in.Bytes(m_in.Byte());
             if (m_open)
@@ -329,6 +318,40 @@ private:
             if (conversation().ReadPending())
                 fail("reads left after FinishReads");
             break;
+        case 12: // the user closes a box, the latest or an older one
+            if (!m_waits.empty()) {
+                const size_t at = m_in.Byte() % m_waits.size();
+                const quint64 wait = m_waits[at];
+                m_waits.erase(m_waits.begin() + std::ptrdiff_t(at));
+                m_link.answerBox(wait);
+            }
+            break;
+        case 13: // the user answers the prompt, or cancels it; a late answer goes nowhere
+            if (m_promptOpen || (m_in.Byte() & 1)) {
+                m_promptOpen = false;
+                m_link.answerPassword(m_in.Byte() & 1 ? std::nullopt
+                                                      : std::optional(std::string(kPassword)));
+            }
+            break;
+        case 14: { // a script's request; its outcome comes in bounded time or with the link's end
+            const uint8_t which = m_in.Byte();
+            auto* request =
+                new TLinkRequest(TRequestKind(which % 4), which & 4 ? TOrigin::DBus
+                                                                     : TOrigin::CommandLine,
+                                 which & 8 ? QStringLiteral("Home") : QString(), &m_link);
+            request->Interactive = which & 16;
+            connect(request, &TLinkRequest::passwordWanted, request, [this] {
+                m_link.answerPassword(m_in.Byte() & 1 ? std::nullopt
+                                                      : std::optional(std::string(kPassword)));
+            });
+            connect(request, &TLinkRequest::message, request, [this](const QString& text) {
+                if (!m_passwordGiven &&
+                    text.contains(QLatin1String(kPassword.data(), qsizetype(kPassword.size()))))
+                    fail("the password told");
+            });
+            m_link.Submit(request);
+            break;
+        }
         }
         check();
     }
@@ -407,7 +430,8 @@ private:
     bool m_peerClosed = false;
     bool m_awaiting = false;
     bool m_resending = false;
-    int m_boxDepth = 0;
+    std::vector<quint64> m_waits;
+    bool m_promptOpen = false;
     QSet<QString> m_logChecked;
     size_t m_logSampled = 0;
     std::string m_inFlight;
