@@ -6,6 +6,7 @@
 #include "desktop/DesktopNotifier.h"
 #include "desktop/NotifyShell.h"
 #include "desktop/PasswordPlace.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 #include "ui/Application.h"
 #include "ui/StatusPanel.h"
@@ -30,7 +31,8 @@ TfrmMain::TfrmMain(const TfrmMainContext& context)
     // A line the log could not write is reported after the handler that wrote it, which goes on.
     FLogFile.SetFailureReport([this](int errorCode) {
         QTimer::singleShot(0, this, [this, errorCode] {
-            const std::string text = ErrorReportText(EInOutError(errorCode).what());
+            const std::string text = ErrorReportText(
+                EInOutError(errorCode, FileErrorText(FLogFile.Path(), errorCode)).what());
             // A closing program has nobody to answer a box.
             if (m_closed || m_closeUnasked)
                 ReportUnattended(text);
@@ -153,12 +155,23 @@ void TfrmMain::FormCreate()
     try {
         LoadSettings();
     } catch (const std::exception&) {
-        // The rest of the start-up is skipped, but a server or port from the command line is
-        // still the one used.
+        // The load's failure is reported when the start-up has done the rest: a server or port
+        // from the command line is still the one used, the controls follow the usual rule and
+        // the log is kept. A failure of the log as well is told in a box of its own.
         ApplyCommandLine();
+        try {
+            FinishCreate();
+        } catch (const std::exception& logFailure) {
+            m_dialogs.ShowError(ErrorReportText(logFailure.what()));
+        }
         throw;
     }
     ApplyCommandLine();
+    FinishCreate();
+}
+
+void TfrmMain::FinishCreate()
+{
     FindSavedPassword();
     ShowAutostart();
     UpdateCommandStates(false);

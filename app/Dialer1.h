@@ -202,6 +202,8 @@ private:
     // The link's state and signals on the controls.
     void BindLink();
     void FormCreate();
+    // The start-up after the settings' load, whether or not the load completed.
+    void FinishCreate();
     void ShowPage(QWidget* page);
     // The options of the Config page, for the link.
     void PushOptions();

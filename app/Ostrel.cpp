@@ -140,12 +140,13 @@ int RunOstrel(int argc, char** argv, const std::function<void()>& atFirstTurn)
                   QCoreApplication::translate("CommandLine", "Ostrel is already running.\n"));
         return 1;
     case TSingleInstance::TClaim::NoPlace:
+        // Other users hold every meeting place: they do not get to decide whether Ostrel runs.
+        // The log's own lock still keeps a second instance from writing it.
         PrintText(stderr, QCoreApplication::translate(
                               "CommandLine",
-                              "Ostrel cannot make sure that it runs only once: neither the runtime "
-                              "folder, the state folder nor the temporary folder is the user's "
-                              "own.\n"));
-        return 1;
+                              "Ostrel cannot make sure that it runs only once: other users hold "
+                              "every place where its instances meet.\n"));
+        break;
     }
 
     TApplication application;

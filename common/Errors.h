@@ -10,11 +10,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A file operation of the activity log failed; carries the system's error number.
+// A file operation of the activity log failed; carries the system's error number. The text is
+// "I/O error N", then the file and the system's reason when they are known.
 class EInOutError final : public EOstrelError
 {
 public:
-    explicit EInOutError(int code) : EOstrelError("I/O error " + std::to_string(code)), m_code(code)
+    explicit EInOutError(int code, const std::string& detail = {})
+        : EOstrelError("I/O error " + std::to_string(code) + (detail.empty() ? "" : ": " + detail)),
+          m_code(code)
     {}
     int ErrorCode() const { return m_code; }
 

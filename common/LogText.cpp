@@ -1,6 +1,7 @@
 #include "LogText.h"
 
 #include <QLocale>
+#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -66,30 +67,32 @@ QString longTimeFormat(const QLocale& locale)
 
 } // namespace
 
-std::string LogMessageText(std::string_view message)
+namespace {
+
+// Writes `message` escaped into `text`, whole characters only, while the result stays within
+// `limit` bytes; returns how many bytes of `message` were taken.
+size_t appendEscaped(std::string& text, std::string_view message, size_t limit)
 {
     static constexpr char kHex[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(std::min(message.size(), kMaxLogMessage));
     size_t i = 0;
     while (i < message.size()) {
         const auto c = static_cast<unsigned char>(message[i]);
         size_t take = 1;      // bytes of this character
         bool escaped = false; // written as "\xNN" per byte
         if (c < 0x80) {
-            escaped = (c < 0x20 && c != '\t') || c == 0x7F;
+            escaped = EscapedCharacter(c);
         } else {
             char32_t code = 0;
             const size_t length = utf8Length(message, i, code);
             if (length > 0) {
                 take = length;
-                escaped = breaksOrReorders(code);
+                escaped = EscapedCharacter(code);
             } else {
                 // Not UTF-8: a byte of a single-byte code page, where 0x80 to 0x9F are C1.
                 escaped = c <= 0x9F;
             }
         }
-        if (text.size() + (escaped ? 4 * take : take) > kMaxLogMessage)
+        if (text.size() + (escaped ? 4 * take : take) > limit)
             break;
         for (size_t k = 0; k < take; ++k) {
             const auto byte = static_cast<unsigned char>(message[i + k]);
@@ -103,8 +106,74 @@ std::string LogMessageText(std::string_view message)
         }
         i += take;
     }
-    if (i < message.size())
-        text += " [... " + std::to_string(message.size() - i) + " more bytes not logged]";
+    return i;
+}
+
+} // namespace
+
+bool EscapedCharacter(char32_t code)
+{
+    return (code < 0x20 && code != '\t') || code == 0x7F || breaksOrReorders(code);
+}
+
+std::string EscapedText(std::string_view text)
+{
+    std::string escaped;
+    escaped.reserve(text.size());
+    appendEscaped(escaped, text, std::string::npos);
+    return escaped;
+}
+
+QString EscapedText(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    const std::string escaped =
+        EscapedText(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    // Every character comes back, a leading byte order mark too.
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return utf8(QByteArrayView(escaped.data(), static_cast<qsizetype>(escaped.size())));
+}
+
+QByteArray JsonEscapedText(const QByteArray& json)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    const std::string_view text(json.constData(), static_cast<size_t>(json.size()));
+    QByteArray escaped;
+    escaped.reserve(json.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        char32_t code = c;
+        size_t take = 1;
+        if (c >= 0x80) {
+            take = utf8Length(text, i, code);
+            if (take == 0) {
+                // Not UTF-8, which a JSON text never holds: the byte as its Latin-1 character.
+                take = 1;
+                code = c;
+            }
+        }
+        if (EscapedCharacter(code)) {
+            // Only inside a string can such a character stand; escaped, it means the same.
+            escaped += "\\u";
+            for (int shift = 12; shift >= 0; shift -= 4)
+                escaped += kHex[(code >> shift) & 0xF];
+        } else {
+            escaped.append(text.data() + i, static_cast<qsizetype>(take));
+        }
+        i += take;
+    }
+    return escaped;
+}
+
+std::string LogMessageText(std::string_view message)
+{
+    std::string text;
+    text.reserve(std::min(message.size(), kMaxLogMessage));
+    const size_t taken = appendEscaped(text, message, kMaxLogMessage);
+    if (taken < message.size())
+        text += " [... " + std::to_string(message.size() - taken) + " more bytes not logged]";
     return text;
 }
 

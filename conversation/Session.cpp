@@ -141,9 +141,10 @@ void TLinkSession::AuthReply()
     FConnectSequence = true;
     const std::string next = NextLoginCommand(TLoginStep::Auth, LoginInputs());
     if (LoginRefused(Reply())) {
+        // The request that began the login hears of it, not the window.
+        TLinkRequest* const request = m_link.m_loginRequest;
         m_link.LoginWasRefused();
-        m_link.Tell(true, m_link.RefusedLoginText(), m_link.m_loginRequest,
-                    [this, next] { FollowUp(next); });
+        m_link.Tell(true, m_link.RefusedLoginText(), request, [this, next] { FollowUp(next); });
         return;
     }
     FollowUp(next);

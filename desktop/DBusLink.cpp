@@ -1,5 +1,7 @@
 #include "DBusLink.h"
 
+#include "common/LogText.h"
+
 #include <QDBusMessage>
 
 namespace {
@@ -14,7 +16,7 @@ TDBusLink::TDBusLink(LinkClient& link, QObject* parent)
     connect(&link, &LinkClient::snapshotChanged, this, &TDBusLink::Announce);
     connect(&link, &LinkClient::dialFinished, this, [this](bool up, const QString& text) {
         if (m_registered)
-            emit DialEnded(up, text);
+            emit DialEnded(up, EscapedText(text));
     });
 }
 
@@ -47,16 +49,59 @@ bool TDBusLink::Register(QDBusConnection connection)
 
 QVariantMap TDBusLink::Properties(const TLinkSnapshot& snapshot)
 {
+    QStringList names;
+    for (const QString& name : snapshot.Connections)
+        names << EscapedText(name);
     return {
-        {QStringLiteral("Server"), snapshot.Destination},
+        {QStringLiteral("Server"), EscapedText(snapshot.Destination)},
         {QStringLiteral("Link"), snapshot.StateWord()},
-        {QStringLiteral("Connection"), snapshot.Connection},
-        {QStringLiteral("Speed"), snapshot.Speed},
+        {QStringLiteral("Connection"), EscapedText(snapshot.Connection)},
+        {QStringLiteral("Speed"), EscapedText(snapshot.Speed)},
         {QStringLiteral("OnlineSeconds"), snapshot.OnlineSeconds},
-        {QStringLiteral("Connections"), snapshot.Connections},
+        {QStringLiteral("Connections"), names},
         {QStringLiteral("DialLocked"), snapshot.DialLocked},
         {QStringLiteral("HangUpLocked"), snapshot.HangUpLocked},
     };
+}
+
+QString TDBusLink::Server() const
+{
+    return Properties(m_link.snapshot()).value(QStringLiteral("Server")).toString();
+}
+
+QString TDBusLink::Link() const
+{
+    return m_link.snapshot().StateWord();
+}
+
+QString TDBusLink::Connection() const
+{
+    return Properties(m_link.snapshot()).value(QStringLiteral("Connection")).toString();
+}
+
+QString TDBusLink::Speed() const
+{
+    return Properties(m_link.snapshot()).value(QStringLiteral("Speed")).toString();
+}
+
+int TDBusLink::OnlineSeconds() const
+{
+    return m_link.snapshot().OnlineSeconds;
+}
+
+QStringList TDBusLink::Connections() const
+{
+    return Properties(m_link.snapshot()).value(QStringLiteral("Connections")).toStringList();
+}
+
+bool TDBusLink::DialLocked() const
+{
+    return m_link.dialLocked();
+}
+
+bool TDBusLink::HangUpLocked() const
+{
+    return m_link.hangUpLocked();
 }
 
 void TDBusLink::Announce(const TLinkSnapshot& snapshot)

@@ -37,14 +37,16 @@ public:
     // Registers the object and the name; false when there is no bus or the name is taken.
     bool Register(QDBusConnection connection);
 
-    QString Server() const { return m_link.snapshot().Destination; }
-    QString Link() const { return m_link.snapshot().StateWord(); }
-    QString Connection() const { return m_link.snapshot().Connection; }
-    QString Speed() const { return m_link.snapshot().Speed; }
-    int OnlineSeconds() const { return m_link.snapshot().OnlineSeconds; }
-    QStringList Connections() const { return m_link.snapshot().Connections; }
-    bool DialLocked() const { return m_link.dialLocked(); }
-    bool HangUpLocked() const { return m_link.hangUpLocked(); }
+    // Server text escaped as everywhere Ostrel prints it: no control, bidi or line-break
+    // character, and no NUL to cut a string short.
+    QString Server() const;
+    QString Link() const;
+    QString Connection() const;
+    QString Speed() const;
+    int OnlineSeconds() const;
+    QStringList Connections() const;
+    bool DialLocked() const;
+    bool HangUpLocked() const;
 
 public slots:
     Q_SCRIPTABLE void Connect();

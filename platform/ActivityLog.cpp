@@ -165,6 +165,16 @@ void TActivityLog::Open()
         return;
     }
     Close();
+    try {
+        OpenFiles();
+    } catch (const EInOutError& failure) {
+        // The message tells which file and why.
+        throw EInOutError(failure.ErrorCode(), FileErrorText(m_path, failure.ErrorCode()));
+    }
+}
+
+void TActivityLog::OpenFiles()
+{
     int error = 0;
     FileHandle folder(OpenOwnFolder(m_folder, error));
     if (folder.get() < 0)
@@ -215,6 +225,8 @@ int TActivityLog::Trim()
         ::unlinkat(m_folderFd, name.c_str(), 0);
         return failure.ErrorCode();
     }
+    // The new name itself reaches the disk, as a settings save makes sure of.
+    ::fsync(m_folderFd);
     ::close(m_fd);
     m_fd = fresh.release();
     return 0;

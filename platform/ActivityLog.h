@@ -13,7 +13,8 @@
 // The time-stamped activity log, one line per entry, each in the file as soon as it is written.
 // It trims itself to its newer half whenever it holds 801 or more units of 128 bytes: when it is
 // opened, and after a line takes it there. A failure to open it throws EInOutError with the
-// system's error number; a line that cannot be written is lost and reported once.
+// system's error number, the log's path and the system's reason; a line that cannot be written is
+// lost and reported once.
 class TActivityLog final
 {
 public:
@@ -75,6 +76,7 @@ private:
     // then the file's size, or -1 when not known.
     void Flush(std::string& batch, off_t& size);
     void ReportFailure(int errorCode);
+    void OpenFiles();
     void CloseFiles();
 
     std::string m_path;

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -249,10 +250,14 @@ int ReadWholeFile(const std::string& path, std::string& bytes)
     int error = 0;
     if (::fstat(fd, &info) != 0)
         error = errno;
+    else if (S_ISDIR(info.st_mode))
+        error = EISDIR;
     else if (!S_ISREG(info.st_mode))
         error = EINVAL;
     else if ((info.st_mode & S_IRUSR) == 0)
         error = EACCES; // the owner's wish, which root's reads honour as well
+    else if (static_cast<unsigned long long>(info.st_size) > kMaxSettingsFile)
+        error = EFBIG;
     if (error == 0)
         bytes.reserve(static_cast<size_t>(info.st_size));
     // On the stack: a megabyte filled with zeros for each file cost more than reading it.
@@ -265,6 +270,11 @@ int ReadWholeFile(const std::string& path, std::string& bytes)
             error = errno;
         if (got <= 0)
             break;
+        // A file that grows while it is read is held to the same bound.
+        if (bytes.size() + static_cast<size_t>(got) > kMaxSettingsFile) {
+            error = EFBIG;
+            break;
+        }
         bytes.append(chunk.data(), static_cast<size_t>(got));
     }
     ::close(fd);
@@ -273,21 +283,40 @@ int ReadWholeFile(const std::string& path, std::string& bytes)
     return error;
 }
 
-bool CanWriteFile(const std::string& path)
+int FileWriteError(const std::string& path)
 {
     std::string target;
-    if (ResolveFileLinks(path, target) != 0)
-        return false;
+    if (const int error = ResolveFileLinks(path, target))
+        return error;
     struct stat info
     {};
     if (::stat(target.c_str(), &info) == 0 && !writableFile(target, info))
-        return false;
+        return S_ISDIR(info.st_mode) ? EISDIR : S_ISREG(info.st_mode) ? EACCES : EINVAL;
     // The nearest folder that exists must be a folder we may write in.
     std::string folder = folderOf(target);
     while (::stat(folder.c_str(), &info) != 0) {
         if (errno != ENOENT || folder == "/" || folder == ".")
-            return false;
+            return errno;
         folder = folderOf(folder);
     }
-    return S_ISDIR(info.st_mode) && ::access(folder.c_str(), W_OK | X_OK) == 0;
+    if (!S_ISDIR(info.st_mode))
+        return ENOTDIR;
+    return ::access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+}
+
+bool CanWriteFile(const std::string& path)
+{
+    return FileWriteError(path) == 0;
+}
+
+std::string SystemReason(int error)
+{
+    if (error == EINVAL)
+        return "not a regular file";
+    return std::strerror(error);
+}
+
+std::string FileErrorText(const std::string& path, int error)
+{
+    return path + " (" + SystemReason(error) + ")";
 }

@@ -17,15 +17,28 @@ int WriteAll(int fd, const char* data, size_t size);
 // is written where the system allows it. Returns the system's error number, 0 on success.
 int WriteFileAtomically(const std::string& path, const std::string& bytes);
 
-// The whole file. Returns 0, ENOENT when there is no file, EINVAL when something other than a
-// regular file is there, or another error number when the file cannot be read: one whose owner
-// may not read it counts so for root too.
+// The largest settings file that is read: far beyond any real one, and small enough that a
+// read never costs noticeable time or memory.
+inline constexpr size_t kMaxSettingsFile = 4 * 1024 * 1024;
+
+// The whole file. Returns 0, ENOENT when there is no file, EISDIR for a folder, EINVAL when
+// something else other than a regular file is there (a FIFO, a device), EFBIG for a file larger
+// than kMaxSettingsFile (nothing of it is read), or another error number when the file cannot be
+// read: one whose owner may not read it counts so for root too.
 int ReadWholeFile(const std::string& path, std::string& bytes);
 
 // Whether WriteFileAtomically could write the file at `path`: the file, if present, is a
 // writable regular file, and its folder (the target's, for a link) can be written in or
 // created.
 bool CanWriteFile(const std::string& path);
+// Why WriteFileAtomically could not write the file at `path`, as a system error number; 0 when
+// it could.
+int FileWriteError(const std::string& path);
+
+// The system's reason for an error number of these routines, in words.
+std::string SystemReason(int error);
+// "PATH (the system's reason)", for a message that tells which file failed and why.
+std::string FileErrorText(const std::string& path, int error);
 
 // The file that `path` names once symbolic links are followed; it may not exist yet. Returns
 // the system's error number (ELOOP for a loop of links), 0 on success. A link that another user

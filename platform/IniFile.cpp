@@ -56,9 +56,9 @@ TIniFile::TIniFile(std::string path) : m_path(std::move(path))
 {
     std::string text;
     m_loadError = ReadWholeFile(m_path, text);
-    // Nothing there, or something that is no file (a folder, say), which is never written
-    // either: no values. A file that cannot be read is another matter.
-    if (m_loadError == ENOENT || m_loadError == EINVAL)
+    // Nothing there: no values. Anything else that cannot be read (a folder, a FIFO, a file too
+    // large) is a load error, reported and never written over.
+    if (m_loadError == ENOENT)
         m_loadError = 0;
     if (m_loadError != 0)
         return;
@@ -141,7 +141,7 @@ void TIniFile::WriteString(const std::string& section, const std::string& name,
                            const std::string& value)
 {
     if (m_loadError != 0)
-        fail();
+        fail(" (" + SystemReason(m_loadError) + ")");
     if (breaksLine(section) || breaksLine(name) || breaksLine(value))
         fail(": the value of \"" + name + "\" holds a line break");
     const std::string cr = m_crlf ? "\r" : "";
@@ -254,11 +254,13 @@ void TIniFile::EndUpdate()
 
 void TIniFile::flush()
 {
-    if (m_loadError != 0 || !CanWriteFile(m_path))
-        fail();
+    if (m_loadError != 0)
+        fail(" (" + SystemReason(m_loadError) + ")");
+    if (const int error = FileWriteError(m_path))
+        fail(" (" + SystemReason(error) + ")");
     if (!m_changed)
         return;
-    if (WriteFileAtomically(m_path, Text()) != 0)
-        fail();
+    if (const int error = WriteFileAtomically(m_path, Text()))
+        fail(" (" + SystemReason(error) + ")");
     m_changed = false;
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -193,9 +194,9 @@ int TRegistryFile::Load()
     m_lineEnd.assign(1, '\n');
     std::string text;
     m_loadError = ReadWholeFile(m_path, text);
-    // Nothing there, or something that is no file (a folder, say), which is never written
-    // either: no values. A file that cannot be read is another matter.
-    if (m_loadError == ENOENT || m_loadError == EINVAL)
+    // Nothing there: no values. Anything else that cannot be read (a folder, a FIFO, a file too
+    // large) is a load error, reported and never written over.
+    if (m_loadError == ENOENT)
         m_loadError = 0;
     if (m_loadError != 0)
         return m_loadError;
@@ -249,8 +250,11 @@ int TRegistryFile::Load()
         }
         Entry entry;
         entry.Raw = line;
-        if (TrimControls(line).empty())
-            continue; // blank lines are made anew between sections
+        if (TrimControls(line).empty()) {
+            // A blank line stays where it is.
+            m_sections.back().Entries.push_back(std::move(entry));
+            continue;
+        }
         // A joined value has its continuation breaks removed before it is read.
         std::string joined;
         for (size_t at = 0; at < line.size(); ++at) {
@@ -284,12 +288,12 @@ std::string TRegistryFile::Text() const
     };
     std::string text;
     add(text, m_headerLine.empty() ? std::string(kHeader) : m_headerLine);
-    for (const std::string& line : m_preamble) {
-        if (!TrimControls(line).empty())
-            add(text, line);
-    }
+    // Every line read is written back where it was, blank lines too.
+    for (const std::string& line : m_preamble)
+        add(text, line);
     for (const Section& section : m_sections) {
-        text += end;
+        if (section.Made && !text.ends_with(end + end))
+            text += end;
         add(text, section.Header);
         for (const Entry& entry : section.Entries)
             add(text, entry.Raw);
@@ -329,6 +333,7 @@ void TRegistryFile::CreateKey(const std::string& key)
     section.Header = "[" + m_rootName + "\\" + key + "]";
     section.Key = key;
     section.OwnRoot = true;
+    section.Made = true;
     m_sections.push_back(std::move(section));
 }
 
@@ -382,7 +387,13 @@ void TRegistryFile::Set(const std::string& key, const std::string& name, const V
     entry.IsValue = true;
     entry.Name = name;
     entry.Data = value;
-    section.Entries.push_back(std::move(entry));
+    // After the section's last line that is not blank: the blank lines that part it from the
+    // next section stay between them.
+    auto at = section.Entries.end();
+    while (at != section.Entries.begin() && !std::prev(at)->IsValue &&
+           TrimControls(std::prev(at)->Raw).empty())
+        --at;
+    section.Entries.insert(at, std::move(entry));
 }
 
 void TRegistryFile::Remove(const std::string& key, const std::string& name)
@@ -447,9 +458,15 @@ void TRegistry::flush(TRegistryFile& file, Pending& state)
         return;
     const std::string name = state.FirstName;
     state = {};
-    if (file.LoadError() != 0 || !CanWriteFile(file.Path()) || file.Save() != 0) {
+    int error = file.LoadError();
+    if (error == 0)
+        error = FileWriteError(file.Path());
+    if (error == 0)
+        error = file.Save();
+    if (error != 0) {
         file.Load(); // what is on disk stays the truth
-        throw ESettingsError(failure("Failed to set data for '%s'", name));
+        throw ESettingsError(failure("Failed to set data for '%s'", name) + ": " +
+                             FileErrorText(file.Path(), error));
     }
 }
 
@@ -549,8 +566,13 @@ bool TRegistry::ReadBool(const std::string& name) const
 
 void TRegistry::write(const std::string& name, const TRegistryFile::Value& value)
 {
-    if (!m_open || !rootWritable())
-        throw ESettingsError(failure("Failed to set data for '%s'", name));
+    // A file that could not be read is not written over (nor is its key opened).
+    int error = root().LoadError();
+    if (error == 0)
+        error = FileWriteError(root().Path());
+    if (!m_open || error != 0)
+        throw ESettingsError(failure("Failed to set data for '%s'", name) +
+                             (error != 0 ? ": " + FileErrorText(root().Path(), error) : ""));
     const TRegistryFile::Value* current = root().Find(m_openKey, name);
     if (current && current->Type == value.Type && current->Data == value.Data &&
         current->DWord == value.DWord)
@@ -560,9 +582,10 @@ void TRegistry::write(const std::string& name, const TRegistryFile::Value& value
         changed(name);
         return;
     }
-    if (root().Save() != 0) {
+    if (const int saveError = root().Save()) {
         root().Load(); // what is on disk stays the truth
-        throw ESettingsError(failure("Failed to set data for '%s'", name));
+        throw ESettingsError(failure("Failed to set data for '%s'", name) + ": " +
+                             FileErrorText(root().Path(), saveError));
     }
 }
 

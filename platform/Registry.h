@@ -63,7 +63,8 @@ private:
         std::string Header; // as read, or made
         std::string Key;    // below the root; empty for a section of another root
         bool OwnRoot = false;
-        std::vector<Entry> Entries;
+        bool Made = false;          // made by this program, with a blank line before it
+        std::vector<Entry> Entries; // blank lines among them, as read
     };
 
     Section* findSection(const std::string& key);

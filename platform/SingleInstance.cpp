@@ -13,8 +13,10 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -25,6 +27,12 @@ namespace {
 // backlog grows without bound.
 constexpr qint64 kMaxBacklog = 1024 * 1024;
 constexpr const char* kCounted = "ostrelCounted";
+constexpr const char* kWatching = "ostrelWatching";
+
+QString tooManyClients()
+{
+    return QStringLiteral("The running Ostrel has too many clients; try again later.");
+}
 
 QString socketPath(const std::string& folder)
 {
@@ -34,6 +42,45 @@ QString socketPath(const std::string& folder)
 bool fitsSocket(const QString& path)
 {
     return static_cast<size_t>(QFile::encodeName(path).size()) < sizeof(sockaddr_un::sun_path);
+}
+
+// A meeting place is a socket's path, or "@" and a name in the abstract namespace.
+bool isAbstract(const QString& address)
+{
+    return address.startsWith(QLatin1Char('@'));
+}
+
+QString abstractAddress(const std::string& name, int index)
+{
+    return QLatin1Char('@') + QString::fromStdString(name) +
+           (index == 0 ? QString() : QStringLiteral("-%1").arg(index));
+}
+
+void connectTo(QLocalSocket& socket, const QString& address)
+{
+    if (isAbstract(address)) {
+        socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+        socket.connectToServer(address.mid(1));
+    } else {
+        socket.setSocketOptions(QLocalSocket::NoOptions);
+        socket.connectToServer(address);
+    }
+}
+
+// Whether the process at the other end of a connected socket runs as this user, as the kernel
+// tells it: the only proof that an abstract socket, which anybody may create, is our own.
+bool sameUser(const QLocalSocket& socket)
+{
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    const auto fd = static_cast<int>(socket.socketDescriptor());
+    return fd >= 0 && ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
+           size == sizeof peer && peer.uid == ::geteuid();
+}
+
+QByteArray line(const QJsonObject& message)
+{
+    return QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n';
 }
 
 // The folder is the user's own and nobody else may write to it; nothing is created.
@@ -54,8 +101,7 @@ TInstanceFolders InstanceFolders()
     if (!runtime.isEmpty() && !QDir::isRelativePath(runtime) && ownFolder(runtime.toStdString()))
         folders.Preferred.push_back(QDir::cleanPath(runtime).toStdString() + "/ostrel");
     folders.Preferred.push_back(StateFolder());
-    folders.LastResort =
-        QDir::cleanPath(QDir::tempPath()).toStdString() + "/ostrel-" + std::to_string(::geteuid());
+    folders.AbstractName = "org.ostrel.Ostrel-" + std::to_string(::geteuid());
     return folders;
 }
 
@@ -74,7 +120,7 @@ void TInstanceRequest::Reply(const QJsonObject& message)
 {
     if (!Open())
         return;
-    m_socket->write(QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n');
+    m_socket->write(line(message));
     if (m_socket->bytesToWrite() > kMaxBacklog)
         m_socket->abort();
 }
@@ -128,8 +174,12 @@ void TSingleInstance::ReleaseAll()
 QStringList TSingleInstance::ServerPaths() const
 {
     QStringList paths;
-    for (const auto& server : m_servers)
-        paths << server->fullServerName();
+    for (const auto& server : m_servers) {
+        if (server->socketOptions().testFlag(QLocalServer::AbstractNamespaceOption))
+            paths << QLatin1Char('@') + server->serverName();
+        else
+            paths << server->fullServerName();
+    }
     return paths;
 }
 
@@ -170,8 +220,8 @@ TSingleInstance::TClaim TSingleInstance::Claim(bool debugPage)
         if (!heldBy.isEmpty())
             break;
     }
-    if (heldBy.isEmpty() && m_servers.empty() && !m_folders.LastResort.empty())
-        claimIn(m_folders.LastResort, heldBy);
+    if (heldBy.isEmpty() && m_servers.empty() && !m_folders.AbstractName.empty())
+        ClaimAbstract(heldBy);
     if (!heldBy.isEmpty()) {
         ReleaseAll();
         return AskForward(heldBy, debugPage) ? TClaim::Forwarded : TClaim::Unreachable;
@@ -195,12 +245,61 @@ bool TSingleInstance::Listen(const std::string& folder)
     return true;
 }
 
+void TSingleInstance::ClaimAbstract(QString& heldBy)
+{
+    for (int index = 0; index < kAbstractNames; ++index) {
+        const QString address = abstractAddress(m_folders.AbstractName, index);
+        auto server = std::make_unique<QLocalServer>();
+        server->setSocketOptions(QLocalServer::AbstractNamespaceOption);
+        if (server->listen(address.mid(1))) {
+            QLocalServer* raw = server.get();
+            connect(raw, &QLocalServer::newConnection, this, [this, raw] { Accept(raw); });
+            m_servers.push_back(std::move(server));
+            return;
+        }
+        if (server->serverError() != QAbstractSocket::AddressInUseError)
+            continue;
+        // Taken: by our own instance (which binds and listens in one moment), or by somebody
+        // else, whose name is passed over.
+        QLocalSocket holder;
+        const QDeadlineTimer deadline(std::min(m_answerWaitMs, 1000));
+        while (true) {
+            connectTo(holder, address);
+            if (holder.waitForConnected(static_cast<int>(deadline.remainingTime())) ||
+                deadline.hasExpired())
+                break;
+            QThread::msleep(20);
+        }
+        const bool ours = holder.state() == QLocalSocket::ConnectedState && sameUser(holder);
+        holder.abort();
+        if (ours) {
+            heldBy = address;
+            return;
+        }
+    }
+}
+
+void TSingleInstance::Refuse(QLocalSocket* socket, const QString& text)
+{
+    // Told why, rather than closed without a word; the client prints it and ends.
+    socket->write(line({{QStringLiteral("err"), text}}) + line({{QStringLiteral("exit"), 1}}));
+    socket->disconnectFromServer();
+    QTimer::singleShot(1000, socket, &QLocalSocket::abort);
+}
+
 void TSingleInstance::Accept(QLocalServer* server)
 {
     while (QLocalSocket* socket = server->nextPendingConnection()) {
-        if (m_clients >= kMaxClients) {
+        if (!sameUser(*socket)) {
+            // Only an abstract socket can be reached by other users; they get nothing.
             socket->abort();
             socket->deleteLater();
+            continue;
+        }
+        if (m_clients >= kMaxClients) {
+            socket->setParent(this);
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            Refuse(socket, tooManyClients());
             continue;
         }
         ++m_clients;
@@ -210,6 +309,10 @@ void TSingleInstance::Accept(QLocalServer* server)
             if (socket->property(kCounted).toBool()) {
                 socket->setProperty(kCounted, false);
                 --m_clients;
+            }
+            if (socket->property(kWatching).toBool()) {
+                socket->setProperty(kWatching, false);
+                --m_watchers;
             }
             socket->deleteLater();
         });
@@ -257,6 +360,16 @@ void TSingleInstance::Read(QLocalSocket* socket)
     }
     auto* request = new TInstanceRequest(socket, body);
     const QString command = request->Command();
+    if (command == QLatin1String("watch")) {
+        // Watchers stay; room is kept for short requests beside them.
+        if (m_watchers >= kMaxWatchers) {
+            request->PrintError(tooManyClients());
+            request->Finish(1);
+            return;
+        }
+        ++m_watchers;
+        socket->setProperty(kWatching, true);
+    }
     if (command == QLatin1String("show")) {
         emit ComeForwardRequested(body.value(QLatin1String("debug")).toBool());
         request->Finish(0);
@@ -277,13 +390,15 @@ bool TSingleInstance::AskForward(const QString& path, bool debugPage)
     const QDeadlineTimer deadline(m_answerWaitMs);
     QLocalSocket socket;
     while (true) {
-        socket.connectToServer(path);
+        connectTo(socket, path);
         if (socket.waitForConnected(static_cast<int>(deadline.remainingTime())))
             break;
         if (deadline.hasExpired())
             return false;
         QThread::msleep(20);
     }
+    if (!sameUser(socket))
+        return false;
     const QJsonObject request{{QStringLiteral("command"), QStringLiteral("show")},
                               {QStringLiteral("debug"), debugPage}};
     socket.write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
@@ -299,15 +414,20 @@ bool TSingleInstance::AskForward(const QString& path, bool debugPage)
 
 bool TSingleInstance::ConnectToRunning(QLocalSocket& socket, const TInstanceFolders& folders)
 {
-    std::vector<std::string> candidates = folders.Preferred;
-    if (!folders.LastResort.empty())
-        candidates.push_back(folders.LastResort);
-    for (const std::string& folder : candidates) {
+    QStringList addresses;
+    for (const std::string& folder : folders.Preferred) {
         const QString path = socketPath(folder);
-        if (!ownFolder(folder) || !fitsSocket(path) || !QFile::exists(path))
-            continue;
-        socket.connectToServer(path);
-        if (socket.waitForConnected(1000))
+        if (ownFolder(folder) && fitsSocket(path) && QFile::exists(path))
+            addresses << path;
+    }
+    if (!folders.AbstractName.empty()) {
+        for (int index = 0; index < kAbstractNames; ++index)
+            addresses << abstractAddress(folders.AbstractName, index);
+    }
+    for (const QString& address : addresses) {
+        connectTo(socket, address);
+        // Only the user's own instance is trusted with a request, or its answer.
+        if (socket.waitForConnected(1000) && sameUser(socket))
             return true;
         socket.abort();
     }

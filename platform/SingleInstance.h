@@ -10,17 +10,20 @@
 class QLocalServer;
 class QLocalSocket;
 
-// The folders where instances of one user meet, best first. Each is used only when it is the
-// user's own and nobody else may write to it; `lastResort` only when none of the others can
-// hold a listening socket (no runtime folder, a refused or full state folder).
+// The places where instances of one user meet, best first. Each folder is used only when it is
+// the user's own and nobody else may write to it. `AbstractName` only when none of them can hold
+// a listening socket (no runtime folder, a refused or full state folder): a socket in the
+// system's abstract namespace, which needs no folder and leaves no file. Anybody may take a name
+// there, so only the user's own processes are trusted at either end (the kernel's peer
+// credentials), and a name that another user holds is passed over for the next of a few.
 struct TInstanceFolders
 {
     std::vector<std::string> Preferred;
-    std::string LastResort;
+    std::string AbstractName;
 };
 
-// $XDG_RUNTIME_DIR/ostrel when the runtime folder is the user's own, the state folder, and
-// /tmp/ostrel-UID as the last resort.
+// $XDG_RUNTIME_DIR/ostrel when the runtime folder is the user's own, the state folder, and the
+// abstract socket "org.ostrel.Ostrel-UID" as the last resort.
 TInstanceFolders InstanceFolders();
 
 // One request of a client on the single-instance socket: one line of JSON, an object with a
@@ -73,7 +76,7 @@ public:
         First,       // this instance goes on
         Forwarded,   // another one holds the folder and was asked to come forward
         Unreachable, // another one holds the folder but did not answer
-        NoPlace,     // no folder where the claim can be made owner-only
+        NoPlace,     // no meeting place that is the user's own: other users hold them all
     };
 
     // `answerWaitMs` bounds how long a later instance waits for the first one to listen.
@@ -97,13 +100,18 @@ public:
 
     // A client that has not sent its whole request within this time is dropped.
     static constexpr int kRequestWaitMs = 3000;
-    // Connections served at once; more are closed at once.
+    // Connections served at once; more are told "too many clients" and closed at once.
     static constexpr int kMaxClients = 64;
+    // Of those, the ones that watch: the rest stay free for short requests.
+    static constexpr int kMaxWatchers = 48;
+    // Abstract names tried, the given one and then numbered ones, before the claim gives up.
+    static constexpr int kAbstractNames = 8;
     // The longest request line.
     static constexpr int kMaxRequest = 4096;
 
     void SetRequestWaitMs(int ms) { m_requestWaitMs = ms; }
     int Clients() const { return m_clients; }
+    int Watchers() const { return m_watchers; }
 
 signals:
     // A later instance or `ostrel --show` asked this one to come forward.
@@ -113,7 +121,11 @@ signals:
 
 private:
     bool Listen(const std::string& folder);
+    // Takes the first abstract name that is free; `heldBy` is set when the user's own instance
+    // holds one.
+    void ClaimAbstract(QString& heldBy);
     void Accept(QLocalServer* server);
+    void Refuse(QLocalSocket* socket, const QString& text);
     void Read(QLocalSocket* socket);
     bool AskForward(const QString& path, bool debugPage);
     void ReleaseAll();
@@ -122,6 +134,7 @@ private:
     int m_answerWaitMs;
     int m_requestWaitMs = kRequestWaitMs;
     int m_clients = 0;
+    int m_watchers = 0;
     std::vector<int> m_lockFds;
     std::vector<std::unique_ptr<QLocalServer>> m_servers;
 };

@@ -6,7 +6,8 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh"
 dir=$here/build-fuzz
 CC=clang CXX=clang++ cmake -S "$here" -B "$dir" -G Ninja -DOSTREL_FUZZ=ON -DOSTREL_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-targets=(fuzz_reader fuzz_settings fuzz_commandline fuzz_password fuzz_logtrim fuzz_conversation fuzz_instance)
+targets=(fuzz_reader fuzz_settings fuzz_commandline fuzz_password fuzz_logtrim fuzz_conversation fuzz_instance
+  fuzz_printing fuzz_linkstatus)
 cmake --build "$dir" --target "${targets[@]}"
 for target in "${targets[@]}"; do
   corpus=$dir/corpus/$target

@@ -1,5 +1,6 @@
 #include "InstanceClient.h"
 
+#include "common/LogText.h"
 #include "common/Text.h"
 
 #include <QCoreApplication>
@@ -11,7 +12,6 @@
 #include <cstring>
 #include <optional>
 #include <string>
-
 #include <termios.h>
 #include <unistd.h>
 
@@ -22,29 +22,7 @@ constexpr qint64 kMaxLine = 1024 * 1024;
 
 QString plain(const QJsonValue& value)
 {
-    QString text;
-    for (const QChar c : value.toString()) {
-        const char16_t code = c.unicode();
-        if (code < 0x20 || code == 0x7F || (code >= 0x80 && code < 0xA0) || code == 0x2028 ||
-            code == 0x2029 || (code >= 0x202A && code <= 0x202E) ||
-            (code >= 0x2066 && code <= 0x2069))
-            text += QStringLiteral("\\x{%1}").arg(static_cast<int>(code), 0, 16);
-        else
-            text += c;
-    }
-    return text;
-}
-
-// A box's text: a CR alone breaks its lines, as it does in the box.
-QString messageLines(const QJsonValue& value)
-{
-    QString text = value.toString();
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QStringList lines;
-    for (const QString& line : text.split(QLatin1Char('\n')))
-        lines << plain(line);
-    return lines.join(QLatin1Char('\n'));
+    return EscapedText(value.toString());
 }
 
 QString locksText(const QJsonObject& status)
@@ -110,6 +88,17 @@ std::optional<std::string> readPassword(std::FILE* err, const QJsonObject& quest
 
 } // namespace
 
+QString MessageLines(const QString& message)
+{
+    QString text = message;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        lines << EscapedText(line);
+    return lines.join(QLatin1Char('\n'));
+}
+
 QString StatusLines(const QJsonObject& status)
 {
     QString lines;
@@ -128,6 +117,11 @@ QString StatusLine(const QJsonObject& status)
             parts << part;
     }
     return parts.join(QStringLiteral(" | ")) + QLatin1Char('\n');
+}
+
+QByteArray StatusJson(const QJsonObject& status)
+{
+    return JsonEscapedText(QJsonDocument(status).toJson(QJsonDocument::Compact));
 }
 
 int RunInstanceCommand(const TCommandLine& commandLine, std::FILE* out, std::FILE* err,
@@ -163,19 +157,17 @@ int RunInstanceCommand(const TCommandLine& commandLine, std::FILE* out, std::FIL
                     std::memset(typed->data(), 0, typed->size());
             }
             if (answer.contains(QLatin1String("out")))
-                PrintText(out,
-                          messageLines(answer.value(QLatin1String("out"))) + QLatin1Char('\n'));
+                PrintText(out, MessageLines(answer.value(QLatin1String("out")).toString()) +
+                                   QLatin1Char('\n'));
             if (answer.contains(QLatin1String("err")))
-                PrintText(err,
-                          messageLines(answer.value(QLatin1String("err"))) + QLatin1Char('\n'));
+                PrintText(err, MessageLines(answer.value(QLatin1String("err")).toString()) +
+                                   QLatin1Char('\n'));
             if (answer.contains(QLatin1String("status"))) {
                 const QJsonObject status = answer.value(QLatin1String("status")).toObject();
-                const QString text =
-                    commandLine.Json
-                        ? QString::fromUtf8(QJsonDocument(status).toJson(QJsonDocument::Compact)) +
-                              QLatin1Char('\n')
-                    : watching ? StatusLine(status)
-                               : StatusLines(status);
+                const QString text = commandLine.Json
+                                         ? QString::fromUtf8(StatusJson(status)) + QLatin1Char('\n')
+                                     : watching ? StatusLine(status)
+                                                : StatusLines(status);
                 if (watching && text == printed)
                     continue;
                 printed = text;

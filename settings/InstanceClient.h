@@ -10,10 +10,16 @@
 
 // The running instance's link state as `ostrel --status` prints it: lines "server:", "link:",
 // "connection:", "speed:", "online:" and "locks:". Text from the server is printed with its
-// control characters escaped, so that it cannot drive the terminal.
+// characters escaped as the log escapes them (common/LogText.h), so that it cannot drive the
+// terminal or reorder the lines.
 QString StatusLines(const QJsonObject& status);
 // The same on one line, for `ostrel --watch`.
 QString StatusLine(const QJsonObject& status);
+// A box's text as printed: a CR alone breaks its lines, as it does in the box, and each line is
+// escaped as above.
+QString MessageLines(const QString& message);
+// The status as one compact JSON object, for `--json`: those characters as "\uXXXX".
+QByteArray StatusJson(const QJsonObject& status);
 
 // Runs a command of the command line against the running instance and returns the exit status:
 // what the instance answers goes to `out` and `err`; with no instance, "Ostrel is not running."

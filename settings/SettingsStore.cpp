@@ -5,6 +5,9 @@
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
 
+#include <QFileInfo>
+
+#include <cerrno>
 #include <cstring>
 #include <exception>
 
@@ -73,7 +76,12 @@ int32_t number(const TSettings& settings, const TSettingDef& def)
 // The load error of a settings file that is there but cannot be read.
 std::string unreadableFile(const std::string& path, int error)
 {
-    return "Unable to read " + path + " (" + std::strerror(error) + ")";
+    if (error == EFBIG) {
+        const qint64 size = QFileInfo(QString::fromStdString(path)).size();
+        const long long megabytes = (size + (1 << 20) - 1) >> 20;
+        return path + " is too large (" + std::to_string(megabytes) + " MB)";
+    }
+    return "Unable to read " + FileErrorText(path, error);
 }
 
 // --- The registry --------------------------------------------------------------------------
@@ -178,9 +186,10 @@ public:
     {
         TRegistry registry(m_folder);
         std::string unreadable;
-        if (registry.LoadError(unreadable) != 0)
+        if (const int error = registry.LoadError(unreadable))
             throw ESettingsError(
-                failure(unreadable == m_folder + "/machine.reg" ? "Server" : "AutoDial"));
+                failure(unreadable == m_folder + "/machine.reg" ? "Server" : "AutoDial") + ": " +
+                FileErrorText(unreadable, error));
         // Each file is written once, at the end, the user file first: until the user file
         // holds the per-user values, the machine file keeps them, and "Username" with them
         // tells the next load to read them from there. A kill at any moment loses nothing.

@@ -9,10 +9,44 @@
 #include <QTest>
 
 #include <csignal>
+#include <cstring>
+#include <dlfcn.h>
 #include <optional>
+#include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The file-system calls that the code under test makes, in order, while `recording` is set.
+bool recording = false;
+std::vector<std::string> calls;
+
+} // namespace
+
+// Stand-ins for the C library's calls, which the code under test, linked into this program,
+// reaches instead: each is noted, then made.
+extern "C" int fsync(int fd)
+{
+    static const auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
+    struct stat info
+    {};
+    if (recording)
+        calls.push_back(::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) ? "fsync folder"
+                                                                         : "fsync file");
+    return real(fd);
+}
+
+extern "C" int renameat(int fromFolder, const char* from, int toFolder, const char* to)
+{
+    static const auto real = reinterpret_cast<int (*)(int, const char*, int, const char*)>(
+        ::dlsym(RTLD_NEXT, "renameat"));
+    if (recording)
+        calls.push_back("rename");
+    return real(fromFolder, from, toFolder, to);
+}
 
 namespace {
 
@@ -83,6 +117,7 @@ private slots:
     void trimBoundaries_data();
     void trimBoundaries();
     void trimKeepsLinesFromTheMiddle();
+    void trimReachesTheDisk();
     void trimThatCannotBeMadeKeepsTheLog_data();
     void trimThatCannotBeMadeKeepsTheLog();
     void killDuringTrimKeepsTheHistory();
@@ -198,6 +233,20 @@ void TestActivityLog::trimKeepsLinesFromTheMiddle()
     const QByteArray now = readAll(path());
     QVERIFY(now.startsWith(QByteArray(60000, 'b') + '\n'));
     QVERIFY(now.endsWith("after\r\n"));
+}
+
+void TestActivityLog::trimReachesTheDisk()
+{
+    QDir().mkpath(m_dir->filePath(QStringLiteral("state")));
+    writeAll(path(), numberedLog(120000));
+    TActivityLog log(path().toStdString(), fixedMoment);
+    calls.clear();
+    recording = true;
+    log.Open();
+    recording = false;
+    // The trimmed log, then its new name: a power cut afterwards finds one log or the other.
+    QCOMPARE(calls, (std::vector<std::string>{"fsync file", "rename", "fsync folder"}));
+    QVERIFY(QFileInfo(path()).size() < 120000);
 }
 
 void TestActivityLog::trimThatCannotBeMadeKeepsTheLog_data()
@@ -320,8 +369,10 @@ void TestActivityLog::openFailureRaisesIoError()
             QFAIL("no failure");
         } catch (const EInOutError& failure) {
             QCOMPARE(failure.ErrorCode(), ENOTDIR);
+            // The number first, then the file and the system's reason.
             QCOMPARE(QByteArray(failure.what()),
-                     QByteArray("I/O error ") + QByteArray::number(ENOTDIR));
+                     QByteArray("I/O error ") + QByteArray::number(ENOTDIR) + ": " +
+                         QFile::encodeName(path()) + " (" + std::strerror(ENOTDIR) + ")");
         }
         // The log stays closed, so the next line tries again.
         QVERIFY(!log.IsOpen());

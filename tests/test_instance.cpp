@@ -2,6 +2,7 @@
 // socket, and the session bus. Every case runs the real program against a scripted dial server
 // on 127.0.0.1.
 #include "ScriptedServer.h"
+#include "common/LogText.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -24,6 +25,7 @@
 #include <QXmlStreamReader>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -114,6 +116,7 @@ private slots:
     void reconnectsAfterADrop();
     void disconnectEndsTheRetries();
     void busMethodsAndProperties();
+    void serverTextIsEscapedEverywhere();
     void propertiesChanged(const QString& interface, const QVariantMap& changed,
                            const QStringList& invalidated);
 
@@ -478,6 +481,78 @@ void TestInstance::busMethodsAndProperties()
     QTRY_VERIFY_WITH_TIMEOUT(told("Link", QStringLiteral("up")), kWait);
     QTRY_VERIFY_WITH_TIMEOUT(told("Connection", QStringLiteral("Office")), kWait);
     QTRY_VERIFY_WITH_TIMEOUT(told("Link", QStringLiteral("not connected")), kWait);
+}
+
+// The first character of `text` that would reach a reader unescaped although the one rule
+// escapes it (line ends apart, when `lineEnds` allows them); an empty string when none.
+QString unescaped(const QString& text, bool lineEnds)
+{
+    for (const uint code : text.toUcs4()) {
+        if (lineEnds && code == '\n')
+            continue;
+        if (EscapedCharacter(code))
+            return QStringLiteral("U+%1").arg(code, 4, 16, QLatin1Char('0'));
+    }
+    return {};
+}
+
+void TestInstance::serverTextIsEscapedEverywhere()
+{
+    // A connection named with a NUL, C1 controls that a terminal takes for OSC, ST and CSI,
+    // DEL, the marks that reorder text and a line separator.
+    const QByteArray name = QByteArray("Of\0fice\xc2\x9d"
+                                       "0;PWNED\xc2\x9c\xc2\x9b"
+                                       "41m\x7f"
+                                       "\xe2\x80\x8e\xe2\x80\x8f\xd8\x9c\xe2\x80\xa8\xe2\x80\xae",
+                                       38);
+    const QString decoded = QString::fromUtf8(name);
+    QVERIFY(!decoded.contains(QChar(0xfffd)));
+    QCOMPARE(decoded.size(), 26);
+    auto responder = m_server->Responder;
+    m_server->Responder = [name, responder](const QByteArray& command) -> QByteArray {
+        if (command == "STAT")
+            return "UP:" + name + ":64000\nREADY\n";
+        return responder(command);
+    };
+    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+    std::optional<QDBusConnection> bus;
+    if (!daemon.isEmpty()) {
+        m_bus.start(daemon, {"--session", "--nofork", "--print-address=1"});
+        QVERIFY(m_bus.waitForStarted(kWait));
+        QTRY_VERIFY_WITH_TIMEOUT(m_bus.canReadLine(), kWait);
+        const QString address = QString::fromUtf8(m_bus.readLine()).trimmed();
+        m_env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+        bus = QDBusConnection::connectToBus(address, QStringLiteral("test_instance"));
+        QVERIFY(bus->isConnected());
+    }
+    startOstrel(true);
+    QTRY_COMPARE_WITH_TIMEOUT(status().value(QLatin1String("link")).toString(),
+                              QStringLiteral("up"), kWait);
+
+    // JSON: every such character as \uXXXX, the value itself the server's.
+    const TRun json = run({"--status", "--json"});
+    QCOMPARE(json.Status, 0);
+    QCOMPARE(unescaped(QString::fromUtf8(json.Out), true), QString());
+    QCOMPARE(QJsonDocument::fromJson(json.Out).object().value(QLatin1String("connection")),
+             QJsonValue(decoded));
+    // Text: as the log would write it.
+    const TRun text = run({"--status"});
+    QCOMPARE(unescaped(QString::fromUtf8(text.Out), true), QString());
+    const QByteArray shown = QByteArray::fromStdString(EscapedText(name.toStdString()));
+    QVERIFY2(text.Out.contains("connection: " + shown + "\n"), text.Out.constData());
+
+    if (!bus)
+        QSKIP("needs dbus-daemon for a private session bus");
+    const QString service = QStringLiteral("org.ostrel.Ostrel");
+    const QString path = QStringLiteral("/org/ostrel/Ostrel");
+    QTRY_VERIFY_WITH_TIMEOUT(bus->interface()->isServiceRegistered(service), kWait);
+    QDBusInterface properties(service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                              *bus);
+    const QDBusReply<QDBusVariant> reply =
+        properties.call(QStringLiteral("Get"), service, QStringLiteral("Connection"));
+    QVERIFY(reply.isValid());
+    // Whole, past the NUL, as the command line prints it.
+    QCOMPARE(reply.value().variant().toString(), QString::fromLatin1(shown));
 }
 
 void TestInstance::propertiesChanged(const QString& interface, const QVariantMap& changed,

@@ -3,7 +3,9 @@
 #include "settings/CommandLine.h"
 #include "settings/InstanceClient.h"
 
+#include <QFileInfo>
 #include <QJsonDocument>
+#include <QLocalSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -49,6 +51,10 @@ private slots:
     void statusText();
     void statusBar_data();
     void statusBar();
+    void statusJson_data();
+    void statusJson();
+    void tooManyClients_data();
+    void tooManyClients();
     void commands_data();
     void commands();
     void notRunning();
@@ -72,9 +78,10 @@ void TestInstanceClient::init()
 
 TInstanceFolders TestInstanceClient::folders() const
 {
+    // An abstract name of this test's own, which no running Ostrel uses.
     return {{m_dir->filePath(QStringLiteral("runtime/ostrel")).toStdString(),
              m_dir->filePath(QStringLiteral("state/ostrel")).toStdString()},
-            m_dir->filePath(QStringLiteral("tmp/ostrel-1")).toStdString()};
+            "ostrel-test-" + QFileInfo(m_dir->path()).fileName().toStdString()};
 }
 
 TClientRun TestInstanceClient::run(const QStringList& arguments)
@@ -180,12 +187,62 @@ void TestInstanceClient::statusText_data()
                                    << "server: \nlink: not connected\nconnection: \nspeed: \n"
                                       "online: \nlocks: none\n"
                                    << "not connected\n";
-    // A name from the server cannot move the cursor, clear the screen or reorder the line.
+    // A name from the server cannot move the cursor, clear the screen or reorder the line;
+    // it is escaped as the log escapes it.
     QTest::newRow("control characters")
         << QByteArray(R"({"link":"up","connection":"a\u001b[2Jb\u202ec\r"})")
-        << "server: \nlink: up\nconnection: a\\x{1b}[2Jb\\x{202e}c\\x{d}\nspeed: \nonline: \n"
+        << "server: \nlink: up\nconnection: a\\x1b[2Jb\\xe2\\x80\\xaec\\x0d\nspeed: \nonline: \n"
            "locks: none\n"
-        << "up | a\\x{1b}[2Jb\\x{202e}c\\x{d}\n";
+        << "up | a\\x1b[2Jb\\xe2\\x80\\xaec\\x0d\n";
+    // C1 controls as a terminal reads them (OSC, ST, CSI), DEL, the marks that reorder text,
+    // the line and paragraph separators, and a NUL.
+    QTest::newRow("C1, DEL, bidi marks, separators, NUL")
+        << QByteArray(R"({"link":"up","connection":"\u009d0;PWNED\u009c\u009b41m\u007f",)"
+                      R"("speed":"\u200e\u200f\u061c\u2028\u2029\u0000x"})")
+        << "server: \nlink: up\nconnection: \\xc2\\x9d0;PWNED\\xc2\\x9c\\xc2\\x9b41m\\x7f\n"
+           "speed: \\xe2\\x80\\x8e\\xe2\\x80\\x8f\\xd8\\x9c\\xe2\\x80\\xa8\\xe2\\x80\\xa9\\x00x\n"
+           "online: \nlocks: none\n"
+        << "up | \\xc2\\x9d0;PWNED\\xc2\\x9c\\xc2\\x9b41m\\x7f | "
+           "\\xe2\\x80\\x8e\\xe2\\x80\\x8f\\xd8\\x9c\\xe2\\x80\\xa8\\xe2\\x80\\xa9\\x00x\n";
+    // Letters of any script, and tabs, are text.
+    QTest::newRow("other scripts")
+        << QByteArray(R"({"link":"up","connection":"B\u00fcro\t\u05d0"})")
+        << QString::fromUtf8("server: \nlink: up\nconnection: B\u00fcro\t\u05d0\n"
+                             "speed: \nonline: \nlocks: none\n")
+        << QString::fromUtf8("up | B\u00fcro\t\u05d0\n");
+    // Not a character the rule escapes: it stays, at the start too.
+    QTest::newRow("a leading byte order mark")
+        << QByteArray(R"({"link":"up","connection":"\ufeffOffice"})")
+        << QString::fromUtf8("server: \nlink: up\nconnection: \xef\xbb\xbfOffice\nspeed: \n"
+                             "online: \nlocks: none\n")
+        << QString::fromUtf8("up | \xef\xbb\xbfOffice\n");
+}
+
+void TestInstanceClient::statusJson_data()
+{
+    QTest::addColumn<QByteArray>("status");
+    QTest::addColumn<QByteArray>("json");
+    QTest::newRow("plain") << QByteArray(R"({"link":"up","connection":"B\u00fcro"})")
+                           << QByteArray("{\"connection\":\"B\xc3\xbcro\",\"link\":\"up\"}");
+    // What QJsonDocument would leave raw is written as \uXXXX: a terminal or a status bar that
+    // shows the value never sees the character itself.
+    QTest::newRow("C1 controls, DEL")
+        << QByteArray(R"({"connection":"\u009d0;PWNED\u009c\u009b41m\u007f\u001b"})")
+        << QByteArray(R"({"connection":"\u009d0;PWNED\u009c\u009b41m\u007f\u001b"})");
+    QTest::newRow("bidi marks and separators")
+        << QByteArray(R"({"speed":"\u202e\u2066\u200e\u200f\u061c\u2028\u2029"})")
+        << QByteArray(R"({"speed":"\u202e\u2066\u200e\u200f\u061c\u2028\u2029"})");
+}
+
+void TestInstanceClient::statusJson()
+{
+    QFETCH(QByteArray, status);
+    QFETCH(QByteArray, json);
+    const QJsonObject object = QJsonDocument::fromJson(status).object();
+    const QByteArray printed = StatusJson(object);
+    QCOMPARE(printed, json);
+    // The same value for a JSON reader.
+    QCOMPARE(QJsonDocument::fromJson(printed).object(), object);
 }
 
 void TestInstanceClient::statusText()
@@ -390,6 +447,54 @@ void TestInstanceClient::watchPrintsChangesOnly()
     const TClientRun result = run(arguments);
     QCOMPARE(result.Out, out);
     QCOMPARE(result.Status, 0);
+}
+
+void TestInstanceClient::tooManyClients_data()
+{
+    QTest::addColumn<bool>("watchers"); // the places are held by watchers, or by idle clients
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("err");
+    const QByteArray tooMany("The running Ostrel has too many clients; try again later.\n");
+    QTest::newRow("watchers: one more watch") << true << "--watch" << 1 << tooMany;
+    // Room is kept for short requests beside the watchers.
+    QTest::newRow("watchers: a status") << true << "--status" << 0 << QByteArray();
+    QTest::newRow("idle clients: a status") << false << "--status" << 1 << tooMany;
+}
+
+void TestInstanceClient::tooManyClients()
+{
+    QFETCH(bool, watchers);
+    QFETCH(QString, command);
+    QFETCH(int, status);
+    QFETCH(QByteArray, err);
+    TSingleInstance first(folders());
+    QCOMPARE(first.Claim(), TSingleInstance::TClaim::First);
+    connect(&first, &TSingleInstance::Requested, this, [&](TInstanceRequest* r) {
+        if (r->Command() == QLatin1String("watch"))
+            return; // a watch stays open
+        r->Reply({{QStringLiteral("status"),
+                   QJsonObject{{QStringLiteral("link"), QStringLiteral("down")}}}});
+        r->Finish(0);
+    });
+    const int held = watchers ? TSingleInstance::kMaxWatchers : TSingleInstance::kMaxClients;
+    std::vector<std::unique_ptr<QLocalSocket>> clients;
+    for (int i = 0; i < held; ++i) {
+        clients.push_back(std::make_unique<QLocalSocket>());
+        QVERIFY(TSingleInstance::ConnectToRunning(*clients.back(), folders()));
+        if (watchers)
+            clients.back()->write("{\"command\":\"watch\"}\n");
+        clients.back()->flush();
+        // The first accepts as it would in its own process.
+        QCoreApplication::processEvents();
+    }
+    if (watchers)
+        QTRY_COMPARE_WITH_TIMEOUT(first.Watchers(), held, 30000);
+    else
+        QTRY_COMPARE_WITH_TIMEOUT(first.Clients(), held, 30000);
+    const TClientRun result = run({command});
+    QCOMPARE(result.Err, err);
+    QCOMPARE(result.Status, status);
 }
 
 QTEST_GUILESS_MAIN(TestInstanceClient)

@@ -599,7 +599,10 @@ void TestMainWindow::failedLogOpenIsReportedAndEndsStartUp()
     RecordingShell shell;
     RecordingDialogs dialogs;
     TfrmMain form(TfrmMainContext{application, shell, dialogs, {}});
-    QCOMPARE(dialogs.Errors, (std::vector<std::string>{"I/O error 20."}));
+    // The number, then the log's path and the system's reason.
+    QCOMPARE(dialogs.Errors,
+             (std::vector<std::string>{"I/O error 20: " + blocker.fileName().toStdString() +
+                                       "/ostrel/ostrel.log (Not a directory)"}));
     QVERIFY(!form.LogFile().IsOpen());
     // Every later line tries again and is reported again.
     form.Guard([&] { form.WriteLog("again"); });
@@ -620,7 +623,9 @@ void TestMainWindow::failedLogWriteIsReportedOnceAndHandlersGoOn()
             });
         }
         QCOMPARE(finished, 300);
-        QTRY_COMPARE(f.dialogs.Errors, std::vector<std::string>{"I/O error 27."});
+        QTRY_COMPARE(f.dialogs.Errors,
+                     std::vector<std::string>{"I/O error 27: " + f.form->LogFile().Path() +
+                                              " (File too large)"});
         QCoreApplication::processEvents();
         QCOMPARE(f.dialogs.Errors.size(), size_t{1});
     }

@@ -170,6 +170,8 @@ private slots:
     void incompleteLoad();
     void unreadableFileIsReportedAndKept_data();
     void unreadableFileIsReportedAndKept();
+    void startFailuresAreToldAndKeepTheLog_data();
+    void startFailuresAreToldAndKeepTheLog();
     void iniFirstStartAndDefaults();
     void iniConversions();
     void commandLineTextsAreNeverStored();
@@ -306,7 +308,8 @@ void TestSettings::iniReadsAndWrites()
         QFAIL("no failure");
     } catch (const std::exception& failure) {
         QCOMPARE(QString::fromLocal8Bit(failure.what()),
-                 "Unable to write to " + folders.dir.filePath(QStringLiteral("ostrel.ini/x.ini")));
+                 "Unable to write to " + folders.dir.filePath(QStringLiteral("ostrel.ini/x.ini")) +
+                     " (Not a directory)");
     }
 }
 
@@ -441,9 +444,10 @@ void TestSettings::writesKeepPermissions_data()
     QTest::newRow("user.reg readable by the group") << Store::User << "640" << QString();
     QTest::newRow("machine.reg readable by all") << Store::Machine << "644" << QString();
     QTest::newRow("read-only INI file") << Store::Ini << "444"
-                                        << "Unable to write to %1";
-    QTest::newRow("read-only user.reg") << Store::User << "400"
-                                        << "Failed to set data for 'Server'";
+                                        << "Unable to write to %1 (Permission denied)";
+    QTest::newRow("read-only user.reg")
+        << Store::User << "400"
+        << "Failed to set data for 'Server': %1 (Permission denied)";
 }
 
 void TestSettings::writesKeepPermissions()
@@ -764,7 +768,9 @@ void TestSettings::moveOutOfMachineKeyWritesUserFirst()
     writeFile(folders.user(), "");
     setMode(folders.user(), QStringLiteral("444"));
     auto f = start();
-    QCOMPARE(f->dialogs.Errors, (std::vector<std::string>{"Failed to set data for 'AutoDial'"}));
+    QCOMPARE(f->dialogs.Errors,
+             (std::vector<std::string>{"Failed to set data for 'AutoDial': " +
+                                       folders.user().toStdString() + " (Permission denied)"}));
     TRegistry registry = folders.registry();
     registry.SetRootKey(TRegistry::HKEY_LOCAL_MACHINE);
     QVERIFY(registry.OpenKey(kKey, false));
@@ -784,11 +790,14 @@ void TestSettings::machineRootThatCannotBeWritten()
     auto f = start();
     QVERIFY(!f->form->HaveSettings());
     QCOMPARE(f->form->Ui().txtServer->text(), QString());
-    QCOMPARE(f->form->Ui().txtPort->text(), QStringLiteral("224"));
-    QVERIFY(f->dialogs.Errors.empty());
+    // Told at start, as any file that cannot be read.
+    const std::string folder = folders.machine().toStdString();
+    QCOMPARE(f->dialogs.Errors,
+             (std::vector<std::string>{"Unable to read " + folder + " (Is a directory)"}));
     f->form->Ui().txtServer->setText(QStringLiteral("gw"));
     f->form->Ui().btnSave->click();
-    QCOMPARE(f->dialogs.Errors, (std::vector<std::string>{"Failed to set data for 'Server'"}));
+    QCOMPARE(f->dialogs.Errors.back(),
+             "Failed to set data for 'Server': " + folder + " (Is a directory)");
     QCOMPARE(readFile(folders.user()), user); // nothing at all was stored
 }
 
@@ -845,9 +854,9 @@ void TestSettings::incompleteLoad()
     {
         auto f = start(arguments);
         QCOMPARE(f->dialogs.Errors, (std::vector<std::string>{failure.toStdString()}));
-        // The rest of the start-up was skipped.
-        QCOMPARE(f->form->VersionText(), std::string());
-        QVERIFY(!f->log().contains("Ostrel Started"));
+        // The rest of the start-up ran all the same: the log is kept.
+        QVERIFY(!f->form->VersionText().empty());
+        QVERIFY(f->log().contains("Ostrel Started"));
         // A server from the command line is still the one used; the layout's never is.
         QCOMPARE(f->form->Ui().txtServer->text(), server);
         if (connects) {
@@ -901,6 +910,72 @@ void TestSettings::unreadableFileIsReportedAndKept()
     }
     setMode(path, QStringLiteral("600"));
     QCOMPARE(readFile(path), before);
+}
+
+void TestSettings::startFailuresAreToldAndKeepTheLog_data()
+{
+    QTest::addColumn<QString>("file");    // what stands where a settings file belongs
+    QTest::addColumn<QString>("failure"); // the box, %1 the path named
+    QTest::newRow("user.reg a loop of links")
+        << "loop"
+        << "Unable to read %1 (Too many levels of symbolic links)";
+    QTest::newRow("user.reg a folder") << "folder"
+                                       << "Unable to read %1 (Is a directory)";
+    QTest::newRow("user.reg a FIFO") << "FIFO"
+                                     << "Unable to read %1 (not a regular file)";
+    QTest::newRow("user.reg too large") << "large"
+                                        << "%1 is too large (100 MB)";
+    QTest::newRow("the settings folder a file") << "config file"
+                                                << "Unable to read %1 (Not a directory)";
+}
+
+void TestSettings::startFailuresAreToldAndKeepTheLog()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, failure);
+    Folders folders;
+    QVERIFY(QDir().mkpath(folders.config()));
+    const QByteArray user = QFile::encodeName(folders.user());
+    QString named = folders.user();
+    if (file == QLatin1String("loop")) {
+        QCOMPARE(::symlink("user.reg", user.constData()), 0);
+    } else if (file == QLatin1String("folder")) {
+        QCOMPARE(::mkdir(user.constData(), 0700), 0);
+    } else if (file == QLatin1String("FIFO")) {
+        QCOMPARE(::mkfifo(user.constData(), 0600), 0);
+    } else if (file == QLatin1String("large")) {
+        writeFile(folders.user(), "Windows Registry Editor Version 5.00\n");
+        QVERIFY(QFile::resize(folders.user(), 100 << 20));
+    } else {
+        QVERIFY(QDir(folders.config()).removeRecursively());
+        writeFile(folders.config(), "not a folder");
+        named = folders.machine();
+    }
+    struct stat before
+    {};
+    QCOMPARE(::lstat(user.constData(), &before) == 0, file != QLatin1String("config file"));
+    {
+        auto f = start();
+        QCOMPARE(f->dialogs.Errors.size(), size_t{1});
+        QCOMPARE(QString::fromStdString(f->dialogs.Errors.front()), failure.arg(named));
+        // The rest of the start-up ran: the log is kept, and Dial and Hangup wait for a
+        // connection as after any start.
+        QVERIFY2(f->log().contains("Ostrel Started"), f->log().constData());
+        QVERIFY(!f->form->Ui().btnDial->isEnabled());
+        QVERIFY(!f->form->Ui().btnKill->isEnabled());
+        // The close writes nothing over what could not be read, and says nothing more.
+        f->form->close();
+        QCOMPARE(f->dialogs.Errors.size(), size_t{1});
+    }
+    struct stat after
+    {};
+    if (file != QLatin1String("config file")) {
+        QCOMPARE(::lstat(user.constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_size, before.st_size);
+    } else {
+        QCOMPARE(readFile(folders.config()), QByteArray("not a folder"));
+    }
 }
 
 void TestSettings::iniFirstStartAndDefaults()
@@ -1061,7 +1136,8 @@ void TestSettings::terminationEndsTheProgram()
     QTRY_COMPARE_WITH_TIMEOUT(ostrel.state(), QProcess::NotRunning, 30000);
     QCOMPARE(ostrel.exitStatus(), QProcess::NormalExit);
     QCOMPARE(ostrel.exitCode(), 0);
-    const QByteArray failure = "Unable to write to " + folders.ini().toLocal8Bit() + ".";
+    const QByteArray failure =
+        "Unable to write to " + folders.ini().toLocal8Bit() + " (Permission denied)";
     const QByteArray errors = ostrel.readAllStandardError();
     QCOMPARE(errors.contains("ostrel: " + failure + "\n"), saveFails);
     QCOMPARE(readFile(logPath).contains(" - " + failure + "\r\n"), saveFails);

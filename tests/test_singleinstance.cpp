@@ -3,12 +3,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
+#include <QLocalServer>
 #include <QLocalSocket>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <future>
 #include <memory>
@@ -47,9 +52,16 @@ private slots:
     void requests();
     void silentClientsAreDropped();
     void clientsBeyondTheBoundAreRefused();
+    void othersCannotTakeTheLastResort_data();
+    void othersCannotTakeTheLastResort();
 
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
+    // An abstract name of this test's own: the namespace is the whole machine's.
+    std::string abstractName() const
+    {
+        return "ostrel-test-" + QFileInfo(m_dir->path()).fileName().toStdString();
+    }
     // The meeting folders of one environment: a runtime folder (or none), the state folder,
     // and the last resort.
     TInstanceFolders folders(const QString& runtime, const QString& state) const;
@@ -73,7 +85,7 @@ TInstanceFolders TestSingleInstance::folders(const QString& runtime, const QStri
     if (!runtime.isEmpty())
         result.Preferred.push_back(path(runtime).toStdString());
     result.Preferred.push_back(path(state).toStdString());
-    result.LastResort = path(QStringLiteral("tmp/ostrel-1")).toStdString();
+    result.AbstractName = abstractName();
     return result;
 }
 
@@ -101,7 +113,8 @@ void TestSingleInstance::laterClaims_data()
     // The later start sees no runtime folder (another environment of the same user).
     QTest::newRow("later start without the runtime folder")
         << "later without runtime" << TClaim::Forwarded << true;
-    QTest::newRow("no owner-only folder at all") << "nowhere" << TClaim::NoPlace << false;
+    // Nothing is left in a folder then: the abstract socket meets.
+    QTest::newRow("no owner-only folder at all") << "nowhere" << TClaim::Forwarded << true;
 }
 
 void TestSingleInstance::laterClaims()
@@ -129,12 +142,8 @@ void TestSingleInstance::laterClaims()
     }
     if (situation == QLatin1String("state cannot hold a socket"))
         QVERIFY(QDir().mkpath(path(state + QStringLiteral("/ostrel.socket/x"))));
-    if (situation == QLatin1String("nowhere")) {
-        firstFolders.LastResort = path(QStringLiteral("tmp-open")).toStdString();
-        QVERIFY(QDir().mkpath(path(QStringLiteral("tmp-open"))));
-        QCOMPARE(::chmod(QFile::encodeName(path(QStringLiteral("tmp-open"))).constData(), 0777), 0);
+    if (situation == QLatin1String("nowhere"))
         QCOMPARE(::chmod(QFile::encodeName(path(state)).constData(), 0777), 0);
-    }
 
     auto first = std::make_unique<TSingleInstance>(firstFolders);
     int heldFolder = -1;
@@ -144,9 +153,6 @@ void TestSingleInstance::laterClaims()
         heldFolder = OpenOwnFolder(firstFolders.Preferred.front(), error);
         QVERIFY(heldFolder >= 0);
         QCOMPARE(::flock(heldFolder, LOCK_EX | LOCK_NB), 0);
-        first.reset();
-    } else if (situation == QLatin1String("nowhere")) {
-        QCOMPARE(first->Claim(), TClaim::NoPlace);
         first.reset();
     } else {
         if (situation == QLatin1String("stale socket")) {
@@ -270,5 +276,116 @@ void TestSingleInstance::clientsBeyondTheBoundAreRefused()
     QCOMPARE(forwards.size(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestSingleInstance)
+void TestSingleInstance::othersCannotTakeTheLastResort_data()
+{
+    QTest::addColumn<QString>("planted");
+    QTest::newRow("another user's folder where the last resort was") << "folder";
+    QTest::newRow("a link planted there, to a folder of ours") << "link";
+    QTest::newRow("the abstract name held by another user") << "abstract";
+}
+
+void TestSingleInstance::othersCannotTakeTheLastResort()
+{
+    QFETCH(QString, planted);
+    if (::geteuid() != 0)
+        QSKIP("Only root can act as another user here");
+    constexpr uid_t kOther = 65534;
+    // No runtime folder, a state folder that others may write to, and a shared temporary
+    // folder that another user reaches first.
+    QCOMPARE(::chmod(QFile::encodeName(m_dir->path()).constData(), 0755), 0);
+    const QString state = path(QStringLiteral("state"));
+    QVERIFY(QDir().mkpath(state + QStringLiteral("/ostrel")));
+    QCOMPARE(::chmod(QFile::encodeName(state + QStringLiteral("/ostrel")).constData(), 0777), 0);
+    const QString tmp = path(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(tmp));
+    QCOMPARE(::chmod(QFile::encodeName(tmp).constData(), 01777), 0);
+    const QByteArray oldPlace =
+        QFile::encodeName(tmp + QStringLiteral("/ostrel-%1").arg(::geteuid()));
+    const QString ours = path(QStringLiteral("ours"));
+    QVERIFY(QDir().mkpath(ours));
+    if (planted == QLatin1String("folder")) {
+        QCOMPARE(::mkdir(oldPlace.constData(), 0700), 0);
+        QCOMPARE(::chown(oldPlace.constData(), kOther, kOther), 0);
+    } else if (planted == QLatin1String("link")) {
+        QCOMPARE(::symlink(QFile::encodeName(ours).constData(), oldPlace.constData()), 0);
+        QCOMPARE(::lchown(oldPlace.constData(), kOther, kOther), 0);
+    }
+
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray stateHome = qgetenv("XDG_STATE_HOME");
+    const QByteArray tmpDir = qgetenv("TMPDIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_STATE_HOME", QFile::encodeName(state));
+    qputenv("TMPDIR", QFile::encodeName(tmp));
+    TInstanceFolders meeting = InstanceFolders();
+    auto restore = [](const char* name, const QByteArray& value) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    };
+    restore("XDG_RUNTIME_DIR", runtime);
+    restore("XDG_STATE_HOME", stateHome);
+    restore("TMPDIR", tmpDir);
+    QCOMPARE(meeting.AbstractName, "org.ostrel.Ostrel-" + std::to_string(::geteuid()));
+    meeting.AbstractName = abstractName();
+
+    QProcess squatter;
+    if (planted == QLatin1String("abstract")) {
+        // The other user takes the name first, as its own process.
+        squatter.start(QStringLiteral("setpriv"),
+                       {QStringLiteral("--reuid=%1").arg(kOther),
+                        QStringLiteral("--regid=%1").arg(kOther), QStringLiteral("--clear-groups"),
+                        QCoreApplication::applicationFilePath(), QStringLiteral("--squat"),
+                        QString::fromStdString(meeting.AbstractName)});
+        QVERIFY(squatter.waitForStarted(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(squatter.canReadLine() || squatter.state() == QProcess::NotRunning,
+                                 30000);
+        QCOMPARE(squatter.readLine(), QByteArray("ready\n"));
+    }
+
+    TSingleInstance first(meeting);
+    QCOMPARE(first.Claim(), TClaim::First);
+    QSignalSpy forwards(&first, &TSingleInstance::ComeForwardRequested);
+    QCOMPARE(claimElsewhere(meeting, 30000), TClaim::Forwarded);
+    QCOMPARE(forwards.size(), 1);
+    // Nothing was made where the other user pointed.
+    QVERIFY(QDir(ours).isEmpty());
+    QVERIFY(!QFile::exists(QFile::decodeName(oldPlace) + QStringLiteral("/ostrel.socket")));
+    if (planted == QLatin1String("abstract")) {
+        // The client trusts the user's own instance, never the other user's.
+        QLocalSocket client;
+        QVERIFY(TSingleInstance::ConnectToRunning(client, meeting));
+        client.write("{\"command\":\"show\"}\n");
+        QTRY_COMPARE_WITH_TIMEOUT(forwards.size(), 2, 30000);
+        squatter.closeWriteChannel();
+        QVERIFY(squatter.waitForFinished(30000));
+    }
+}
+
+// Run as another user by the test above: holds an abstract name until its input ends.
+int squat(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    QLocalServer server;
+    server.setSocketOptions(QLocalServer::AbstractNamespaceOption);
+    if (!server.listen(QString::fromLocal8Bit(argv[2])))
+        return 1;
+    std::puts("ready");
+    std::fflush(stdout);
+    char byte;
+    while (::read(STDIN_FILENO, &byte, 1) > 0) {
+    }
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--squat") == 0)
+        return squat(argc, argv);
+    QCoreApplication application(argc, argv);
+    TestSingleInstance test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_singleinstance.moc"

@@ -129,6 +129,10 @@ private slots:
     void moveLosesNothingWhenKilled();
     void unreadableFileIsALoadError_data();
     void unreadableFileIsALoadError();
+    void saveFailureSaysWhichFileAndWhy_data();
+    void saveFailureSaysWhichFileAndWhy();
+    void blankLinesAreKept_data();
+    void blankLinesAreKept();
     void missingValueCostsThatValueOnly_data();
     void missingValueCostsThatValueOnly();
     void registryFileKeepsItsForm_data();
@@ -225,35 +229,149 @@ void TestStores::moveLosesNothingWhenKilled()
 void TestStores::unreadableFileIsALoadError_data()
 {
     QTest::addColumn<QString>("file");
-    QTest::newRow("INI file") << "ostrel.ini";
-    QTest::newRow("user.reg") << "user.reg";
-    QTest::newRow("machine.reg") << "machine.reg";
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("failure"); // the load's message, %1 the file's path
+    for (const char* file : {"ostrel.ini", "user.reg", "machine.reg"}) {
+        auto row = [&](const char* how, const char* failure) {
+            QTest::addRow("%s, %s", file, how) << file << how << failure;
+        };
+        // The owner may write but not read it, which counts for root too.
+        row("unreadable", "Unable to read %1 (Permission denied)");
+        // Sparse: far past any real settings file at no cost; never read.
+        row("too large", "%1 is too large (64 MB)");
+        row("folder", "Unable to read %1 (Is a directory)");
+        row("FIFO", "Unable to read %1 (not a regular file)");
+        row("link loop", "Unable to read %1 (Too many levels of symbolic links)");
+    }
 }
 
 void TestStores::unreadableFileIsALoadError()
 {
     QFETCH(QString, file);
+    QFETCH(QString, how);
+    QFETCH(QString, failure);
     Folder folder;
     const bool ini = file == QLatin1String("ostrel.ini");
     auto store = [&] { return ini ? folder.iniStore() : folder.registry(); };
     store()->Save(expectedFromMachine());
     const QString path = folder.dir.filePath(file);
     const QByteArray before = readFile(path);
-    // The owner may write but not read it, which counts for root too.
-    setMode(path, 0200);
+    const QByteArray name = QFile::encodeName(path);
+    if (how == QLatin1String("unreadable")) {
+        setMode(path, 0200);
+    } else if (how == QLatin1String("too large")) {
+        QVERIFY(QFile::resize(path, 64 << 20));
+    } else {
+        QVERIFY(QFile::remove(path));
+        if (how == QLatin1String("folder"))
+            QCOMPARE(::mkdir(name.constData(), 0700), 0);
+        else if (how == QLatin1String("FIFO"))
+            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        else
+            QCOMPARE(::symlink(QFile::encodeName(file).constData(), name.constData()), 0);
+    }
+    struct stat found
+    {};
+    QCOMPARE(::lstat(name.constData(), &found), 0);
 
     TSettings loaded;
     const TLoadResult result = store()->Load(loaded);
     QVERIFY(!result.Complete());
-    QVERIFY2(QString::fromStdString(result.Failure).startsWith("Unable to read " + path),
-             result.Failure.c_str());
+    QCOMPARE(QString::fromStdString(result.Failure), failure.arg(path));
+    // A save is refused, and says which file and why.
     try {
         store()->Save(TSettings());
         QFAIL("no failure");
-    } catch (const std::exception&) {
+    } catch (const std::exception& refused) {
+        const QString text = QString::fromUtf8(refused.what());
+        QVERIFY2(text.startsWith(ini ? QStringLiteral("Unable to write to ")
+                                     : QStringLiteral("Failed to set data for '")),
+                 refused.what());
+        QVERIFY2(text.contains(path + QStringLiteral(" (")), refused.what());
     }
-    setMode(path, 0600);
-    QCOMPARE(readFile(path), before);
+    // Left as it was found.
+    struct stat after
+    {};
+    QCOMPARE(::lstat(name.constData(), &after), 0);
+    QCOMPARE(after.st_ino, found.st_ino);
+    QCOMPARE(after.st_mode, found.st_mode);
+    QCOMPARE(after.st_size, found.st_size);
+    if (how == QLatin1String("unreadable")) {
+        setMode(path, 0600);
+        QCOMPARE(readFile(path), before);
+    }
+}
+
+void TestStores::saveFailureSaysWhichFileAndWhy_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("failure"); // %1 the file's path
+    QTest::newRow("read-only user.reg")
+        << "user.reg"
+        << "Failed to set data for 'AutoDial': %1 (Permission denied)";
+    QTest::newRow("read-only machine.reg")
+        << "machine.reg"
+        << "Failed to set data for 'Server': %1 (Permission denied)";
+    QTest::newRow("read-only INI file") << "ostrel.ini"
+                                        << "Unable to write to %1 (Permission denied)";
+}
+
+void TestStores::saveFailureSaysWhichFileAndWhy()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, failure);
+    Folder folder;
+    const bool ini = file == QLatin1String("ostrel.ini");
+    auto store = [&] { return ini ? folder.iniStore() : folder.registry(); };
+    store()->Save(expectedFromMachine());
+    const QString path = folder.dir.filePath(file);
+    // Nobody may write it: the user's wish, for root as well.
+    setMode(path, 0444);
+    TSettings changed = expectedFromMachine();
+    changed.Server = "other.lan";
+    changed.AutoDial = false;
+    try {
+        store()->Save(changed);
+        QFAIL("no failure");
+    } catch (const std::exception& refused) {
+        QCOMPARE(QString::fromUtf8(refused.what()), failure.arg(path));
+    }
+}
+
+void TestStores::blankLinesAreKept_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("saved"); // after Redial becomes 5
+    QTest::newRow("before the first section, around comments")
+        << QByteArray("Windows Registry Editor Version 5.00\n\n; kept\n\n; also kept\n\n" +
+                      kUserKey + "\"Redial\"=dword:00000003\n")
+        << QByteArray("Windows Registry Editor Version 5.00\n\n; kept\n\n; also kept\n\n" +
+                      kUserKey + "\"Redial\"=dword:00000005\n");
+    QTest::newRow("between values, one of them rewritten")
+        << QByteArray(kHeader + kUserKey +
+                      "\"Username\"=\"ann\"\n\n\"Redial\"=dword:00000003\n\n\"X\"=\"y\"\n")
+        << QByteArray(kHeader + kUserKey +
+                      "\"Username\"=\"ann\"\n\n\"Redial\"=dword:00000005\n\n\"X\"=\"y\"\n");
+    // A value added to a section goes before the blank lines that end it.
+    QTest::newRow("between sections, a value added")
+        << QByteArray(kHeader + kUserKey +
+                      "\"Username\"=\"ann\"\n\n\n[HKEY_CURRENT_USER\\Other]\n\"A\"=\"b\"\n\n")
+        << QByteArray(kHeader + kUserKey +
+                      "\"Username\"=\"ann\"\n\"Redial\"=dword:00000005\n\n\n"
+                      "[HKEY_CURRENT_USER\\Other]\n\"A\"=\"b\"\n\n");
+}
+
+void TestStores::blankLinesAreKept()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, saved);
+    Folder folder;
+    writeFile(folder.user(), file);
+    TRegistry registry(folder.path().toStdString());
+    registry.SetRootKey(TRegistry::HKEY_CURRENT_USER);
+    QVERIFY(registry.OpenKey("SOFTWARE\\Tarvel\\Brackwyn", true));
+    registry.WriteInteger("Redial", 5);
+    QCOMPARE(readFile(folder.user()), saved);
 }
 
 void TestStores::missingValueCostsThatValueOnly_data()
@@ -417,7 +535,8 @@ void TestStores::plantedLinkIsNotFollowed()
         store->Save(TSettings());
         QFAIL("no failure");
     } catch (const std::exception& failure) {
-        QCOMPARE(QString::fromLocal8Bit(failure.what()), "Unable to write to " + link);
+        QCOMPARE(QString::fromLocal8Bit(failure.what()),
+                 "Unable to write to " + link + " (Permission denied)");
     }
     QCOMPARE(readFile(target), QByteArray("precious\n"));
 

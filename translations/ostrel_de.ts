@@ -119,9 +119,9 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
     </message>
     <message>
         <location line="+3"/>
-        <source>Ostrel cannot make sure that it runs only once: neither the runtime folder, the state folder nor the temporary folder is the user&apos;s own.
+        <source>Ostrel cannot make sure that it runs only once: other users hold every place where its instances meet.
 </source>
-        <translation>Ostrel kann nicht sicherstellen, dass es nur einmal läuft: Weder der Laufzeitordner noch der Zustandsordner noch der temporäre Ordner gehört dem Benutzer.
+        <translation>Ostrel kann nicht sicherstellen, dass es nur einmal läuft: Andere Benutzer belegen jeden Ort, an dem sich seine Instanzen treffen.
 </translation>
     </message>
     <message>
