@@ -5,6 +5,7 @@
 #include "conversation/Limits.h"
 #include "desktop/DesktopNotifier.h"
 #include "desktop/TrayBackend.h"
+#include "desktop/PasswordPlace.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "ui/Application.h"
@@ -52,6 +53,9 @@ TfrmMain::TfrmMain(const TfrmMainContext& context)
     m_link->setLog(&FLogFile);
     m_link->setPrompt(this);
     m_link->setPollTimer(ui.Timer1);
+    m_passwordPlace = new TPasswordPlace(
+        m_settings, [this] { return SettingsFromControls(); }, this);
+    BindPasswordPlace();
 
     // The icon goes in before the start-up sequence, as the window's components are created
     // first; a refusal ends the window's creation.
@@ -120,6 +124,11 @@ void TfrmMain::BindHandlers()
 
     Bind(ui.chkAuth, &QCheckBox::toggled, [this] { chkAuthClick(); });
     Bind(ui.chkSavePass, &QCheckBox::toggled, [this] { chkSavePassClick(); });
+    Bind(ui.chkAutostart, &QCheckBox::clicked, [this] { chkAutostartClick(); });
+    connect(ui.PageControl1, &QTabWidget::currentChanged, this, [this] {
+        if (ui.PageControl1->currentWidget() == ui.shtConfig)
+            ShowAutostart();
+    });
     Bind(ui.txtPasswd, &QLineEdit::textChanged, [this] { txtPasswdChange(); });
     // The options that the link's replies read follow the controls.
     for (QCheckBox* box :
@@ -184,6 +193,8 @@ void TfrmMain::FormCreate()
 
 void TfrmMain::FinishCreate()
 {
+    FindSavedPassword();
+    ShowAutostart();
     UpdateCommandStates(false);
     FVersionText = FromQ(tr("Version: ")) + ReadVersionInfo();
     PushOptions();
@@ -208,6 +219,8 @@ void TfrmMain::SetDebugPageShown(bool shown)
 
 void TfrmMain::ShowPage(QWidget* page)
 {
+    if (page == ui.shtConfig)
+        ShowAutostart();
     ui.PageControl1->setCurrentWidget(page);
 }
 

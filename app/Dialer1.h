@@ -4,6 +4,7 @@
 #include "common/LocalClock.h"
 #include "common/Text.h"
 #include "conversation/LinkClient.h"
+#include "desktop/Autostart.h"
 #include "desktop/Desktop.h"
 #include "platform/ActivityLog.h"
 #include "settings/SettingsSession.h"
@@ -29,6 +30,7 @@
 class IDesktopNotifier;
 class ITrayBackend;
 class TApplication;
+class TPasswordPlace;
 class TTrayIcon;
 class TUsageHistory;
 struct TSecondaryWindows;
@@ -101,7 +103,10 @@ public:
 
     // The Config page and the connection list.
     void chkAuthClick() { ui.grpAuth->setEnabled(ui.chkAuth->isChecked()); }
-    void chkSavePassClick() { ui.txtPasswd->setEnabled(ui.chkSavePass->isChecked()); }
+    void chkSavePassClick();
+    // The start at login follows the box at once; the box shows what is on disk.
+    void chkAutostartClick();
+    void ShowAutostart() { ui.chkAutostart->setChecked(m_autostart.IsOn()); }
     void txtPasswdChange();
     void cboListChange();
 
@@ -136,7 +141,8 @@ public:
     void btnLockKillClick() { m_link->setHangUpLocked(ui.btnLockKill->isChecked()); }
     void btnRefreshClick() { m_link->refresh(); }
     // The texts that the command line put in the boxes are never stored: the loaded ones are.
-    void btnSaveClick() { m_settings.SaveSettings(SettingsFromControls()); }
+    // The password goes where the Config page says, the file or the desktop's keyring.
+    void btnSaveClick();
     void btnOpenClick() { ConnectToServer(); }
     void btnSendClick() { m_link->sendCommand(ui.Edit1->text().toUtf8()); }
     void btnCloseClick() { m_link->disconnectFromServer(); }
@@ -221,6 +227,8 @@ private:
     void PushOptions();
     void RequestPassword(const QString& user, const QString& server) override;
     void WithdrawPasswordRequest() override;
+    // The password prompt, for the question the login asked last.
+    void AskTypedPassword();
     void ShowViewer(const QString& caption, const QString& text);
     void ShowConnections();
     void ShowLocks();
@@ -249,6 +257,12 @@ private:
     void LoadSettings();
     // Puts the command line's server and port into their boxes.
     void ApplyCommandLine();
+    // After the load: a password kept in the keyring is asked for; one still in the file that
+    // belongs in the keyring moves there.
+    void FindSavedPassword();
+    void BindPasswordPlace();
+    // Why the keyring gave no password, or a move failed: once in the status line and the log.
+    void TellKeyringProblem(const QString& why);
     // A failure at a close nobody asked for: to standard error, and to the log if it is open.
     void ReportUnattended(const std::string& text);
     // A box of the link's, or a line to standard error while the window is closing.
@@ -287,4 +301,12 @@ private:
     TActivityLog FLogFile; // also holds whether the log is open, and whether logging is off
     // Holds FSettingsFile, FSavedServer and FSavedPort, and the command line's texts.
     TSettingsSession m_settings;
+    // Where the saved password lives, and the moves between the file and the keyring.
+    TPasswordPlace* m_passwordPlace = nullptr;
+    TLoadResult m_loaded;
+    // The login waits for the password, which the keyring is asked for.
+    bool m_linkAsksPassword = false;
+    QString m_askedUser;
+    QString m_askedServer;
+    TAutostart m_autostart;
 };

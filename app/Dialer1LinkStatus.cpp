@@ -1,10 +1,11 @@
 // The main window's login, connection list, link status and server texts: what it asks the user
 // for the link, and how it shows what the link reports.
 #include "Dialer1.h"
+#include "desktop/PasswordPlace.h"
+#include "platform/Memory.h"
 #include "ui/Application.h"
 #include "ui/Resources.h"
 #include "ui/SecondaryWindows.h"
-#include "platform/Memory.h"
 #include "ui/TrayIcon.h"
 
 #include <QLabel>
@@ -58,7 +59,8 @@ void TfrmMain::PushOptions()
 {
     LinkClient::Options options = m_link->options();
     options.UseAuthentication = ui.chkAuth->isChecked();
-    options.SavePassword = ui.chkSavePass->isChecked();
+    // A saved password the keyring has not given yet is no saved password: the login asks.
+    options.SavePassword = ui.chkSavePass->isChecked() && m_passwordPlace->PasswordAtHand();
     options.AutoDial = ui.chkAutoDial->isChecked();
     options.RestoreForDials = ui.chkRestore->isChecked();
     options.DisconnectOnKills = ui.chkDisKills->isChecked();
@@ -73,6 +75,9 @@ void TfrmMain::PushOptions()
 void TfrmMain::txtPasswdChange()
 {
     m_link->setPassword(TextBytes(ui.txtPasswd));
+    // A password in the box is at hand, whatever the keyring said.
+    m_passwordPlace->Typed();
+    PushOptions();
 }
 
 void TfrmMain::cboListChange()
@@ -83,7 +88,22 @@ void TfrmMain::cboListChange()
 
 void TfrmMain::RequestPassword(const QString& user, const QString& server)
 {
-    m_windows->AskPassword(m_dialogs, user, server,
+    m_askedUser = user;
+    m_askedServer = server;
+    // A password kept in the desktop's keyring is asked from there first; the prompt follows
+    // only when the keyring gives none.
+    if (ui.chkSavePass->isChecked() && ui.chkKeyring->isChecked()) {
+        m_linkAsksPassword = true;
+        if (!m_passwordPlace->Reading())
+            m_passwordPlace->Ask(TPasswordPlace::AccountOf(SettingsFromControls()));
+        return;
+    }
+    AskTypedPassword();
+}
+
+void TfrmMain::AskTypedPassword()
+{
+    m_windows->AskPassword(m_dialogs, m_askedUser, m_askedServer,
                            [link = QPointer<LinkClient>(m_link)](std::optional<std::string> typed) {
                                if (link)
                                    link->answerPassword(typed);
@@ -94,6 +114,7 @@ void TfrmMain::RequestPassword(const QString& user, const QString& server)
 
 void TfrmMain::WithdrawPasswordRequest()
 {
+    m_linkAsksPassword = false;
     m_windows->WithdrawPassword();
 }
 

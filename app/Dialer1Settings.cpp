@@ -2,6 +2,7 @@
 
 #include "Dialer1.h"
 #include "common/Errors.h"
+#include "desktop/PasswordPlace.h"
 #include "ui/TrayIcon.h"
 #include "ui/WindowPlacement.h"
 #include "usage/UsageHistory.h"
@@ -9,6 +10,7 @@
 #include <QCloseEvent>
 
 #include <cstdio>
+#include <utility>
 
 TSettings TfrmMain::SettingsFromControls() const
 {
@@ -21,6 +23,7 @@ TSettings TfrmMain::SettingsFromControls() const
     settings.StartMinimized = ui.chkMin->isChecked();
     settings.DisconnectKills = ui.chkDisKills->isChecked();
     settings.SavePass = ui.chkSavePass->isChecked();
+    settings.KeepInKeyring = ui.chkKeyring->isChecked();
     settings.Redial = RedialValue();
     settings.RestoreWin = ui.chkRestore->isChecked();
     settings.KeepUsage = ui.chkKeepUsage->isChecked();
@@ -46,6 +49,7 @@ void TfrmMain::SettingsToControls(const TSettings& settings, const TLoadResult& 
     ui.chkMin->setChecked(settings.StartMinimized);
     ui.chkDisKills->setChecked(settings.DisconnectKills);
     ui.chkSavePass->setChecked(settings.SavePass);
+    ui.chkKeyring->setChecked(settings.KeepInKeyring);
     ui.spnRedial->setValue(settings.Redial);
     ui.chkRestore->setChecked(settings.RestoreWin);
     ui.chkKeepUsage->setChecked(settings.KeepUsage);
@@ -58,7 +62,7 @@ void TfrmMain::SettingsToControls(const TSettings& settings, const TLoadResult& 
         SetTextBytes(ui.txtPasswd, settings.Password);
         m_link->setPassword(settings.Password);
     }
-    ui.txtPasswd->setEnabled(ui.chkSavePass->isChecked());
+    chkSavePassClick();
     ui.grpAuth->setEnabled(ui.chkAuth->isChecked());
     RestoreWindowBounds(*this, {settings.Left, settings.Top, settings.Width, settings.Height},
                         loaded.BoundsRead);
@@ -68,6 +72,7 @@ void TfrmMain::LoadSettings()
 {
     TSettings settings = SettingsFromControls();
     const TLoadResult loaded = m_settings.LoadSettings(settings);
+    m_loaded = loaded;
     FHaveSettings = loaded.HaveSettings;
     // What the load read before it ended is shown; the rest keeps its state.
     SettingsToControls(settings, loaded);
@@ -75,6 +80,63 @@ void TfrmMain::LoadSettings()
         throw ESettingsError(loaded.Failure);
     if (loaded.SaveNow)
         btnSaveClick();
+}
+
+void TfrmMain::chkSavePassClick()
+{
+    ui.txtPasswd->setEnabled(ui.chkSavePass->isChecked());
+    ui.chkKeyring->setEnabled(ui.chkSavePass->isChecked());
+}
+
+void TfrmMain::btnSaveClick()
+{
+    m_passwordPlace->Save(SettingsFromControls());
+}
+
+void TfrmMain::FindSavedPassword()
+{
+    // The login the keyring's item belongs to is the one the window connects to.
+    if (m_loaded.PasswordInKeyring || m_loaded.PasswordToMove)
+        m_passwordPlace->Loaded(SettingsFromControls(), m_loaded);
+}
+
+void TfrmMain::BindPasswordPlace()
+{
+    connect(m_passwordPlace, &TPasswordPlace::Found, this, [this](const std::string& password) {
+        SetTextBytes(ui.txtPasswd, password);
+        m_link->setPassword(password);
+        PushOptions();
+        if (std::exchange(m_linkAsksPassword, false))
+            m_link->answerPassword(password);
+    });
+    // No password from the keyring: the login asks the user, as if none were saved.
+    connect(m_passwordPlace, &TPasswordPlace::Missing, this, [this](const QString& why) {
+        if (!why.isEmpty())
+            TellKeyringProblem(why);
+        if (std::exchange(m_linkAsksPassword, false))
+            AskTypedPassword();
+    });
+    connect(m_passwordPlace, &TPasswordPlace::Problem, this, &TfrmMain::TellKeyringProblem);
+}
+
+void TfrmMain::TellKeyringProblem(const QString& why)
+{
+    SetPanelText(ui.pnlStat, why);
+    if (FLogFile.IsOpen()) {
+        try {
+            WriteLog(FromQ(why));
+        } catch (const std::exception&) {
+            // The log reports its own failures.
+        }
+    }
+}
+
+void TfrmMain::chkAutostartClick()
+{
+    QString error;
+    if (!m_autostart.SetOn(ui.chkAutostart->isChecked(), &error))
+        m_dialogs.ShowError(FromQ(error));
+    ShowAutostart();
 }
 
 void TfrmMain::ApplyCommandLine()

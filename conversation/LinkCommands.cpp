@@ -1,5 +1,6 @@
 #include "LinkCommands.h"
 
+#include "common/StatusBar.h"
 #include "platform/SingleInstance.h"
 
 #include <QJsonArray>
@@ -33,6 +34,7 @@ QJsonObject LinkStatus(const TLinkSnapshot& snapshot)
     };
     if (snapshot.Reconnecting)
         status.insert(QStringLiteral("reconnectIn"), snapshot.ReconnectIn);
+    AddStatusBarFields(status);
     return status;
 }
 

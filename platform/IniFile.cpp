@@ -126,6 +126,12 @@ bool TIniFile::ReadBool(const std::string& section, const std::string& name,
     return ReadInteger(section, name, defaultValue ? 1 : 0) != 0;
 }
 
+bool TIniFile::ValueExists(const std::string& section, const std::string& name) const
+{
+    // No value read from a line holds a line feed.
+    return ReadString(section, name, "\n") != "\n";
+}
+
 void TIniFile::fail(const std::string& reason) const
 {
     throw ESettingsError("Unable to write to " + m_path + reason);
@@ -204,6 +210,35 @@ void TIniFile::WriteInteger(const std::string& section, const std::string& name,
 void TIniFile::WriteBool(const std::string& section, const std::string& name, bool value)
 {
     WriteString(section, name, value ? "1" : "0");
+}
+
+void TIniFile::DeleteKey(const std::string& section, const std::string& name)
+{
+    if (m_loadError != 0)
+        fail();
+    bool inSection = false;
+    for (size_t i = 0; i < m_lines.size();) {
+        std::string_view header;
+        if (sectionHeader(m_lines[i], header)) {
+            inSection = SameTextAscii(header, section);
+            ++i;
+            continue;
+        }
+        std::string_view key;
+        std::string_view value;
+        if (inSection && entry(m_lines[i], key, value) && SameTextAscii(key, name)) {
+            // The line that ended the file without a line end leaves its place to the one
+            // before it, which keeps its own.
+            if (i + 1 == m_lines.size() && !m_finalLineEnd && i > 0)
+                m_finalLineEnd = true;
+            m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(i));
+            m_changed = true;
+            continue;
+        }
+        ++i;
+    }
+    if (!m_updating)
+        flush();
 }
 
 void TIniFile::BeginUpdate()

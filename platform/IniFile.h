@@ -28,12 +28,15 @@ public:
     int32_t ReadInteger(const std::string& section, const std::string& name,
                         int32_t defaultValue) const;
     bool ReadBool(const std::string& section, const std::string& name, bool defaultValue) const;
+    bool ValueExists(const std::string& section, const std::string& name) const;
 
     // Fail with "Unable to write to <path>"; a value that a line cannot hold (one with a line
     // feed in it) is refused with the reason after that text.
     void WriteString(const std::string& section, const std::string& name, const std::string& value);
     void WriteInteger(const std::string& section, const std::string& name, int32_t value);
     void WriteBool(const std::string& section, const std::string& name, bool value);
+    // Removes every line of the section that holds the name; nothing else of the file changes.
+    void DeleteKey(const std::string& section, const std::string& name);
 
     // Writes from here on change the copy only ...
     void BeginUpdate();

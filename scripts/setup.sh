@@ -11,11 +11,14 @@ packages=(
   qt6-base-private-dev
   # the usage history's database driver
   libqt6sql6-sqlite
+  qtkeychain-qt6-dev
   # the second compiler, the sanitizers and the fuzzers
   clang libclang-rt-dev
   # the tests' fonts, X server, panel, session bus and window tools
   fonts-dejavu-core
   xvfb xdotool x11-utils lxqt-panel dbus-x11
+  # the keyring's tests: a real Secret Service on a private bus; a status bar run headless
+  gnome-keyring i3blocks
   # the X11 scripts' tray and window manager
   trayer openbox
   # the package's checks

@@ -12,7 +12,6 @@
 #include <cstring>
 #include <optional>
 #include <string>
-
 #include <termios.h>
 #include <unistd.h>
 
@@ -137,6 +136,8 @@ int RunInstanceCommand(const TCommandLine& commandLine, std::FILE* out, std::FIL
     }
     socket.write(request(commandLine));
     const bool watching = commandLine.Command == TInstanceCommand::Watch;
+    // A bar redraws at every line: a watch prints one only when what it prints has changed.
+    QString printed;
     while (true) {
         while (socket.canReadLine()) {
             const QJsonObject answer = QJsonDocument::fromJson(socket.readLine(kMaxLine)).object();
@@ -167,6 +168,9 @@ int RunInstanceCommand(const TCommandLine& commandLine, std::FILE* out, std::FIL
                                          ? QString::fromUtf8(StatusJson(status)) + QLatin1Char('\n')
                                      : watching ? StatusLine(status)
                                                 : StatusLines(status);
+                if (watching && text == printed)
+                    continue;
+                printed = text;
                 if (!PrintText(out, text))
                     return 0; // the reader has gone
             }

@@ -30,6 +30,12 @@ struct TSettings
     // The usage history: kept or not, and for how many years.
     bool KeepUsage = true;
     int32_t UsageYears = 3;
+    // Beyond the seventeen, stored only while on: the saved password is kept in the desktop's
+    // keyring, and the file holds none ("KeyringPass").
+    bool KeepInKeyring = false;
+    // Not stored: the keyring is known to hold the password of this record's login, so that a
+    // save may drop the file's. Until it does, a save leaves the file's password as it is.
+    bool KeyringHolds = false;
 
     bool operator==(const TSettings&) const = default;
 };
@@ -81,6 +87,10 @@ struct TLoadResult
     int BoundsRead = 0;        // how many of Left, Top, Width, Height were read, in that order
     bool SaveNow = false;      // the values must be saved at once (they move to another key)
     std::string Failure;       // why the load ended early; empty when it completed
+    // With KeepInKeyring and SavePass: the file holds no password, the keyring has it ...
+    bool PasswordInKeyring = false;
+    // ... or the file still holds it (read into the record), until the keyring has it.
+    bool PasswordToMove = false;
 
     bool Complete() const { return Failure.empty(); }
 };
@@ -101,6 +111,9 @@ public:
 std::unique_ptr<ISettingsStore> MakeRegistryStore(const std::string& folder);
 // A profile (INI) file.
 std::unique_ptr<ISettingsStore> MakeIniStore(const std::string& path);
+
+// The name of the value that says the password is in the keyring, in the user key or section.
+inline constexpr const char* kKeyringValue = "KeyringPass";
 
 // The password's scrambled bytes as an INI line holds them: as they are when the line gives
 // them back unchanged, otherwise as "hex:" and two hexadecimal digits a byte. A reader that

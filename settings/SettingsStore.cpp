@@ -141,9 +141,21 @@ public:
                 settings.DefaultConn = -1;
             }
             read(registry, def("Username"), settings);
+            settings.KeepInKeyring = false;
+            try {
+                settings.KeepInKeyring =
+                    registry.ValueExists(kKeyringValue) && registry.ReadInteger(kKeyringValue) != 0;
+            } catch (const std::exception&) {
+                // A value of another type is no choice of the user's.
+            }
             if (settings.SavePass) {
-                read(registry, def("Passwd"), settings);
-                result.PasswordRead = true;
+                if (settings.KeepInKeyring && !registry.ValueExists("Passwd")) {
+                    result.PasswordInKeyring = true;
+                } else {
+                    read(registry, def("Passwd"), settings);
+                    result.PasswordRead = true;
+                    result.PasswordToMove = settings.KeepInKeyring;
+                }
             }
             if (result.HaveSettings) {
                 try {
@@ -194,6 +206,10 @@ public:
         registry.SetRootKey(TRegistry::HKEY_CURRENT_USER);
         registry.OpenKey(kRegistryKey, true);
         writeKey(registry, Key::User, settings);
+        if (settings.KeepInKeyring)
+            registry.WriteBool(kKeyringValue, true);
+        else if (registry.ValueExists(kKeyringValue))
+            registry.DeleteValue(kKeyringValue);
         registry.CloseKey();
         registry.EndUpdate();
     }
@@ -220,9 +236,14 @@ private:
         for (const TSettingDef& def : kSettingDefs) {
             if (def.Key != key)
                 continue;
-            if (def.Kind == Kind::Password)
-                registry.WriteString(def.Name, scrambled(text(settings, def)));
-            else if (def.Kind == Kind::Text)
+            if (def.Kind == Kind::Password) {
+                // A password on its way to the keyring stays in the file until the keyring
+                // holds it; then it goes.
+                if (!settings.KeepInKeyring)
+                    registry.WriteString(def.Name, scrambled(text(settings, def)));
+                else if (settings.KeyringHolds && registry.ValueExists(def.Name))
+                    registry.DeleteValue(def.Name);
+            } else if (def.Kind == Kind::Text)
                 registry.WriteString(def.Name, text(settings, def));
             else if (def.Kind == Kind::Boolean)
                 registry.WriteBool(def.Name, number(settings, def) != 0);
@@ -256,9 +277,15 @@ public:
                                  "StartMinimized", "DisconnectKills", "SavePass", "RestoreWin",
                                  "DefaultConn", "Username", "Redial", "KeepUsage", "UsageYears"})
             read(ini, def(name), settings);
+        settings.KeepInKeyring = ini.ReadBool("USER", kKeyringValue, false);
         if (settings.SavePass) {
-            read(ini, def("Passwd"), settings);
-            result.PasswordRead = true;
+            if (settings.KeepInKeyring && !ini.ValueExists("USER", "Passwd")) {
+                result.PasswordInKeyring = true;
+            } else {
+                read(ini, def("Passwd"), settings);
+                result.PasswordRead = true;
+                result.PasswordToMove = settings.KeepInKeyring;
+            }
         }
         result.HaveSettings = !settings.Server.empty();
         if (result.HaveSettings) {
@@ -275,16 +302,23 @@ public:
         TIniFile ini(m_path);
         ini.BeginUpdate();
         for (const TSettingDef& def : kSettingDefs) {
-            if (def.Kind == Kind::Password)
-                ini.WriteString(def.Section, def.Name,
-                                IniPasswordForm(scrambled(text(settings, def))));
-            else if (def.Kind == Kind::Text)
+            if (def.Kind == Kind::Password) {
+                if (!settings.KeepInKeyring)
+                    ini.WriteString(def.Section, def.Name,
+                                    IniPasswordForm(scrambled(text(settings, def))));
+                else if (settings.KeyringHolds)
+                    ini.DeleteKey(def.Section, def.Name);
+            } else if (def.Kind == Kind::Text)
                 ini.WriteString(def.Section, def.Name, text(settings, def));
             else if (def.Kind == Kind::Boolean)
                 ini.WriteBool(def.Section, def.Name, number(settings, def) != 0);
             else
                 ini.WriteInteger(def.Section, def.Name, number(settings, def));
         }
+        if (settings.KeepInKeyring)
+            ini.WriteBool("USER", kKeyringValue, true);
+        else if (ini.ValueExists("USER", kKeyringValue))
+            ini.DeleteKey("USER", kKeyringValue);
         ini.EndUpdate();
     }
 

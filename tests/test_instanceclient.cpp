@@ -1,3 +1,4 @@
+#include "common/StatusBar.h"
 #include "platform/SingleInstance.h"
 #include "settings/CommandLine.h"
 #include "settings/InstanceClient.h"
@@ -48,6 +49,8 @@ private slots:
     void commandLine();
     void statusText_data();
     void statusText();
+    void statusBar_data();
+    void statusBar();
     void statusJson_data();
     void statusJson();
     void tooManyClients_data();
@@ -56,6 +59,8 @@ private slots:
     void commands();
     void notRunning();
     void watchEndsWithTheInstance();
+    void watchPrintsChangesOnly_data();
+    void watchPrintsChangesOnly();
 
 private:
     TInstanceFolders folders() const;
@@ -250,6 +255,71 @@ void TestInstanceClient::statusText()
     QCOMPARE(StatusLine(object), line);
 }
 
+void TestInstanceClient::statusBar_data()
+{
+    QTest::addColumn<QByteArray>("status");
+    QTest::addColumn<QString>("barClass");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("tooltip");
+    QTest::newRow("up") << QByteArray(R"({"server":"10.0.0.1:5000","link":"up",)"
+                                      R"("connection":"Office ISDN","speed":"64000",)"
+                                      R"("online":"01:02:03","onlineSeconds":3723})")
+                        << "up"
+                        << "up: Office ISDN"
+                        << "Ostrel: up\nServer: 10.0.0.1:5000\nConnection: Office ISDN\n"
+                           "Speed: 64000\nOnline: 01:02:03";
+    QTest::newRow("down") << QByteArray(R"({"server":"gw:224","link":"down","connection":""})")
+                          << "down"
+                          << "down"
+                          << "Ostrel: down\nServer: gw:224";
+    QTest::newRow("not connected, no server")
+        << QByteArray(R"({"server":"","link":"not connected"})") << "not-connected"
+        << "not connected"
+        << "Ostrel: not connected";
+    QTest::newRow("connecting") << QByteArray(R"({"server":"gw:224","link":"connecting"})")
+                                << "connecting"
+                                << "connecting"
+                                << "Ostrel: connecting\nServer: gw:224";
+    QTest::newRow("logging in") << QByteArray(R"({"server":"gw:224","link":"logging in"})")
+                                << "connecting"
+                                << "logging in"
+                                << "Ostrel: logging in\nServer: gw:224";
+    QTest::newRow("dialing") << QByteArray(R"({"server":"gw:224","link":"dialing"})") << "dialing"
+                             << "dialing"
+                             << "Ostrel: dialing\nServer: gw:224";
+    QTest::newRow("reconnecting") << QByteArray(R"({"server":"gw:224","link":"reconnecting",)"
+                                                R"("reconnectIn":4})")
+                                  << "reconnecting"
+                                  << "reconnecting"
+                                  << "Ostrel: reconnecting\nServer: gw:224\nReconnecting in 4 s";
+    // Whatever the object holds, a stylesheet gets a word and the tooltip a line.
+    QTest::newRow("empty object") << QByteArray("{}") << "not-connected"
+                                  << "not connected"
+                                  << "Ostrel: not connected";
+    QTest::newRow("unknown state") << QByteArray(R"({"link":"on fire"})") << "not-connected"
+                                   << "on fire"
+                                   << "Ostrel: on fire";
+    // A name from the server cannot add a tooltip line, drive a terminal or reorder the text.
+    QTest::newRow("control characters")
+        << QByteArray(R"({"link":"up","connection":"a\nb\u001b[2J\u202ec"})") << "up"
+        << "up: a\\x0ab\\x1b[2J\\xe2\\x80\\xaec"
+        << "Ostrel: up\nConnection: a\\x0ab\\x1b[2J\\xe2\\x80\\xaec";
+}
+
+void TestInstanceClient::statusBar()
+{
+    QFETCH(QByteArray, status);
+    QFETCH(QString, barClass);
+    QFETCH(QString, text);
+    QFETCH(QString, tooltip);
+    QJsonObject object = QJsonDocument::fromJson(status).object();
+    AddStatusBarFields(object);
+    QCOMPARE(object.value(QLatin1String("class")).toString(), barClass);
+    QCOMPARE(object.value(QLatin1String("text")).toString(), text);
+    QCOMPARE(object.value(QLatin1String("tooltip")).toString(), tooltip);
+    QVERIFY(!barClass.contains(QLatin1Char(' ')));
+}
+
 void TestInstanceClient::commands_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -336,6 +406,46 @@ void TestInstanceClient::watchEndsWithTheInstance()
     QCOMPARE(sent, 3);
     QCOMPARE(result.Out, QByteArray("down\ndialing\nup\n"));
     QCOMPARE(result.Err, QByteArray());
+    QCOMPARE(result.Status, 0);
+}
+
+void TestInstanceClient::watchPrintsChangesOnly_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArrayList>("statuses");
+    QTest::addColumn<QByteArray>("out");
+    // Each retry counts down in the object; the line shows none of it.
+    const QByteArrayList retries{
+        R"({"link":"reconnecting","reconnectIn":1})", R"({"link":"reconnecting","reconnectIn":2})",
+        R"({"link":"reconnecting","reconnectIn":2})", R"({"link":"connecting"})",
+        R"({"link":"reconnecting","reconnectIn":4})"};
+    QTest::newRow("lines") << QStringList{"--watch"} << retries
+                           << QByteArray("reconnecting\nconnecting\nreconnecting\n");
+    QTest::newRow("JSON") << QStringList{"--watch", "--json"} << retries
+                          << QByteArray(R"({"link":"reconnecting","reconnectIn":1})"
+                                        "\n"
+                                        R"({"link":"reconnecting","reconnectIn":2})"
+                                        "\n"
+                                        R"({"link":"connecting"})"
+                                        "\n"
+                                        R"({"link":"reconnecting","reconnectIn":4})"
+                                        "\n");
+}
+
+void TestInstanceClient::watchPrintsChangesOnly()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArrayList, statuses);
+    QFETCH(QByteArray, out);
+    auto first = std::make_unique<TSingleInstance>(folders());
+    QCOMPARE(first->Claim(), TSingleInstance::TClaim::First);
+    connect(first.get(), &TSingleInstance::Requested, this, [&](TInstanceRequest* r) {
+        for (const QByteArray& status : statuses)
+            r->Reply({{QStringLiteral("status"), QJsonDocument::fromJson(status).object()}});
+        QTimer::singleShot(0, this, [&] { first.reset(); });
+    });
+    const TClientRun result = run(arguments);
+    QCOMPARE(result.Out, out);
     QCOMPARE(result.Status, 0);
 }
 

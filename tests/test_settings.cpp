@@ -179,6 +179,7 @@ private slots:
     void sigtermWhileConnected();
     void terminationEndsTheProgram_data();
     void terminationEndsTheProgram();
+    void desktopBoxesOnTheConfigPage();
 
     // Texts as bytes.
     void bytesInABox_data();
@@ -1144,6 +1145,43 @@ void TestSettings::terminationEndsTheProgram()
         QCOMPARE(readFile(folders.ini()), before);
     else
         QVERIFY(readFile(folders.ini()).contains("POS-Width="));
+}
+
+void TestSettings::desktopBoxesOnTheConfigPage()
+{
+    Folders folders;
+    auto f = start();
+    TfrmMainUi& ui = f->form->Ui();
+    // The keyring's box goes with Save Password, and is named for screen readers.
+    QCOMPARE(ui.chkKeyring->accessibleName(),
+             QStringLiteral("Keep the password in the desktop's keyring"));
+    QCOMPARE(ui.chkAutostart->accessibleName(), QStringLiteral("Start Ostrel when I log in"));
+    ui.chkSavePass->setChecked(false);
+    QVERIFY(!ui.chkKeyring->isEnabled());
+    ui.chkSavePass->setChecked(true);
+    QVERIFY(ui.chkKeyring->isEnabled());
+
+    // The start at login follows its box at once; the box shows what is on disk.
+    const QString entry =
+        folders.dir.filePath(QStringLiteral("config/autostart/org.ostrel.Ostrel.desktop"));
+    QVERIFY(!ui.chkAutostart->isChecked());
+    ui.chkAutostart->click();
+    QVERIFY(readFile(entry).contains("\nX-GNOME-Autostart-enabled=true\n"));
+    QVERIFY(QFile::remove(entry)); // the user removes it
+    f->form->Configure1Click();
+    QVERIFY(!ui.chkAutostart->isChecked());
+    ui.chkAutostart->click();
+    writeFile(entry, readFile(entry) + "Hidden=true\n"); // the user disables it
+    f->form->Normal1Click();
+    f->form->Configure1Click();
+    QVERIFY(!ui.chkAutostart->isChecked());
+    ui.chkAutostart->click();
+    QVERIFY(ui.chkAutostart->isChecked());
+    QVERIFY(!readFile(entry).contains("Hidden"));
+    ui.chkAutostart->click();
+    QVERIFY(!ui.chkAutostart->isChecked());
+    QVERIFY(!QFile::exists(entry));
+    QVERIFY(f->dialogs.Errors.empty());
 }
 
 void TestSettings::bytesInABox_data()

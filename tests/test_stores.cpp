@@ -141,6 +141,8 @@ private slots:
     void longValuesComeBackWhole();
     void loadRemovesWhatAKilledSaveLeft();
     void plantedLinkIsNotFollowed();
+    void passwordKeptInTheKeyring_data();
+    void passwordKeptInTheKeyring();
 };
 
 void TestStores::saveReplacesEachFileOnce_data()
@@ -544,6 +546,73 @@ void TestStores::plantedLinkIsNotFollowed()
     saved.Server = "gw.lan";
     MakeIniStore(link.toStdString())->Save(saved);
     QVERIFY(readFile(target).contains("Server=gw.lan"));
+}
+
+void TestStores::passwordKeptInTheKeyring_data()
+{
+    QTest::addColumn<bool>("ini");
+    QTest::addColumn<bool>("keepBefore");   // the file starts with the password in the keyring
+    QTest::addColumn<bool>("keep");         // the save's choice
+    QTest::addColumn<bool>("holds");        // the keyring holds the password at the save
+    QTest::addColumn<bool>("passwordLine"); // the file holds a password afterwards
+    for (const bool ini : {true, false}) {
+        const char* store = ini ? "INI" : "registry";
+        QTest::addRow("%s: on, the keyring holds it: the file's goes", store)
+            << ini << false << true << true << false;
+        // Until the keyring holds it, the file keeps its password, not a newer one.
+        QTest::addRow("%s: on, not held yet: the file's stays as it was", store)
+            << ini << false << true << false << true;
+        QTest::addRow("%s: off: the file holds it again", store)
+            << ini << true << false << false << true;
+        QTest::addRow("%s: on, and in the keyring already", store)
+            << ini << true << true << false << false;
+    }
+}
+
+void TestStores::passwordKeptInTheKeyring()
+{
+    QFETCH(bool, ini);
+    QFETCH(bool, keepBefore);
+    QFETCH(bool, keep);
+    QFETCH(bool, holds);
+    QFETCH(bool, passwordLine);
+    Folder folder;
+    auto store = [&] { return ini ? folder.iniStore() : folder.registry(); };
+    TSettings before;
+    before.Server = "gw";
+    before.SavePass = true;
+    before.Username = "ann";
+    before.Password = "old";
+    before.KeepInKeyring = keepBefore;
+    before.KeyringHolds = keepBefore;
+    store()->Save(before);
+    if (ini) {
+        // A line of the user's own, which no save touches.
+        writeFile(folder.ini(), "; mine\n" + readFile(folder.ini()));
+    }
+
+    TSettings shown = before;
+    shown.Password = "new";
+    shown.KeepInKeyring = keep;
+    shown.KeyringHolds = holds;
+    store()->Save(shown);
+    const QByteArray text = readFile(ini ? folder.ini() : folder.user());
+    QCOMPARE(text.contains("KeyringPass"), keep);
+    QCOMPARE(text.contains("Passwd"), passwordLine);
+    if (ini)
+        QVERIFY(text.startsWith("; mine\n[MAIN]\n"));
+
+    TSettings loaded;
+    const TLoadResult result = store()->Load(loaded);
+    QVERIFY(result.Complete());
+    QCOMPARE(loaded.KeepInKeyring, keep);
+    QCOMPARE(result.PasswordRead, passwordLine);
+    QCOMPARE(result.PasswordInKeyring, keep && !passwordLine);
+    // A password left in the file while the keyring is chosen is one still to move.
+    QCOMPARE(result.PasswordToMove, keep && passwordLine);
+    if (passwordLine)
+        QCOMPARE(loaded.Password, std::string(keep ? "old" : "new"));
+    QCOMPARE(loaded.Username, std::string("ann"));
 }
 
 QTEST_GUILESS_MAIN(TestStores)
