@@ -92,6 +92,7 @@ void runSession(TSession& session)
         // The window is as large as its pages need in each language; the user's size, larger
         // than both, is stored the same.
         f.form->resize(800, 500);
+        f.form->move(100, 120);
         ui.btnSave->click();
         session.Sent = f.server.Commands;
         // The server's port is chosen afresh for each session.

@@ -37,7 +37,7 @@
 <context>
     <name>CommandLine</name>
     <message>
-        <location filename="../app/Ostrel.cpp" line="+40"/>
+        <location filename="../app/Ostrel.cpp" line="+42"/>
         <source>Usage: ostrel [option]...
 A desktop client for a dial server: it logs in, lists the connections the gateway can
 dial, shows the link state, and dials and hangs up.
@@ -61,8 +61,15 @@ Commands to the running Ostrel (none of them opens a window):
   --dial [NAME]     dial NAME (or --dial=NAME), or the default connection
   --hang-up         hang up the link
   --show            bring the window forward
+
+The usage history (read from its database, whether Ostrel runs or not):
+  --usage           print this month&apos;s time online by connection
+    --month YYYY-MM     that month instead
+    --since YYYY-MM-DD  every session since that day instead
+    --json, --csv       as JSON or CSV; times in UTC, durations in seconds
 Each exits 0 when done and 1 with the error text otherwise; with no Ostrel running
-it says &quot;Ostrel is not running.&quot; and exits 1.
+it says &quot;Ostrel is not running.&quot; and exits 1. A wrong option exits 2. --connect and
+--dial ask for a password that is not saved on the terminal, when there is one.
 
 The activity log is $XDG_STATE_HOME/ostrel/ostrel.log. One instance runs per user:
 started again, Ostrel brings its running window forward (with /debug, its Debug
@@ -92,8 +99,16 @@ Befehle an das laufende Ostrel (keiner davon öffnet ein Fenster):
   --dial [NAME]     NAME wählen (oder --dial=NAME), sonst die Standardverbindung
   --hang-up         die Leitung auflegen
   --show            das Fenster nach vorn holen
+
+Der Nutzungsverlauf (aus seiner Datenbank gelesen, ob Ostrel läuft oder nicht):
+  --usage           die Online-Zeit dieses Monats je Verbindung ausgeben
+    --month JJJJ-MM     stattdessen jenen Monat
+    --since JJJJ-MM-TT  stattdessen jede Sitzung seit jenem Tag
+    --json, --csv       als JSON oder CSV; Zeiten in UTC, Dauern in Sekunden
 Jeder endet mit 0, wenn er erledigt ist, sonst mit 1 und dem Fehlertext; läuft
-kein Ostrel, meldet er „Ostrel läuft nicht.“ und endet mit 1.
+kein Ostrel, meldet er „Ostrel läuft nicht.“ und endet mit 1. Eine falsche Option
+endet mit 2. --connect und --dial fragen nach einem nicht gespeicherten Passwort im
+Terminal, wenn es eines gibt.
 
 Das Aktivitätsprotokoll ist $XDG_STATE_HOME/ostrel/ostrel.log. Je Benutzer läuft
 eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
@@ -101,7 +116,7 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
 </translation>
     </message>
     <message>
-        <location line="+84"/>
+        <location line="+112"/>
         <source>Ostrel is already running; its window is brought forward.
 </source>
         <translation>Ostrel läuft bereits; sein Fenster wird nach vorn geholt.
@@ -122,33 +137,218 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
 </translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+5"/>
         <source>Ostrel cannot make sure that it runs only once: other users hold every place where its instances meet.
 </source>
         <translation>Ostrel kann nicht sicherstellen, dass es nur einmal läuft: Andere Benutzer belegen jeden Ort, an dem sich seine Instanzen treffen.
 </translation>
     </message>
     <message>
-        <location filename="../settings/InstanceClient.cpp" line="+97"/>
+        <location filename="../settings/InstanceClient.cpp" line="+61"/>
+        <source>Password for %1 on %2: </source>
+        <translation>Passwort für %1 auf %2: </translation>
+    </message>
+    <message>
+        <location line="+73"/>
         <source>Ostrel is not running.
 </source>
         <translation>Ostrel läuft nicht.
 </translation>
     </message>
     <message>
-        <location line="+38"/>
+        <location line="+54"/>
         <source>Ostrel ended before it answered.
 </source>
         <translation>Ostrel wurde beendet, bevor es antwortete.
+</translation>
+    </message>
+    <message>
+        <location filename="../usage/UsageReport.cpp" line="+47"/>
+        <source>--month and --since do not go together.</source>
+        <translation>--month und --since gehen nicht zusammen.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>--json and --csv do not go together.</source>
+        <translation>--json und --csv gehen nicht zusammen.</translation>
+    </message>
+    <message>
+        <location line="+12"/>
+        <source>--month needs a month as YYYY-MM, such as 2026-03.</source>
+        <translation>--month braucht einen Monat als JJJJ-MM, etwa 2026-03.</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>--since needs a day as YYYY-MM-DD, such as 2026-03-01.</source>
+        <translation>--since braucht einen Tag als JJJJ-MM-TT, etwa 2026-03-01.</translation>
+    </message>
+    <message>
+        <location line="+37"/>
+        <source>No sessions since %1.
+</source>
+        <translation>Keine Sitzungen seit %1.
+</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Time online from %1 to %2:
+</source>
+        <translation>Online-Zeit vom %1 bis %2:
+</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>%1 in %2 sessions, the longest %3
+</source>
+        <translation>%1 in %2 Sitzungen, die längste %3
+</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>Nothing recorded.
+</source>
+        <translation>Nichts aufgezeichnet.
 </translation>
     </message>
 </context>
 <context>
     <name>Dialogs</name>
     <message>
-        <location filename="../ui/Dialogs.cpp" line="+78"/>
+        <location filename="../ui/Dialogs.cpp" line="+94"/>
         <source>Nothing on this desktop opens </source>
         <translation>Kein Programm auf diesem Desktop öffnet </translation>
+    </message>
+</context>
+<context>
+    <name>Keyring</name>
+    <message>
+        <location filename="../desktop/Keyring.cpp" line="+154"/>
+        <source>The desktop&apos;s keyring holds no password for %1.</source>
+        <translation>Der Schlüsselbund der Arbeitsumgebung enthält kein Passwort für %1.</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>No keyring answers on this desktop.</source>
+        <translation>Auf dieser Arbeitsumgebung antwortet kein Schlüsselbund.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The desktop&apos;s keyring refused the password for %1.</source>
+        <translation>Der Schlüsselbund der Arbeitsumgebung hat das Passwort für %1 verweigert.</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>The desktop&apos;s keyring was not unlocked.</source>
+        <translation>Der Schlüsselbund der Arbeitsumgebung wurde nicht entsperrt.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The desktop&apos;s keyring is locked and was not unlocked.</source>
+        <translation>Der Schlüsselbund der Arbeitsumgebung ist gesperrt und wurde nicht entsperrt.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The desktop&apos;s keyring failed.</source>
+        <translation>Der Schlüsselbund der Arbeitsumgebung hat einen Fehler gemeldet.</translation>
+    </message>
+</context>
+<context>
+    <name>LinkClient</name>
+    <message>
+        <location filename="../conversation/LinkClient.cpp" line="+398"/>
+        <source>The dial server needs the password for %1, and it is not saved. Save it on the Config page, or run the command in a terminal to type it.</source>
+        <translation>Der Einwahlserver braucht das Passwort für %1, und es ist nicht gespeichert. Speichern Sie es auf der Seite „Einstellungen“, oder führen Sie den Befehl in einem Terminal aus, um es einzugeben.</translation>
+    </message>
+    <message>
+        <location line="+64"/>
+        <source>The dial server refused the user name and password.</source>
+        <translation>Der Einwahlserver hat Benutzername und Passwort abgelehnt.</translation>
+    </message>
+    <message>
+        <location line="+155"/>
+        <source>Dials are locked.</source>
+        <translation>Einwahlen sind gesperrt.</translation>
+    </message>
+    <message>
+        <location line="+5"/>
+        <source>Ostrel is already dialing.</source>
+        <translation>Ostrel wählt bereits.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Ostrel is already dialing %1.</source>
+        <translation>Ostrel wählt bereits %1.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <location line="+136"/>
+        <source>The link is already up via %1.</source>
+        <translation>Die Verbindung besteht bereits über %1.</translation>
+    </message>
+    <message>
+        <location line="-132"/>
+        <source>A connection name with a line break, or this long, cannot be sent to the dial server.</source>
+        <translation>Ein Verbindungsname mit einem Zeilenumbruch oder von dieser Länge kann nicht an den Einwahlserver gesendet werden.</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>The dial server lists no connection named %1.</source>
+        <translation>Der Einwahlserver führt keine Verbindung namens %1.</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Ostrel is not connected to the dial server.</source>
+        <translation>Ostrel ist nicht mit dem Einwahlserver verbunden.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Hang-ups are locked.</source>
+        <translation>Auflegen ist gesperrt.</translation>
+    </message>
+    <message>
+        <location line="+42"/>
+        <source>The link is already down.</source>
+        <translation>Die Verbindung ist bereits getrennt.</translation>
+    </message>
+    <message>
+        <location line="+9"/>
+        <source>The dial was ended by a hang-up.</source>
+        <translation>Die Einwahl wurde durch Auflegen beendet.</translation>
+    </message>
+    <message>
+        <location line="+63"/>
+        <source>The link is down.</source>
+        <translation>Die Verbindung ist getrennt.</translation>
+    </message>
+    <message>
+        <location line="+27"/>
+        <source>The link is up via %1.</source>
+        <translation>Die Verbindung besteht über %1.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The link came up via %1.</source>
+        <translation>Die Verbindung kam über %1 zustande.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The dial server answered, but the link is down.</source>
+        <translation>Der Einwahlserver hat geantwortet, aber die Verbindung ist getrennt.</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>The dial failed.</source>
+        <translation>Die Einwahl ist fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <location line="+187"/>
+        <source>The dial server could not be reached.</source>
+        <translation>Der Einwahlserver war nicht erreichbar.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>The connection to the dial server has closed.</source>
+        <translation>Die Verbindung zum Einwahlserver wurde geschlossen.</translation>
     </message>
 </context>
 <context>
@@ -230,13 +430,13 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
     </message>
     <message>
         <location line="+22"/>
-        <location line="+593"/>
-        <location line="+80"/>
+        <location line="+656"/>
+        <location line="+90"/>
         <source>&amp;Dial</source>
         <translation>&amp;Wählen</translation>
     </message>
     <message>
-        <location line="-651"/>
+        <location line="-724"/>
         <source>&amp;Hangup</source>
         <translation>Au&amp;flegen</translation>
     </message>
@@ -266,6 +466,17 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
         <translation>Passwort spei&amp;chern</translation>
     </message>
     <message>
+        <location line="+7"/>
+        <location line="+3"/>
+        <source>Keep the password in the desktop&apos;s keyring</source>
+        <translation>Passwort im Schlüsselbund der Arbeitsumgebung aufbewahren</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The saved password goes to the desktop&apos;s keyring, and the settings file holds none.</source>
+        <translation>Das gespeicherte Passwort kommt in den Schlüsselbund der Arbeitsumgebung; die Einstellungsdatei enthält keines.</translation>
+    </message>
+    <message>
         <location line="+16"/>
         <source>&amp;User:</source>
         <translation>&amp;Benutzer:</translation>
@@ -279,6 +490,12 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
         <location line="+40"/>
         <source>Start &amp;Minimized</source>
         <translation>&amp;Minimiert starten</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <location line="+3"/>
+        <source>Start Ostrel when I log in</source>
+        <translation>Ostrel bei der Anmeldung starten</translation>
     </message>
     <message>
         <location line="+7"/>
@@ -311,7 +528,22 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
         <translation>&amp;Einstellungen speichern</translation>
     </message>
     <message>
-        <location line="+68"/>
+        <location line="+20"/>
+        <source>Keep a usage history for</source>
+        <translation>Nutzungsverlauf führen für</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Years the usage history keeps</source>
+        <translation>Jahre, die der Nutzungsverlauf aufbewahrt</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>years</source>
+        <translation>Jahre</translation>
+    </message>
+    <message>
+        <location line="+61"/>
         <source>S&amp;end</source>
         <translation>Se&amp;nden</translation>
     </message>
@@ -336,24 +568,24 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
         <translation>&amp;Ansicht</translation>
     </message>
     <message>
-        <location line="+16"/>
-        <location line="+80"/>
+        <location line="+17"/>
+        <location line="+90"/>
         <source>&amp;Connect</source>
         <translation>&amp;Verbinden</translation>
     </message>
     <message>
-        <location line="-75"/>
+        <location line="-85"/>
         <source>D&amp;is-Connect</source>
         <translation>&amp;Trennen</translation>
     </message>
     <message>
         <location line="+10"/>
-        <location line="+80"/>
+        <location line="+90"/>
         <source>&amp;Hangup / Kill</source>
         <translation>&amp;Auflegen</translation>
     </message>
     <message>
-        <location line="-75"/>
+        <location line="-85"/>
         <source>Show Co&amp;nn. Info</source>
         <translation>Verbindungs&amp;info anzeigen</translation>
     </message>
@@ -374,12 +606,12 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
     </message>
     <message>
         <location line="+5"/>
-        <location line="+60"/>
+        <location line="+70"/>
         <source>E&amp;xit</source>
         <translation>&amp;Beenden</translation>
     </message>
     <message>
-        <location line="-55"/>
+        <location line="-65"/>
         <source>&amp;Normal</source>
         <translation>Ü&amp;bersicht</translation>
     </message>
@@ -405,6 +637,12 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
     </message>
     <message>
         <location line="+5"/>
+        <location line="+5"/>
+        <source>Usage…</source>
+        <translation>Nutzung…</translation>
+    </message>
+    <message>
+        <location line="+5"/>
         <source>&amp;About Ostrel</source>
         <translation>Über &amp;Ostrel</translation>
     </message>
@@ -419,7 +657,7 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
         <translation>&amp;Trennen</translation>
     </message>
     <message>
-        <location line="-687"/>
+        <location line="-760"/>
         <source>Connect to Server</source>
         <translation>Mit dem Server verbinden</translation>
     </message>
@@ -470,12 +708,12 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
         <translation>Einstellungen</translation>
     </message>
     <message>
-        <location line="+100"/>
+        <location line="+113"/>
         <source>Authentication Info</source>
         <translation>Anmeldedaten</translation>
     </message>
     <message>
-        <location line="+187"/>
+        <location line="+236"/>
         <source>Debug</source>
         <translation>Fehlersuche</translation>
     </message>
@@ -551,22 +789,68 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
     </message>
 </context>
 <context>
+    <name>TLinkCommands</name>
+    <message>
+        <location filename="../conversation/LinkCommands.cpp" line="+69"/>
+        <source>The running Ostrel does not know this request.</source>
+        <translation>Das laufende Ostrel kennt diese Anfrage nicht.</translation>
+    </message>
+</context>
+<context>
     <name>TTrayIcon</name>
     <message>
-        <location filename="../ui/TrayIcon.cpp" line="+25"/>
+        <location filename="../ui/TrayIcon.cpp" line="+16"/>
         <source>Cannot create shell notification icon</source>
         <translation>Das Symbol im Benachrichtigungsbereich kann nicht angelegt werden</translation>
     </message>
 </context>
 <context>
+    <name>TUsageChart</name>
+    <message>
+        <location filename="../ui/UsageChart.cpp" line="+34"/>
+        <source>%1 min</source>
+        <translation>%1 min</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 h %2 min</source>
+        <translation>%1 h %2 min</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>Time online per day</source>
+        <translation>Online-Zeit je Tag</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>No days shown.</source>
+        <translation>Keine Tage gezeigt.</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>From %1 to %2: %3 online in all.</source>
+        <translation>Vom %1 bis %2: insgesamt %3 online.</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>The busiest day was %1 with %2.</source>
+        <translation>Der stärkste Tag war der %1 mit %2.</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>%1: %2.</source>
+        <translation>%1: %2.</translation>
+    </message>
+</context>
+<context>
     <name>TfrmAbout</name>
     <message>
-        <location filename="../ui/SecondaryWindows.cpp" line="+94"/>
+        <location filename="../ui/SecondaryWindows.cpp" line="+96"/>
         <source>About %1</source>
         <translation>Über %1</translation>
     </message>
     <message>
-        <location line="+128"/>
+        <location line="+150"/>
         <source>Written by the Ostrel developers</source>
         <translation>Geschrieben von den Ostrel-Entwicklern</translation>
     </message>
@@ -574,12 +858,12 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
 <context>
     <name>TfrmMain</name>
     <message>
-        <location filename="../app/Dialer1.cpp" line="+171"/>
+        <location filename="../app/Dialer1.cpp" line="+199"/>
         <source>Version: </source>
         <translation>Version: </translation>
     </message>
     <message>
-        <location line="+113"/>
+        <location line="+118"/>
         <source>Link down</source>
         <translation>Verbindung getrennt</translation>
     </message>
@@ -610,12 +894,12 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
         <translation>Wähle%1, Versuch %2 von %3</translation>
     </message>
     <message>
-        <location filename="../app/Dialer1Connection.cpp" line="+115"/>
+        <location filename="../app/Dialer1Connection.cpp" line="+127"/>
         <source> &lt;DISCONNECTED&gt; </source>
         <translation> &lt;GETRENNT&gt; </translation>
     </message>
     <message>
-        <location filename="../app/Dialer1LinkStatus.cpp" line="+22"/>
+        <location filename="../app/Dialer1LinkStatus.cpp" line="+24"/>
         <source>NOT CONNECTED!</source>
         <translation>NICHT VERBUNDEN!</translation>
     </message>
@@ -648,7 +932,7 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
         <translation>nicht mit dem Server verbunden</translation>
     </message>
     <message>
-        <location line="+77"/>
+        <location line="+113"/>
         <source>%1 Output</source>
         <extracomment>The server output viewer&apos;s title; %1 is the command whose answer it shows.</extracomment>
         <translation>Ausgabe von %1</translation>
@@ -743,6 +1027,117 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
         <location line="+1"/>
         <source>&amp;Enter the password of %1 on %2:</source>
         <translation>Passwort von %1 auf %2 &amp;eingeben:</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmUsage</name>
+    <message>
+        <location line="-71"/>
+        <source>Usage</source>
+        <translation>Nutzung</translation>
+    </message>
+    <message>
+        <location filename="../ui/UsageWindow.cpp" line="+45"/>
+        <source>Connection</source>
+        <translation>Verbindung</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Time online</source>
+        <translation>Online-Zeit</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Sessions</source>
+        <translation>Sitzungen</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Longest</source>
+        <translation>Längste</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>The Chosen Month…</source>
+        <translation>Den gewählten Monat…</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>Every Session…</source>
+        <translation>Jede Sitzung…</translation>
+    </message>
+    <message>
+        <location line="+42"/>
+        <source>The usage history could not be opened.</source>
+        <translation>Der Nutzungsverlauf konnte nicht geöffnet werden.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>No usage history is kept: it is turned off on the Config page.</source>
+        <translation>Es wird kein Nutzungsverlauf geführt: Er ist auf der Seite „Einstellungen“ ausgeschaltet.</translation>
+    </message>
+    <message>
+        <location line="+31"/>
+        <source>%1 to %2</source>
+        <translation>%1 bis %2</translation>
+    </message>
+    <message>
+        <location line="+66"/>
+        <source>Export Every Session</source>
+        <translation>Jede Sitzung exportieren</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>Export the Month</source>
+        <translation>Den Monat exportieren</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>CSV files (*.csv)</source>
+        <translation>CSV-Dateien (*.csv)</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>The usage could not be written to %1: %2</source>
+        <translation>Die Nutzung konnte nicht nach %1 geschrieben werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>UsageWindow</name>
+    <message>
+        <location filename="../ui/UsageWindow.ui" line="+6"/>
+        <source>Usage</source>
+        <translation>Nutzung</translation>
+    </message>
+    <message>
+        <location line="+28"/>
+        <source>Time online per day, the last 31 days</source>
+        <translation>Online-Zeit je Tag, die letzten 31 Tage</translation>
+    </message>
+    <message>
+        <location line="+25"/>
+        <source>Month:</source>
+        <translation>Monat:</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Month</source>
+        <translation>Monat</translation>
+    </message>
+    <message>
+        <location line="+16"/>
+        <source>Time online in the month by connection</source>
+        <translation>Online-Zeit im Monat je Verbindung</translation>
+    </message>
+    <message>
+        <location line="+28"/>
+        <source>Export…</source>
+        <translation>Exportieren…</translation>
+    </message>
+    <message>
+        <location line="+14"/>
+        <source>Close</source>
+        <translation>Schließen</translation>
     </message>
 </context>
 </TS>
