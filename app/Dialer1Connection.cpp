@@ -105,9 +105,8 @@ void TfrmMain::Connect1Click(QObject* sender)
     if (sender != ui.btnConnect)
         ui.btnConnect->setChecked(!ui.btnConnect->isChecked());
     if (ui.btnConnect->isChecked())
-        m_link->connectToServer(sender == ui.btnConnect || sender == ui.Connect1
-                                    ? TOrigin::Window
-                                    : TOrigin::Tray);
+        m_link->connectToServer(sender == ui.btnConnect || sender == ui.Connect1 ? TOrigin::Window
+                                                                                 : TOrigin::Tray);
     else
         m_link->disconnectFromServer();
 }

@@ -617,10 +617,9 @@ std::optional<TRequestResult> LinkClient::Refusal(TRequestKind kind, const QStri
             return TRequestResult{TOutcome::Locked, tr("Dials are locked.")};
         if (m_dialRun || m_dial) {
             const QString dialed = m_dial ? dialConnection() : m_dialRun->Name;
-            return TRequestResult{TOutcome::Busy,
-                                  dialed.isEmpty()
-                                      ? tr("Ostrel is already dialing.")
-                                      : tr("Ostrel is already dialing %1.").arg(dialed)};
+            return TRequestResult{
+                TOutcome::Busy, dialed.isEmpty() ? tr("Ostrel is already dialing.")
+                                                 : tr("Ostrel is already dialing %1.").arg(dialed)};
         }
         if (loggedIn && m_linkState == LinkState::Up)
             return TRequestResult{TOutcome::AlreadyUp,
@@ -798,8 +797,8 @@ void LinkClient::DialAnswered()
 
 void LinkClient::DialGaveUp(const TStringList& errors)
 {
-    FinishDial({TOutcome::Failed,
-                errors.empty() ? tr("The dial failed.") : ToQ(ErrorsText(errors))});
+    FinishDial(
+        {TOutcome::Failed, errors.empty() ? tr("The dial failed.") : ToQ(ErrorsText(errors))});
 }
 
 void LinkClient::FinishDial(TRequestResult result)

@@ -444,8 +444,8 @@ private:
     {
         QPointer<TLinkRequest> Request;
         TOrigin Origin = TOrigin::Window;
-        QString Name;            // empty: the selection
-        std::string Connection;  // what the DIAL named
+        QString Name;             // empty: the selection
+        std::string Connection;   // what the DIAL named
         bool AwaitsLogin = false; // waits for the first report of the link
         bool AwaitsLink = false;  // succeeded: waits for the link to be seen up
         bool Cancelled = false;   // a hang-up came: no more attempts

@@ -85,9 +85,9 @@ void TLinkCommands::Run(TInstanceRequest* instanceRequest, TRequestKind kind, co
             });
     connect(request, &TLinkRequest::passwordWanted, instanceRequest,
             [instanceRequest](const QString& user, const QString& server) {
-                instanceRequest->Reply(
-                    {{QStringLiteral("password"), QJsonObject{{QStringLiteral("user"), user},
-                                                              {QStringLiteral("server"), server}}}});
+                instanceRequest->Reply({{QStringLiteral("password"),
+                                         QJsonObject{{QStringLiteral("user"), user},
+                                                     {QStringLiteral("server"), server}}}});
             });
     connect(instanceRequest, &TInstanceRequest::Answered, this,
             [this, request](const QJsonObject& answer) {

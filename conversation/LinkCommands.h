@@ -1,9 +1,9 @@
 #pragma once
 
+#include "LinkClient.h"
+
 #include <QJsonObject>
 #include <QObject>
-
-#include "LinkClient.h"
 
 class TInstanceRequest;
 class TSingleInstance;

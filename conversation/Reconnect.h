@@ -23,10 +23,10 @@ private:
 };
 
 // Brings the connection to the dial server back after a drop nobody asked for (the link's
-// connectionLost): the peer closed, or the connection failed (a gateway that vanished ends as a socket error through the
-// socket's user timeout). A Disconnect, the close at exit and the close after a hang-up with
-// "Disconnect on Kills" close the socket themselves and are not drops; nor is a connection the
-// server closes after refusing the login.
+// connectionLost): the peer closed, or the connection failed (a gateway that vanished ends as a
+// socket error through the socket's user timeout). A Disconnect, the close at exit and the close
+// after a hang-up with "Disconnect on Kills" close the socket themselves and are not drops; nor is
+// a connection the server closes after refusing the login.
 //
 // The attempts wait a growing pause. Each first tries the server with a connection of its own
 // that is closed at once, so that a server still away costs no error box; once it answers, the

@@ -133,12 +133,11 @@ void TDBusLink::Run(TRequestKind kind, const QString& name)
         const QDBusConnection bus = connection();
         connect(request, &TLinkRequest::finished, this,
                 [call, bus, request](const TRequestResult& result) {
-                    bus.send(result.Ok()
-                                 ? call.createReply()
-                                 : call.createErrorReply(
-                                       QStringLiteral("org.ostrel.Ostrel.Error.") +
-                                           QLatin1String(OutcomeName(result.Outcome)),
-                                       result.Text));
+                    bus.send(result.Ok() ? call.createReply()
+                                         : call.createErrorReply(
+                                               QStringLiteral("org.ostrel.Ostrel.Error.") +
+                                                   QLatin1String(OutcomeName(result.Outcome)),
+                                               result.Text));
                     request->deleteLater();
                 });
     } else {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds the libraries, the program and one test of the windows with CMake's
 # other generators: Unix Makefiles (CMake's default, as distributions build) and Ninja
-# Multi-Config (Release); scripts/build.sh covers Ninja. Warnings are errors. Each build goes
+# Multi-Config; scripts/build.sh covers Ninja. Debug builds: what is checked is that each
+# generator finds every file, not the optimiser, and they compile fastest. Warnings are errors. Each build goes
 # into its own folder (build-make/, build-multi/; OSTREL_GENERATOR_DIR sets their parent).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,10 +17,10 @@ fi
 
 echo "== Unix Makefiles"
 cmake -S "$here" -B "$parent/build-make" -G "Unix Makefiles" -DOSTREL_WERROR=ON \
-  -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
+  -DCMAKE_BUILD_TYPE=Debug "${launcher[@]}" >/dev/null
 cmake --build "$parent/build-make" --parallel "$(nproc)" --target "${targets[@]}"
 
 echo "== Ninja Multi-Config"
 cmake -S "$here" -B "$parent/build-multi" -G "Ninja Multi-Config" -DOSTREL_WERROR=ON \
   "${launcher[@]}" >/dev/null
-cmake --build "$parent/build-multi" --config Release --parallel "$(nproc)" --target "${targets[@]}"
+cmake --build "$parent/build-multi" --config Debug --parallel "$(nproc)" --target "${targets[@]}"

@@ -35,8 +35,8 @@ std::string printable(std::string_view text)
 TCommandLine ParseCommandLine(const std::vector<std::string>& parameters)
 {
     TCommandLine result;
-    std::string firstCommand;  // as written, for the message about a second one
-    std::string strayWord;     // a plain word that belongs to no option
+    std::string firstCommand; // as written, for the message about a second one
+    std::string strayWord;    // a plain word that belongs to no option
     auto fail = [&result](std::string error) {
         if (result.Error.empty())
             result.Error = std::move(error);

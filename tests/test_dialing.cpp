@@ -96,8 +96,7 @@ void TestDialing::errorLinesShareOneBox()
     QVERIFY(f.login(3));
     f.form->Ui().btnDial->click();
     QVERIFY(settle(f, 4));
-    QCOMPARE(f.dialogs.Errors,
-             (std::vector<std::string>{"ERROR: line busy\nERROR: no dial tone"}));
+    QCOMPARE(f.dialogs.Errors, (std::vector<std::string>{"ERROR: line busy\nERROR: no dial tone"}));
     // Both an error and "connected to": the box, and the dial counts as made.
     f.form->Ui().btnDial->click();
     QVERIFY(settle(f, 6));

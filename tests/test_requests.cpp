@@ -156,9 +156,9 @@ void TestRequests::oneRuleForEveryDoor_data()
                                    << "The link is already up via Office.";
     QTest::newRow("dial while locked")
         << "locked" << dial << "" << int(TOutcome::Locked) << "Dials are locked.";
-    QTest::newRow("dial an unknown name") << "down" << dial << "Nowhere"
-                                          << int(TOutcome::NoSuchConnection)
-                                          << "The dial server lists no connection named Nowhere.";
+    QTest::newRow("dial an unknown name")
+        << "down" << dial << "Nowhere" << int(TOutcome::NoSuchConnection)
+        << "The dial server lists no connection named Nowhere.";
     QTest::newRow("dial a name the link cannot send")
         << "down" << dial << "Mod\rem2" << int(TOutcome::InvalidName)
         << "A connection name with a line break, or this long, cannot be sent to the dial server.";
@@ -166,9 +166,9 @@ void TestRequests::oneRuleForEveryDoor_data()
                                               << "Ostrel is already dialing Office.";
     QTest::newRow("hang up while down")
         << "down" << hangUp << "" << int(TOutcome::Done) << "The link is already down.";
-    QTest::newRow("hang up, not connected") << "not connected" << hangUp << ""
-                                            << int(TOutcome::NotConnected)
-                                            << "Ostrel is not connected to the dial server.";
+    QTest::newRow("hang up, not connected")
+        << "not connected" << hangUp << "" << int(TOutcome::NotConnected)
+        << "Ostrel is not connected to the dial server.";
 }
 
 void TestRequests::oneRuleForEveryDoor()
@@ -328,7 +328,8 @@ void TestRequests::dialDuringTheLoginWaitsForTheList()
     f.server.send("late greeting\nREADY\n");
     QVERIFY(f.ended(dial));
     QVERIFY2(dial->Result().Ok(), qPrintable(dial->Result().Text));
-    QCOMPARE(f.server.Commands.mid(0, 4), (QList<QByteArray>{"LIST", "LINFO", "STAT", "DIAL:Home"}));
+    QCOMPARE(f.server.Commands.mid(0, 4),
+             (QList<QByteArray>{"LIST", "LINFO", "STAT", "DIAL:Home"}));
 }
 
 // A box of the window's waits for the person; a script's request that arrives meanwhile ends

@@ -657,7 +657,7 @@ void TestSettings::registryRoundTrip()
         f->form->Ui().spnRedial->setValue(7);
         f->form->SetDefaultConn(2);
         f->form->move(300, 200);
-        f->form->resize(500, 300);
+        f->form->resize(500, 420);
         f->form->Ui().btnSave->click();
         QVERIFY(f->dialogs.Errors.empty());
     }
@@ -678,7 +678,7 @@ void TestSettings::registryRoundTrip()
     QCOMPARE(f->form->Ui().spnRedial->value(), 7);
     QCOMPARE(f->form->DefaultConn(), 2);
     QCOMPARE(f->form->pos(), QPoint(300, 200));
-    QCOMPARE(f->form->size(), QSize(500, 300));
+    QCOMPARE(f->form->size(), QSize(500, 420));
 }
 
 void TestSettings::portStoredAsTextGives224()

@@ -180,13 +180,13 @@ void TestTrayPanel::menuFromThePanel_data()
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("outcome");
     // The menu, disconnected: Restore, Connect, (Disconnect, Dial, Hangup / Kill disabled),
-    // Exit. The keyboard passes over disabled items.
+    // Usage, Exit. The keyboard passes over disabled items.
     QTest::newRow("first item restores the window") << "Down Return"
                                                     << "shown";
     QTest::newRow("second item connects") << "Down Down Return"
                                           << "connected";
-    QTest::newRow("third enabled item is Exit") << "Down Down Down Return"
-                                                << "exited";
+    QTest::newRow("fourth enabled item is Exit") << "Down Down Down Down Return"
+                                                 << "exited";
     QTest::newRow("last item is Exit") << "Up Return"
                                        << "exited";
 }

@@ -270,7 +270,7 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
         <translation>Einwahlen sind gesperrt.</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+4"/>
         <source>Ostrel is already dialing.</source>
         <translation>Ostrel wählt bereits.</translation>
     </message>
@@ -430,13 +430,13 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
     </message>
     <message>
         <location line="+22"/>
-        <location line="+656"/>
+        <location line="+653"/>
         <location line="+90"/>
         <source>&amp;Dial</source>
         <translation>&amp;Wählen</translation>
     </message>
     <message>
-        <location line="-724"/>
+        <location line="-721"/>
         <source>&amp;Hangup</source>
         <translation>Au&amp;flegen</translation>
     </message>
@@ -467,12 +467,11 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
     </message>
     <message>
         <location line="+7"/>
-        <location line="+3"/>
-        <source>Keep the password in the desktop&apos;s keyring</source>
-        <translation>Passwort im Schlüsselbund der Arbeitsumgebung aufbewahren</translation>
+        <source>In the desktop&apos;s ke&amp;yring</source>
+        <translation>&amp;Im Schlüsselbund</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+6"/>
         <source>The saved password goes to the desktop&apos;s keyring, and the settings file holds none.</source>
         <translation>Das gespeicherte Passwort kommt in den Schlüsselbund der Arbeitsumgebung; die Einstellungsdatei enthält keines.</translation>
     </message>
@@ -493,12 +492,11 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
     </message>
     <message>
         <location line="+7"/>
-        <location line="+3"/>
-        <source>Start Ostrel when I log in</source>
-        <translation>Ostrel bei der Anmeldung starten</translation>
+        <source>Start Ostrel when I &amp;log in</source>
+        <translation>Ostrel bei der Anme&amp;ldung starten</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+10"/>
         <source>Disconnect on &amp;Kills</source>
         <translation>Beim Auflegen &amp;trennen</translation>
     </message>
@@ -529,11 +527,21 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
     </message>
     <message>
         <location line="+20"/>
-        <source>Keep a usage history for</source>
-        <translation>Nutzungsverlauf führen für</translation>
+        <source>Keep a usage &amp;history for</source>
+        <translation>N&amp;utzungsverlauf führen für</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="-115"/>
+        <source>Start Ostrel when I log in</source>
+        <translation>Ostrel bei der Anmeldung starten</translation>
+    </message>
+    <message>
+        <location line="-85"/>
+        <source>Keep the password in the desktop&apos;s keyring</source>
+        <translation>Passwort im Schlüsselbund der Arbeitsumgebung aufbewahren</translation>
+    </message>
+    <message>
+        <location line="+210"/>
         <source>Years the usage history keeps</source>
         <translation>Jahre, die der Nutzungsverlauf aufbewahrt</translation>
     </message>
@@ -543,7 +551,7 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
         <translation>Jahre</translation>
     </message>
     <message>
-        <location line="+61"/>
+        <location line="+58"/>
         <source>S&amp;end</source>
         <translation>Se&amp;nden</translation>
     </message>
@@ -638,8 +646,8 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
     <message>
         <location line="+5"/>
         <location line="+5"/>
-        <source>Usage…</source>
-        <translation>Nutzung…</translation>
+        <source>&amp;Usage…</source>
+        <translation>Nut&amp;zung…</translation>
     </message>
     <message>
         <location line="+5"/>
@@ -657,7 +665,7 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
         <translation>&amp;Trennen</translation>
     </message>
     <message>
-        <location line="-760"/>
+        <location line="-757"/>
         <source>Connect to Server</source>
         <translation>Mit dem Server verbinden</translation>
     </message>
@@ -713,7 +721,7 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
         <translation>Anmeldedaten</translation>
     </message>
     <message>
-        <location line="+236"/>
+        <location line="+233"/>
         <source>Debug</source>
         <translation>Fehlersuche</translation>
     </message>
@@ -894,7 +902,7 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
         <translation>Wähle%1, Versuch %2 von %3</translation>
     </message>
     <message>
-        <location filename="../app/Dialer1Connection.cpp" line="+127"/>
+        <location filename="../app/Dialer1Connection.cpp" line="+126"/>
         <source> &lt;DISCONNECTED&gt; </source>
         <translation> &lt;GETRENNT&gt; </translation>
     </message>

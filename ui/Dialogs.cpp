@@ -45,9 +45,9 @@ void QtDialogs::showBox(int icon, const std::string& text, TClosed closed)
     // A server's text can be megabytes; the box lays out no more than fits the screen.
     // Each line isolated: a direction override in a server's line cannot reorder the next.
     // Owned by the owner window, so that a box still open goes with it.
-    auto* box = new QMessageBox(static_cast<QMessageBox::Icon>(icon), m_title,
-                                IsolatedLines(BoundShownText(body, kBoxBounds)), QMessageBox::Ok,
-                                m_owner);
+    auto* box =
+        new QMessageBox(static_cast<QMessageBox::Icon>(icon), m_title,
+                        IsolatedLines(BoundShownText(body, kBoxBounds)), QMessageBox::Ok, m_owner);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setTextFormat(Qt::PlainText);
     FitBoxToScreen(*box);

@@ -335,10 +335,9 @@ private:
             break;
         case 14: { // a script's request; its outcome comes in bounded time or with the link's end
             const uint8_t which = m_in.Byte();
-            auto* request =
-                new TLinkRequest(TRequestKind(which % 4), which & 4 ? TOrigin::DBus
-                                                                     : TOrigin::CommandLine,
-                                 which & 8 ? QStringLiteral("Home") : QString(), &m_link);
+            auto* request = new TLinkRequest(
+                TRequestKind(which % 4), which & 4 ? TOrigin::DBus : TOrigin::CommandLine,
+                which & 8 ? QStringLiteral("Home") : QString(), &m_link);
             request->Interactive = which & 16;
             connect(request, &TLinkRequest::passwordWanted, request, [this] {
                 m_link.answerPassword(m_in.Byte() & 1 ? std::nullopt
