@@ -47,6 +47,8 @@ private slots:
     void init();
     void commandLine_data();
     void commandLine();
+    void commandLineMistakes_data();
+    void commandLineMistakes();
     void statusText_data();
     void statusText();
     void statusBar_data();
@@ -170,6 +172,42 @@ void TestInstanceClient::commandLine()
     for (const std::string& option : parsed.WindowOnly)
         named << QString::fromStdString(option);
     QCOMPARE(named, windowOnly);
+}
+
+// This program's own "--" options are parsed strictly: a typo, two commands or a word left
+// over does nothing but say so. Plain words and "/" parameters are still passed over.
+void TestInstanceClient::commandLineMistakes_data()
+{
+    QTest::addColumn<QStringList>("parameters");
+    QTest::addColumn<QString>("error"); // empty: none
+    QTest::newRow("a typo") << QStringList{"--statu"} << "unknown option --statu";
+    QTest::newRow("an unknown option, controls shown as ?")
+        << QStringList{"--bo\x1bgus"} << "unknown option --bo?gus";
+    QTest::newRow("a word after a command")
+        << QStringList{"--status", "extra"} << "unexpected argument extra after --status";
+    QTest::newRow("two commands") << QStringList{"--hang-up", "--dial"}
+                                  << "--dial cannot be given with --hang-up";
+    QTest::newRow("connect and disconnect") << QStringList{"--connect", "--disconnect"}
+                                            << "--disconnect cannot be given with --connect";
+    QTest::newRow("JSON for a dial")
+        << QStringList{"--dial", "--json"} << "--json goes with --status, --watch or --usage";
+    QTest::newRow("a month without the report")
+        << QStringList{"--month", "2026-01"} << "--csv, --month and --since go with --usage";
+    QTest::newRow("plain words and window options")
+        << QStringList{"/s", "h", "/p", "1", "word"} << "";
+    QTest::newRow("a dial with its name") << QStringList{"--dial", "Office ISDN"} << "";
+    QTest::newRow("the report of a month as JSON")
+        << QStringList{"--usage", "--month", "2026-01", "--json"} << "";
+}
+
+void TestInstanceClient::commandLineMistakes()
+{
+    QFETCH(QStringList, parameters);
+    QFETCH(QString, error);
+    std::vector<std::string> list;
+    for (const QString& parameter : parameters)
+        list.push_back(parameter.toStdString());
+    QCOMPARE(QString::fromStdString(ParseCommandLine(list).Error), error);
 }
 
 void TestInstanceClient::statusText_data()
