@@ -65,12 +65,13 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& parameters)
         if (option == "/f" || option == "/file" || option == "/s" || option == "/server" ||
             option == "/p" || option == "/port" || option == "/nolog")
             result.WindowOnly.emplace_back(trimmed);
-        // A value of a "/" option is examined as an option in its own turn, as it always was;
-        // as a plain word it is no stray.
+        // A value of an option that takes one is examined as an option in its own turn, as it
+        // always was; as a plain word it is no stray.
         const bool valueOfSlash = i > 0 && [&] {
             const std::string before = LowerAscii(TrimControls(parameters[i - 1]));
             return before == "/f" || before == "/file" || before == "/s" || before == "/server" ||
-                   before == "/p" || before == "/port";
+                   before == "/p" || before == "/port" || before == "--month" ||
+                   before == "--since";
         }();
 
         if (!option.starts_with("--")) {
@@ -103,9 +104,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& parameters)
             const bool month = option == "--month";
             (month ? result.UsageMonthGiven : result.UsageSinceGiven) = true;
             (month ? result.UsageMonth : result.UsageSince) = value ? *value : std::string();
-            if (value)
-                ++i;
-            else
+            if (!value)
                 fail(printable(trimmed) + " needs a value");
         } else if (option.starts_with("--dial=")) {
             take(TInstanceCommand::Dial, "--dial");
