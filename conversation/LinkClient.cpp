@@ -722,7 +722,8 @@ void LinkClient::StartDial(const QString& name, TLinkRequest* request, TOrigin o
     m_dialRun = run;
     Changed();
     if (m_serverState == ServerState::NotConnected) {
-        // The window's Dial without a connection leaves the spec'd standing request.
+        // The window's Dial without a connection also leaves the standing request: from now on
+        // the link is dialed whenever it is seen down.
         if (!IsScripted(origin) && name.isEmpty())
             m_session.DialWhenDown();
         if (request)
