@@ -4,7 +4,7 @@
 #include "Translations.h"
 #include "common/Errors.h"
 #include "common/Text.h"
-#include "conversation/LinkCommands.h"
+#include "instance/LinkCommands.h"
 #include "conversation/Reconnect.h"
 #include "desktop/DBusLink.h"
 #include "desktop/DBusNotifier.h"
@@ -12,10 +12,10 @@
 #include "desktop/QtTrayBackend.h"
 #include "desktop/UsageGlue.h"
 #include "platform/Paths.h"
-#include "platform/SingleInstance.h"
+#include "instance/SingleInstance.h"
 #include "platform/TerminationSignals.h"
 #include "settings/CommandLine.h"
-#include "settings/InstanceClient.h"
+#include "instance/InstanceClient.h"
 #include "ui/Application.h"
 #include "ui/Dialogs.h"
 #include "ui/Resources.h"
@@ -130,7 +130,7 @@ int RunOstrel(int argc, char** argv, const std::function<void()>& atFirstTurn)
     if (commandLine.Command != TInstanceCommand::None) {
         QCoreApplication client(argc, argv);
         InstallTranslations();
-        const int status = RunInstanceCommand(commandLine, stdout, stderr);
+        const int status = RunInstanceCommand(commandLine.InstanceCall(), stdout, stderr);
         RemoveTranslations();
         return status;
     }

@@ -6,19 +6,6 @@
 
 namespace {
 
-struct TCommandName
-{
-    std::string_view Name;
-    TInstanceCommand Command;
-};
-
-constexpr TCommandName kCommands[] = {
-    {"--status", TInstanceCommand::Status},   {"--watch", TInstanceCommand::Watch},
-    {"--connect", TInstanceCommand::Connect}, {"--disconnect", TInstanceCommand::Disconnect},
-    {"--dial", TInstanceCommand::Dial},       {"--hang-up", TInstanceCommand::HangUp},
-    {"--show", TInstanceCommand::Show},
-};
-
 // A parameter as a message may show it: no control reaches the terminal, nor a flood.
 std::string printable(std::string_view text)
 {
@@ -28,6 +15,17 @@ std::string printable(std::string_view text)
             c = '?';
     }
     return shown;
+}
+
+// The running instance's command that a "--" option names: "--NAME", or "--NAME=VALUE" for one
+// that takes a name.
+const TInstanceCommandInfo* instanceCommand(std::string_view option)
+{
+    const size_t equals = option.find('=');
+    const TInstanceCommandInfo* command = FindInstanceCommand(option.substr(2, equals - 2));
+    if (command && equals != std::string_view::npos && !command->TakesName)
+        return nullptr;
+    return command;
 }
 
 } // namespace
@@ -86,15 +84,6 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& parameters)
             result.Version = true;
         } else if (option == "--json") {
             result.Json = true;
-        } else if (option == "--dial") {
-            take(TInstanceCommand::Dial, trimmed);
-            // The name is optional: a next parameter that is itself an option is not one, also
-            // when blanks or controls stand around it, as they may around any option.
-            const std::string_view next = value ? TrimControls(*value) : std::string_view();
-            const bool nameFollows = !next.empty() && next[0] != '-' && next[0] != '/';
-            result.DialName = nameFollows ? *value : std::string();
-            if (nameFollows)
-                ++i;
         } else if (option == "--usage") {
             result.Usage = true;
         } else if (option == "--csv") {
@@ -106,19 +95,23 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& parameters)
             (month ? result.UsageMonth : result.UsageSince) = value ? *value : std::string();
             if (!value)
                 fail(printable(trimmed) + " needs a value");
-        } else if (option.starts_with("--dial=")) {
-            take(TInstanceCommand::Dial, "--dial");
-            result.DialName = std::string(trimmed.substr(7));
-        } else {
-            bool known = false;
-            for (const TCommandName& command : kCommands) {
-                if (option == command.Name) {
-                    take(command.Command, trimmed);
-                    known = true;
-                }
+        } else if (const TInstanceCommandInfo* command = instanceCommand(option)) {
+            const size_t equals = option.find('=');
+            take(command->Command,
+                 equals == std::string::npos ? trimmed : trimmed.substr(0, equals));
+            if (equals != std::string::npos) {
+                result.DialName = std::string(trimmed.substr(equals + 1));
+            } else if (command->TakesName) {
+                // The name is optional: a next parameter that is itself an option is not one,
+                // also when blanks or controls stand around it, as they may around any option.
+                const std::string_view next = value ? TrimControls(*value) : std::string_view();
+                const bool nameFollows = !next.empty() && next[0] != '-' && next[0] != '/';
+                result.DialName = nameFollows ? *value : std::string();
+                if (nameFollows)
+                    ++i;
             }
-            if (!known)
-                fail("unknown option " + printable(trimmed));
+        } else {
+            fail("unknown option " + printable(trimmed));
         }
     }
     if (result.Command != TInstanceCommand::None && !strayWord.empty())

@@ -1,23 +1,12 @@
 #pragma once
 
+#include "instance/InstanceCommands.h"
+
 #include <string>
 #include <vector>
 
 // The settings file's name for the registry.
 inline constexpr const char* kUseRegistry = "-USEREG";
-
-// What a start asks of a running instance instead of opening a window.
-enum class TInstanceCommand
-{
-    None,
-    Status,
-    Watch,
-    Connect,
-    Disconnect,
-    Dial,
-    HangUp,
-    Show,
-};
 
 // What the command line asks for. Parameters are matched after trimming blanks and control
 // characters and lowering A to Z; a value is the next parameter, unchanged, and is examined as
@@ -53,6 +42,9 @@ struct TCommandLine
     bool UsageSinceGiven = false;
     std::string UsageSince;
     bool Csv = false;
+
+    // What the running instance is asked.
+    TInstanceCall InstanceCall() const { return {Command, Json, DialName, Debug}; }
 };
 
 TCommandLine ParseCommandLine(const std::vector<std::string>& parameters);

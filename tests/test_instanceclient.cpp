@@ -1,7 +1,7 @@
 #include "common/StatusBar.h"
-#include "platform/SingleInstance.h"
+#include "instance/SingleInstance.h"
 #include "settings/CommandLine.h"
-#include "settings/InstanceClient.h"
+#include "instance/InstanceClient.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -96,7 +96,7 @@ TClientRun TestInstanceClient::run(const QStringList& arguments)
     std::FILE* err = std::tmpfile();
     const TInstanceFolders meeting = folders();
     auto status = std::async(std::launch::async,
-                             [&] { return RunInstanceCommand(commandLine, out, err, meeting); });
+                             [&] { return RunInstanceCommand(commandLine.InstanceCall(), out, err, meeting); });
     while (status.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     TClientRun result;
@@ -397,7 +397,7 @@ void TestInstanceClient::commands()
     });
     connect(&first, &TSingleInstance::Requested, this, [&](TInstanceRequest* r) {
         asked = QJsonDocument(r->Body()).toJson(QJsonDocument::Compact);
-        if (r->Command() == QLatin1String("status")) {
+        if (r->Command()->Serve == TServe::Status) {
             r->Reply({{QStringLiteral("status"),
                        QJsonObject{{QStringLiteral("server"), QStringLiteral("s:1")},
                                    {QStringLiteral("link"), QStringLiteral("down")}}}});
@@ -509,7 +509,7 @@ void TestInstanceClient::tooManyClients()
     TSingleInstance first(folders());
     QCOMPARE(first.Claim(), TSingleInstance::TClaim::First);
     connect(&first, &TSingleInstance::Requested, this, [&](TInstanceRequest* r) {
-        if (r->Command() == QLatin1String("watch"))
+        if (r->Command()->Serve == TServe::Watch)
             return; // a watch stays open
         r->Reply({{QStringLiteral("status"),
                    QJsonObject{{QStringLiteral("link"), QStringLiteral("down")}}}});

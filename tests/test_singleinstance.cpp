@@ -1,5 +1,5 @@
+#include "instance/SingleInstance.h"
 #include "platform/Paths.h"
-#include "platform/SingleInstance.h"
 
 #include <QDir>
 #include <QFile>
@@ -203,8 +203,12 @@ void TestSingleInstance::requests_data()
                           << false;
     QTest::newRow("show the Debug page") << QByteArray(R"({"command":"show","debug":true})")
                                          << QByteArray(R"({"exit":0})") << 1 << false;
-    QTest::newRow("earlier version's request")
-        << QByteArray("forward") << QByteArray(R"({"exit":0})") << 0 << false;
+    QTest::newRow("a bare word is no request")
+        << QByteArray("forward") << QByteArray(R"({"exit":1})") << -1 << false;
+    QTest::newRow("a command nobody has")
+        << QByteArray(R"({"command":"reboot"})") << QByteArray(R"({"exit":1})") << -1 << false;
+    QTest::newRow("a command's name in another case")
+        << QByteArray(R"({"command":"Status"})") << QByteArray(R"({"exit":1})") << -1 << false;
     QTest::newRow("a command for the link")
         << QByteArray(R"({"command":"status"})") << QByteArray(R"({"exit":7})") << -1 << true;
     QTest::newRow("no JSON") << QByteArray("status") << QByteArray(R"({"exit":1})") << -1 << false;

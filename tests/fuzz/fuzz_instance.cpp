@@ -5,8 +5,8 @@
 // client that has gone is no longer counted; nothing is sent to a server.
 #include "FuzzFolder.h"
 #include "conversation/LinkClient.h"
-#include "conversation/LinkCommands.h"
-#include "platform/SingleInstance.h"
+#include "instance/LinkCommands.h"
+#include "instance/SingleInstance.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

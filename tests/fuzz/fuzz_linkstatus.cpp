@@ -5,8 +5,8 @@
 // added, nothing is cut inside a character, and the JSON form keeps the server's text.
 #include "PrintedText.h"
 #include "conversation/LinkClient.h"
-#include "conversation/LinkCommands.h"
-#include "settings/InstanceClient.h"
+#include "instance/LinkCommands.h"
+#include "instance/InstanceClient.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>

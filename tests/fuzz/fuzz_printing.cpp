@@ -5,7 +5,7 @@
 // cut inside a character, and the JSON form means what it was given.
 #include "PrintedText.h"
 #include "common/Text.h"
-#include "settings/InstanceClient.h"
+#include "instance/InstanceClient.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

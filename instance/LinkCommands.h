@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LinkClient.h"
+#include "conversation/LinkClient.h"
 
 #include <QJsonObject>
 #include <QObject>

@@ -1,9 +1,8 @@
 #include "SingleInstance.h"
 
-#include "platform/Paths.h"
+#include "platform/InstancePlaces.h"
 
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QLocalServer>
@@ -14,12 +13,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cerrno>
-#include <sys/file.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 namespace {
 
@@ -41,7 +34,7 @@ QString socketPath(const std::string& folder)
 
 bool fitsSocket(const QString& path)
 {
-    return static_cast<size_t>(QFile::encodeName(path).size()) < sizeof(sockaddr_un::sun_path);
+    return FitsSocketPath(QFile::encodeName(path).toStdString());
 }
 
 // A meeting place is a socket's path, or "@" and a name in the abstract namespace.
@@ -67,15 +60,9 @@ void connectTo(QLocalSocket& socket, const QString& address)
     }
 }
 
-// Whether the process at the other end of a connected socket runs as this user, as the kernel
-// tells it: the only proof that an abstract socket, which anybody may create, is our own.
 bool sameUser(const QLocalSocket& socket)
 {
-    ucred peer{};
-    socklen_t size = sizeof peer;
-    const auto fd = static_cast<int>(socket.socketDescriptor());
-    return fd >= 0 && ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
-           size == sizeof peer && peer.uid == ::geteuid();
+    return PeerIsThisUser(socket.socketDescriptor());
 }
 
 QByteArray line(const QJsonObject& message)
@@ -83,30 +70,12 @@ QByteArray line(const QJsonObject& message)
     return QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n';
 }
 
-// The folder is the user's own and nobody else may write to it; nothing is created.
-bool ownFolder(const std::string& folder)
-{
-    struct stat info
-    {};
-    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
-           info.st_uid == ::geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-}
-
 } // namespace
 
-TInstanceFolders InstanceFolders()
-{
-    TInstanceFolders folders;
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && !QDir::isRelativePath(runtime) && ownFolder(runtime.toStdString()))
-        folders.Preferred.push_back(QDir::cleanPath(runtime).toStdString() + "/ostrel");
-    folders.Preferred.push_back(StateFolder());
-    folders.AbstractName = "org.ostrel.Ostrel-" + std::to_string(::geteuid());
-    return folders;
-}
-
 TInstanceRequest::TInstanceRequest(QLocalSocket* socket, QJsonObject body)
-    : QObject(socket), m_socket(socket), m_body(std::move(body))
+    : QObject(socket), m_socket(socket), m_body(std::move(body)),
+      m_command(
+          FindInstanceCommand(m_body.value(QLatin1String("command")).toString().toStdString()))
 {
     connect(socket, &QLocalSocket::disconnected, this, [this] {
         if (m_finished)
@@ -166,8 +135,8 @@ void TSingleInstance::ReleaseAll()
     for (auto& server : m_servers)
         server->close();
     m_servers.clear();
-    for (const int fd : m_lockFds)
-        ::close(fd);
+    for (const int lock : m_lockFds)
+        UnlockFolder(lock);
     m_lockFds.clear();
 }
 
@@ -188,30 +157,20 @@ TSingleInstance::TClaim TSingleInstance::Claim(bool debugPage)
     // Every usable folder is held, so that a later start with other folders available to it
     // (another environment) still finds this one.
     auto claimIn = [&](const std::string& folder, QString& heldBy) {
-        int error = 0;
-        const int fd = OpenOwnFolder(folder, error);
-        if (fd < 0)
+        if (!fitsSocket(socketPath(folder)))
             return;
-        if (!fitsSocket(socketPath(folder))) {
-            ::close(fd);
+        bool heldElsewhere = false;
+        const int lock = LockOwnFolder(folder, heldElsewhere);
+        if (heldElsewhere)
+            heldBy = socketPath(folder);
+        if (lock < 0)
             return;
-        }
-        int result;
-        do {
-            result = ::flock(fd, LOCK_EX | LOCK_NB);
-        } while (result != 0 && errno == EINTR);
-        if (result != 0) {
-            if (errno == EWOULDBLOCK)
-                heldBy = socketPath(folder);
-            ::close(fd);
-            return;
-        }
-        m_lockFds.push_back(fd);
+        m_lockFds.push_back(lock);
         if (!Listen(folder)) {
             // A lock without a socket would keep later starts out without letting them reach
             // this one (a full disk): the folder is left to the next candidate.
             m_lockFds.pop_back();
-            ::close(fd);
+            UnlockFolder(lock);
         }
     };
     QString heldBy;
@@ -351,16 +310,19 @@ void TSingleInstance::Read(QLocalSocket* socket)
     }
     const QByteArray line = socket->readLine(kMaxRequest + 1).trimmed();
     delete socket->findChild<QTimer*>(QStringLiteral("idle"));
-    QJsonObject body;
-    if (line == "forward") {
-        // What an instance of an earlier version sends.
-        body.insert(QStringLiteral("command"), QStringLiteral("show"));
-    } else {
-        body = QJsonDocument::fromJson(line).object();
+    auto* request = new TInstanceRequest(socket, QJsonDocument::fromJson(line).object());
+    const TInstanceCommandInfo* command = request->Command();
+    if (command && command->Serve == TServe::Show) {
+        emit ComeForwardRequested(request->Body().value(QLatin1String("debug")).toBool());
+        request->Finish(0);
+        return;
     }
-    auto* request = new TInstanceRequest(socket, body);
-    const QString command = request->Command();
-    if (command == QLatin1String("watch")) {
+    if (!command || !isSignalConnected(QMetaMethod::fromSignal(&TSingleInstance::Requested))) {
+        request->PrintError(QStringLiteral("The running Ostrel does not know this request."));
+        request->Finish(1);
+        return;
+    }
+    if (command->Serve == TServe::Watch) {
         // Watchers stay; room is kept for short requests beside them.
         if (m_watchers >= kMaxWatchers) {
             request->PrintError(tooManyClients());
@@ -369,17 +331,6 @@ void TSingleInstance::Read(QLocalSocket* socket)
         }
         ++m_watchers;
         socket->setProperty(kWatching, true);
-    }
-    if (command == QLatin1String("show")) {
-        emit ComeForwardRequested(body.value(QLatin1String("debug")).toBool());
-        request->Finish(0);
-        return;
-    }
-    if (command.isEmpty() ||
-        !isSignalConnected(QMetaMethod::fromSignal(&TSingleInstance::Requested))) {
-        request->PrintError(QStringLiteral("The running Ostrel does not know this request."));
-        request->Finish(1);
-        return;
     }
     emit Requested(request);
 }
@@ -417,7 +368,7 @@ bool TSingleInstance::ConnectToRunning(QLocalSocket& socket, const TInstanceFold
     QStringList addresses;
     for (const std::string& folder : folders.Preferred) {
         const QString path = socketPath(folder);
-        if (ownFolder(folder) && fitsSocket(path) && QFile::exists(path))
+        if (IsOwnFolder(folder) && fitsSocket(path) && QFile::exists(path))
             addresses << path;
     }
     if (!folders.AbstractName.empty()) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "instance/InstanceCommands.h"
+#include "platform/InstancePlaces.h"
+
 #include <QJsonObject>
 #include <QObject>
 
@@ -10,25 +13,10 @@
 class QLocalServer;
 class QLocalSocket;
 
-// The places where instances of one user meet, best first. Each folder is used only when it is
-// the user's own and nobody else may write to it. `AbstractName` only when none of them can hold
-// a listening socket (no runtime folder, a refused or full state folder): a socket in the
-// system's abstract namespace, which needs no folder and leaves no file. Anybody may take a name
-// there, so only the user's own processes are trusted at either end (the kernel's peer
-// credentials), and a name that another user holds is passed over for the next of a few.
-struct TInstanceFolders
-{
-    std::vector<std::string> Preferred;
-    std::string AbstractName;
-};
-
-// $XDG_RUNTIME_DIR/ostrel when the runtime folder is the user's own, the state folder, and the
-// abstract socket "org.ostrel.Ostrel-UID" as the last resort.
-TInstanceFolders InstanceFolders();
-
 // One request of a client on the single-instance socket: one line of JSON, an object with a
-// "command". The answer is lines of JSON objects, the last one {"exit": N}. Owned by its
-// connection; `Gone` is emitted when the client has gone away, after which nothing reaches it.
+// "command", the name of one in instance/InstanceCommands.cpp. The answer is lines of JSON objects,
+// the last one {"exit": N}. Owned by its connection; `Gone` is emitted when the client has gone
+// away, after which nothing reaches it.
 class TInstanceRequest final : public QObject
 {
     Q_OBJECT
@@ -37,7 +25,8 @@ public:
     TInstanceRequest(const TInstanceRequest&) = delete;
     TInstanceRequest& operator=(const TInstanceRequest&) = delete;
 
-    QString Command() const { return m_body.value(QLatin1String("command")).toString(); }
+    // The command asked for; nothing when no command has its name.
+    const TInstanceCommandInfo* Command() const { return m_command; }
     const QJsonObject& Body() const { return m_body; }
     bool Open() const { return !m_finished && m_socket; }
 
@@ -57,6 +46,7 @@ signals:
 private:
     QLocalSocket* m_socket;
     QJsonObject m_body;
+    const TInstanceCommandInfo* m_command;
     bool m_finished = false;
 };
 
@@ -66,7 +56,8 @@ private:
 // locks die with their process, so a crash leaves nothing that keeps the next start out.
 //
 // The same socket serves the program's own executable as a client (`ostrel --status` and the
-// other commands): requests other than "show" are handed out through `Requested`.
+// other commands): requests other than "show" are handed out through `Requested`, and only
+// commands of the table reach it.
 class TSingleInstance final : public QObject
 {
     Q_OBJECT
@@ -116,7 +107,7 @@ public:
 signals:
     // A later instance or `ostrel --show` asked this one to come forward.
     void ComeForwardRequested(bool debugPage);
-    // A client's request other than "show"; answered through the request.
+    // A client's known request other than "show"; answered through the request.
     void Requested(TInstanceRequest* request);
 
 private:

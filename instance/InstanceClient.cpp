@@ -2,6 +2,7 @@
 
 #include "common/LogText.h"
 #include "common/Text.h"
+#include "instance/SingleInstance.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -36,20 +37,16 @@ QString locksText(const QJsonObject& status)
     return held.isEmpty() ? QStringLiteral("none") : held.join(QStringLiteral(", "));
 }
 
-QByteArray request(const TCommandLine& commandLine)
+QByteArray request(const TInstanceCommandInfo& command, const TInstanceCall& call)
 {
-    static const char* const names[] = {"",           "status", "watch",   "connect",
-                                        "disconnect", "dial",   "hang-up", "show"};
     QJsonObject body{{QStringLiteral("command"),
-                      QString::fromLatin1(names[static_cast<int>(commandLine.Command)])}};
-    if (commandLine.Command == TInstanceCommand::Dial)
-        body.insert(QStringLiteral("name"), QString::fromStdString(commandLine.DialName));
-    if (commandLine.Command == TInstanceCommand::Show && commandLine.Debug)
+                      QString::fromLatin1(command.Name.data(), qsizetype(command.Name.size()))}};
+    if (command.TakesName)
+        body.insert(QStringLiteral("name"), QString::fromStdString(call.DialName));
+    if (command.Serve == TServe::Show && call.DebugPage)
         body.insert(QStringLiteral("debug"), true);
     // Someone at a terminal can be asked for a password the login needs.
-    if ((commandLine.Command == TInstanceCommand::Connect ||
-         commandLine.Command == TInstanceCommand::Dial) &&
-        isatty(STDIN_FILENO) == 1)
+    if (command.MayAsk && isatty(STDIN_FILENO) == 1)
         body.insert(QStringLiteral("interactive"), true);
     return QJsonDocument(body).toJson(QJsonDocument::Compact) + '\n';
 }
@@ -124,9 +121,12 @@ QByteArray StatusJson(const QJsonObject& status)
     return JsonEscapedText(QJsonDocument(status).toJson(QJsonDocument::Compact));
 }
 
-int RunInstanceCommand(const TCommandLine& commandLine, std::FILE* out, std::FILE* err,
+int RunInstanceCommand(const TInstanceCall& call, std::FILE* out, std::FILE* err,
                        const TInstanceFolders& folders)
 {
+    const TInstanceCommandInfo* command = InstanceCommandInfo(call.Command);
+    if (!command)
+        return 2;
     // A status-bar module that closes the pipe ends `--watch`; that is no failure.
     std::signal(SIGPIPE, SIG_IGN);
     QLocalSocket socket;
@@ -134,8 +134,8 @@ int RunInstanceCommand(const TCommandLine& commandLine, std::FILE* out, std::FIL
         PrintText(err, QCoreApplication::translate("CommandLine", "Ostrel is not running.\n"));
         return 1;
     }
-    socket.write(request(commandLine));
-    const bool watching = commandLine.Command == TInstanceCommand::Watch;
+    socket.write(request(*command, call));
+    const bool watching = command->Serve == TServe::Watch;
     // A bar redraws at every line: a watch prints one only when what it prints has changed.
     QString printed;
     while (true) {
@@ -164,7 +164,7 @@ int RunInstanceCommand(const TCommandLine& commandLine, std::FILE* out, std::FIL
                                    QLatin1Char('\n'));
             if (answer.contains(QLatin1String("status"))) {
                 const QJsonObject status = answer.value(QLatin1String("status")).toObject();
-                const QString text = commandLine.Json
+                const QString text = call.Json
                                          ? QString::fromUtf8(StatusJson(status)) + QLatin1Char('\n')
                                      : watching ? StatusLine(status)
                                                 : StatusLines(status);

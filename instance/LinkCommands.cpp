@@ -1,7 +1,7 @@
 #include "LinkCommands.h"
 
 #include "common/StatusBar.h"
-#include "platform/SingleInstance.h"
+#include "instance/SingleInstance.h"
 
 #include <QJsonArray>
 #include <QTimer>
@@ -51,23 +51,23 @@ TLinkCommands::TLinkCommands(LinkClient& link, TSingleInstance& instance, QObjec
 
 void TLinkCommands::Serve(TInstanceRequest* request)
 {
-    const QString command = request->Command();
-    if (command == QLatin1String("status")) {
+    // The instance hands out only the commands of its table.
+    const TInstanceCommandInfo& command = *request->Command();
+    switch (command.Serve) {
+    case TServe::Status:
         request->Reply({{QStringLiteral("status"), LinkStatus(m_link.snapshot())}});
         request->Finish(0);
-    } else if (command == QLatin1String("watch")) {
+        break;
+    case TServe::Watch:
         Watch(request);
-    } else if (command == QLatin1String("connect")) {
-        Run(request, TRequestKind::Connect, {});
-    } else if (command == QLatin1String("disconnect")) {
-        Run(request, TRequestKind::Disconnect, {});
-    } else if (command == QLatin1String("dial")) {
-        Run(request, TRequestKind::Dial, request->Body().value(QLatin1String("name")).toString());
-    } else if (command == QLatin1String("hang-up")) {
-        Run(request, TRequestKind::HangUp, {});
-    } else {
-        request->PrintError(tr("The running Ostrel does not know this request."));
-        request->Finish(1);
+        break;
+    case TServe::Link:
+        Run(request, command.Kind,
+            command.TakesName ? request->Body().value(QLatin1String("name")).toString()
+                              : QString());
+        break;
+    case TServe::Show:
+        break;
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/SingleInstance.h"
-#include "settings/CommandLine.h"
+#include "instance/InstanceCommands.h"
+#include "platform/InstancePlaces.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -21,8 +21,8 @@ QString MessageLines(const QString& message);
 // The status as one compact JSON object, for `--json`: those characters as "\uXXXX".
 QByteArray StatusJson(const QJsonObject& status);
 
-// Runs a command of the command line against the running instance and returns the exit status:
+// Runs a command against the running instance and returns the exit status:
 // what the instance answers goes to `out` and `err`; with no instance, "Ostrel is not running."
 // goes to `err` and the status is 1. Needs a QCoreApplication, never a window.
-int RunInstanceCommand(const TCommandLine& commandLine, std::FILE* out, std::FILE* err,
+int RunInstanceCommand(const TInstanceCall& call, std::FILE* out, std::FILE* err,
                        const TInstanceFolders& folders = InstanceFolders());
