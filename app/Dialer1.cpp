@@ -52,7 +52,6 @@ TfrmMain::TfrmMain(const TfrmMainContext& context)
     m_link->setObjectName(QStringLiteral("Link"));
     m_link->setLog(&FLogFile);
     m_link->setPrompt(this);
-    m_link->setPollTimer(ui.Timer1);
     m_passwordPlace = new TPasswordPlace(
         m_settings, [this] { return SettingsFromControls(); }, this);
     BindPasswordPlace();

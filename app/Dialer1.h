@@ -118,23 +118,13 @@ public:
     void Restore1Click() { RestoreFromTray(); }
     void Tray1Restore();
 
-    // The connection and the command queue live in the link; these are the window's handlers
-    // and thin forwarders to it.
+    // The connection and the command queue live in the link; these are the window's handlers.
     void ConnectToServer() { m_link->connectToServer(); }
-    // Queues the command and sends it when nothing is in flight; without one, sends the head
-    // of the queue.
-    void SendCommand(const std::string& command = {})
-    {
-        m_link->sendCommand(QByteArray::fromStdString(command));
-    }
-    void Socket1Connect();
-    void Socket1Disconnect();
-    // The read handling for the bytes of one read: cut into lines, echoed, logged, handled.
-    void HandleReceived(std::string_view bytes);
-    void Socket1Error(int& errorCode);
+    // The socket's connection as the window shows it: the Connect button, the menus, the
+    // server's name.
+    void ShowConnected();
+    void ShowDisconnected();
     void Connect1Click(QObject* sender);
-    // The poll tick.
-    void Timer1Timer() { m_link->poll(); }
     void btnDialClick() { m_link->dial({}, TOrigin::Window); }
     void btnKillClick() { m_link->hangUp(TOrigin::Window); }
     void btnLockDialClick() { m_link->setDialLocked(ui.btnLockDial->isChecked()); }
@@ -190,9 +180,6 @@ public:
     const TLinkSession& Session() const { return m_link->Session(); }
     // What the Debug page shows, or will show once it is on screen.
     QString EchoText() const { return m_echo->Text(); }
-    int DefaultConn() const { return m_link->defaultConnection(); }
-    void SetDefaultConn(int index) { m_link->setDefaultConnection(index); }
-    const std::string& Password() const { return m_link->options().Password; }
 
     // The controls and menus, for the program entry and the tests; the window's own code is
     // the only one that connects them.

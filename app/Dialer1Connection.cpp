@@ -1,13 +1,13 @@
 // The main window as a view of the link: the connection's state, the status panels, the
 // connection list, the locks, the echo and the link's boxes.
 #include "Dialer1.h"
+#include "common/LogText.h"
+#include "common/Text.h"
 #include "ui/StatusPanel.h"
 #include "ui/TrayIcon.h"
 
 #include <QAction>
 #include <QLabel>
-
-#include <cstdio>
 
 namespace {
 
@@ -20,8 +20,8 @@ constexpr qsizetype kMaxPanelText = 256;
 void TfrmMain::BindLink()
 {
     LinkClient* link = m_link;
-    connect(link, &LinkClient::connected, this, &TfrmMain::Socket1Connect);
-    connect(link, &LinkClient::disconnected, this, &TfrmMain::Socket1Disconnect);
+    connect(link, &LinkClient::connected, this, &TfrmMain::ShowConnected);
+    connect(link, &LinkClient::disconnected, this, &TfrmMain::ShowDisconnected);
     connect(link, &LinkClient::connectFailed, this, [this] { ui.btnConnect->setChecked(false); });
     connect(link, &LinkClient::statusChanged, this,
             [this](const QString& text) { SetPanelText(ui.pnlStat, text); });
@@ -84,20 +84,10 @@ void TfrmMain::ShowLinkError(const QString& text, quint64 wait)
 {
     // A closed window has nobody to answer a box.
     if (m_closed) {
-        std::fprintf(stderr, "ostrel: %s\n", qPrintable(text));
+        PrintText(stderr, QStringLiteral("ostrel: ") + EscapedLines(text) + QLatin1Char('\n'));
         return;
     }
     m_dialogs.ShowError(FromQ(text), AnswerFor(wait));
-}
-
-void TfrmMain::HandleReceived(std::string_view bytes)
-{
-    Guard([this, bytes] { m_link->HandleReceived(bytes); });
-}
-
-void TfrmMain::Socket1Error(int& errorCode)
-{
-    Guard([this, &errorCode] { m_link->Socket1Error(errorCode); });
 }
 
 void TfrmMain::Connect1Click(QObject* sender)
@@ -111,7 +101,7 @@ void TfrmMain::Connect1Click(QObject* sender)
         m_link->disconnectFromServer();
 }
 
-void TfrmMain::Socket1Connect()
+void TfrmMain::ShowConnected()
 {
     ui.btnConnect->setChecked(true);
     ui.Connect1->setEnabled(false);
@@ -121,7 +111,7 @@ void TfrmMain::Socket1Connect()
     ui.lblServer->setText(ui.txtServer->text() + QLatin1Char(':') + ui.txtPort->text());
 }
 
-void TfrmMain::Socket1Disconnect()
+void TfrmMain::ShowDisconnected()
 {
     ui.lblServer->setText(tr(" <DISCONNECTED> "));
     ui.cboList->clear();

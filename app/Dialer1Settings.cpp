@@ -2,6 +2,8 @@
 
 #include "Dialer1.h"
 #include "common/Errors.h"
+#include "common/LogText.h"
+#include "common/Text.h"
 #include "desktop/PasswordPlace.h"
 #include "ui/TrayIcon.h"
 #include "ui/WindowPlacement.h"
@@ -203,8 +205,7 @@ void TfrmMain::CloseUnasked()
 
 void TfrmMain::ReportUnattended(const std::string& text)
 {
-    std::fprintf(stderr, "ostrel: %s\n", text.c_str());
-    std::fflush(stderr);
+    PrintText(stderr, QStringLiteral("ostrel: ") + EscapedLines(ToQ(text)) + QLatin1Char('\n'));
     if (!FLogFile.IsOpen())
         return;
     try {

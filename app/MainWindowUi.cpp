@@ -129,9 +129,6 @@ void TfrmMainUi::setupUi(QMainWindow* frmMain)
     new TFixedFontOnShow(*shtRaw, *Memo1);
     Memo1->setMaximumBlockCount(kMaxEchoLines);
 
-    Timer1 = named(new QTimer(frmMain), "Timer1");
-    Timer1->setInterval(2000);
-
     // The usual keys for the main commands, shown beside them in the menus. The tray's menu
     // shares the window's commands and leaves the keys to the window's menu.
     Connect1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));

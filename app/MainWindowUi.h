@@ -14,7 +14,6 @@ class QTimer;
 // here.
 struct TfrmMainUi : public Ui::MainWindow
 {
-    QTimer* Timer1 = nullptr;
     QMenu* PopupMenu1 = nullptr;
 
     // Builds the three pages, the menus and the timer into the window, in their start-up

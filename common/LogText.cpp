@@ -1,7 +1,10 @@
 #include "LogText.h"
 
+#include "common/ShownText.h"
+
 #include <QLocale>
 #include <QStringDecoder>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -184,4 +187,12 @@ std::string LogStamp(const QDateTime& moment)
     if (moment.time() != QTime(0, 0, 0))
         text += QLatin1Char(' ') + locale.toString(moment.time(), longTimeFormat(locale));
     return text.toLocal8Bit().toStdString() + " - ";
+}
+
+QString EscapedLines(const QString& text)
+{
+    QStringList lines;
+    for (const QString& line : UnixLineBreaks(text).split(QLatin1Char('\n')))
+        lines << EscapedText(line);
+    return lines.join(QLatin1Char('\n'));
 }

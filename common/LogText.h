@@ -24,6 +24,9 @@ bool EscapedCharacter(char32_t code);
 std::string EscapedText(std::string_view text);
 // The same for text already decoded (a terminal line, a D-Bus string): a NUL becomes "\x00".
 QString EscapedText(const QString& text);
+// A box's text as a terminal prints it: a CR alone breaks its lines, as it does in the box, and
+// each line is escaped as above.
+QString EscapedLines(const QString& text);
 
 // A JSON text (UTF-8, as QJsonDocument writes it) with each such character that it left as it
 // is written as "\uXXXX" instead, which means the same to a JSON reader.

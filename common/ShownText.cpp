@@ -35,3 +35,9 @@ QString BoundShownText(const QString& text, TShownTextBounds bounds)
     }
     return shown;
 }
+
+QString UnixLineBreaks(QString text)
+{
+    return text.replace(QLatin1String("\r\n"), QLatin1String("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}

@@ -19,6 +19,9 @@ inline constexpr TShownTextBounds kBoxBounds{40, 200};
 // Ellipsis that marks text left out.
 inline constexpr QChar kCutMark{0x2026};
 
+// A server's line breaks as a box shows them: a CR LF, or a CR alone, breaks a line as LF does.
+QString UnixLineBreaks(QString text);
+
 // `text` as it is shown: lines (separated by LF) longer than the bound are cut and end with
 // "…"; past the bound on lines or on the whole length the rest of the text gives way to one
 // last line "…".

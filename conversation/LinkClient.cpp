@@ -87,8 +87,8 @@ std::string bounded(std::string_view text)
 
 LinkClient::LinkClient(QObject* parent)
     : QObject(parent), Socket1(new TClientSocket(this)), m_engine(std::make_unique<Engine>(*this)),
-      m_conversation(m_engine->Conversation), m_session(m_engine->Session), m_poll(&m_ownPoll),
-      m_socketTransport(std::make_unique<SocketTransport>(*Socket1)),
+      m_conversation(m_engine->Conversation), m_session(m_engine->Session),
+      m_poll(new QTimer(this)), m_socketTransport(std::make_unique<SocketTransport>(*Socket1)),
       m_transport(m_socketTransport.get())
 {
     Socket1->setObjectName(QStringLiteral("Socket1"));
@@ -106,22 +106,14 @@ LinkClient::LinkClient(QObject* parent)
     connect(&m_conversation, &TConversation::ReadsDone, Socket1, &TClientSocket::ReaderReady);
     m_conversation.EventGuard = [this](const std::function<void()>& event) { Guard(event); };
 
-    m_ownPoll.setObjectName(QStringLiteral("Timer1"));
-    m_ownPoll.setInterval(2000);
-    setPollTimer(nullptr);
+    m_poll->setObjectName(QStringLiteral("Timer1"));
+    m_poll->setInterval(kPollIntervalMs);
+    connect(m_poll, &QTimer::timeout, this, &LinkClient::Timer1Timer);
 }
 
 LinkClient::~LinkClient()
 {
     Shutdown();
-}
-
-void LinkClient::setPollTimer(QTimer* timer)
-{
-    if (m_poll)
-        Poll().disconnect(this);
-    m_poll = timer ? timer : &m_ownPoll;
-    connect(m_poll, &QTimer::timeout, this, &LinkClient::poll);
 }
 
 void LinkClient::Guard(const std::function<void()>& handler)
@@ -529,13 +521,13 @@ void LinkClient::ShowOnlineTime(const std::string& text)
 
 void LinkClient::StartPoll()
 {
-    if (!Poll().isActive())
-        Poll().start();
+    if (!m_poll->isActive())
+        m_poll->start();
 }
 
 void LinkClient::StopPoll()
 {
-    Poll().stop();
+    m_poll->stop();
 }
 
 void LinkClient::CloseConnection()
@@ -548,7 +540,7 @@ void LinkClient::Notice(const std::string& text)
     emit notice(ToQ(std::string_view(text).substr(0, kMaxShownLine)));
 }
 
-std::optional<std::string> LinkClient::ConnectToServer(TOrigin origin)
+std::optional<std::string> LinkClient::StartAttempt(TOrigin origin)
 {
     int32_t port = 0;
     const std::string portText = m_options.PortText;
@@ -581,7 +573,7 @@ std::optional<std::string> LinkClient::ConnectToServer(TOrigin origin)
 void LinkClient::connectToServer(TOrigin origin)
 {
     Guard([this, origin] {
-        if (const std::optional<std::string> refused = ConnectToServer(origin))
+        if (const std::optional<std::string> refused = StartAttempt(origin))
             ShowError(*refused);
     });
 }
@@ -666,7 +658,7 @@ void LinkClient::Submit(TLinkRequest* request)
             m_connectRequests << request;
             if (m_serverState == ServerState::NotConnected) {
                 m_loginRequest = request;
-                if (const std::optional<std::string> refused = ConnectToServer(request->Origin))
+                if (const std::optional<std::string> refused = StartAttempt(request->Origin))
                     FinishConnectRequests({TOutcome::Failed, ToQ(*refused)});
             }
             return;
@@ -694,7 +686,7 @@ void LinkClient::Submit(TLinkRequest* request)
                 if (m_dialRun->AwaitsLogin)
                     m_dialRun.reset();
             }
-            SendCommand("KILL");
+            m_conversation.SendCommand("KILL");
             return;
         }
     });
@@ -728,7 +720,7 @@ void LinkClient::StartDial(const QString& name, TLinkRequest* request, TOrigin o
             m_session.DialWhenDown();
         if (request)
             m_loginRequest = request;
-        if (const std::optional<std::string> refused = ConnectToServer(origin)) {
+        if (const std::optional<std::string> refused = StartAttempt(origin)) {
             if (request)
                 FinishDial({TOutcome::Failed, ToQ(*refused)});
             else {
@@ -871,7 +863,7 @@ void LinkClient::hangUp(TOrigin)
             if (m_dialRun->AwaitsLogin)
                 m_dialRun.reset();
         }
-        SendCommand("KILL");
+        m_conversation.SendCommand("KILL");
     });
 }
 
@@ -883,7 +875,7 @@ void LinkClient::SetLock(bool& lock, void (LinkClient::*changed)(bool), std::str
             lock = locked;
             emit(this->*changed)(locked);
         }
-        SendCommand(LockCommand(what, locked));
+        m_conversation.SendCommand(LockCommand(what, locked));
     });
 }
 
@@ -899,41 +891,42 @@ void LinkClient::setHangUpLocked(bool locked)
 
 void LinkClient::refresh()
 {
-    Guard([this] { SendCommand("STAT"); });
+    Guard([this] { m_conversation.SendCommand("STAT"); });
 }
 
 void LinkClient::sendCommand(const QByteArray& line)
 {
-    Guard([this, line] { SendCommand(line.toStdString()); });
+    Guard([this, line] { m_conversation.SendCommand(line.toStdString()); });
 }
 
 void LinkClient::requestVersion()
 {
-    Guard([this] { SendCommand("VERSION"); });
+    Guard([this] { m_conversation.SendCommand("VERSION"); });
 }
 
 void LinkClient::requestClients()
 {
-    Guard([this] { SendCommand("WHO"); });
+    Guard([this] { m_conversation.SendCommand("WHO"); });
 }
 
 void LinkClient::requestHistory()
 {
-    Guard([this] { SendCommand("HISTORY"); });
+    Guard([this] { m_conversation.SendCommand("HISTORY"); });
 }
 
 void LinkClient::requestLicense()
 {
-    Guard([this] { SendCommand("LICENSE"); });
+    Guard([this] { m_conversation.SendCommand("LICENSE"); });
 }
 
 void LinkClient::requestConnectionInfo(const QString& name)
 {
-    Guard(
-        [this, name] { SendCommand("CINFO:" + (name.isEmpty() ? selectedBytes() : FromQ(name))); });
+    Guard([this, name] {
+        m_conversation.SendCommand("CINFO:" + (name.isEmpty() ? selectedBytes() : FromQ(name)));
+    });
 }
 
-void LinkClient::poll()
+void LinkClient::Timer1Timer()
 {
     Guard([this] { m_session.Poll(); });
 }
@@ -967,7 +960,7 @@ void LinkClient::Socket1Disconnect()
         m_conversation.StreamEnded();
     // A box still open is a notice now; a prompt has nothing left to answer.
     EndWait(false);
-    Poll().stop();
+    m_poll->stop();
     SetDialing(std::nullopt);
     Log("Socket Disconnected from Host.");
     emit echo(QStringLiteral("SOCKET DISCONNECTED!"));
@@ -1031,7 +1024,7 @@ void LinkClient::Shutdown()
     m_shutDown = true;
     m_wait.reset();
     Socket1->Abandon();
-    Poll().stop();
+    m_poll->stop();
     m_conversation.Reset();
 }
 

@@ -142,11 +142,13 @@ public:
     LinkClient(const LinkClient&) = delete;
     LinkClient& operator=(const LinkClient&) = delete;
 
-    // Seams set by the owner: the log that the traffic goes to (none: not logged), the password
-    // prompt, and the poll timer (none: the link's own).
+    // The link is polled this often while it is logged in.
+    static constexpr int kPollIntervalMs = 2000;
+
+    // Seams set by the owner: the log that the traffic goes to (none: not logged) and the
+    // password prompt.
     void setLog(TActivityLog* log) { m_log = log; }
     void setPrompt(ILinkPrompt* prompt) { m_prompt = prompt; }
-    void setPollTimer(QTimer* timer);
     // The reconnect after a drop, whose wait the snapshot tells and which a request ends.
     void setReconnect(TReconnect* reconnect);
     TReconnect* reconnect() const { return m_reconnect.data(); }
@@ -155,6 +157,7 @@ public:
     {
         m_transport = transport ? transport : m_socketTransport.get();
     }
+    // The poll timer ("Timer1"), for a caller that drives time itself.
     QTimer* pollTimer() const { return m_poll; }
 
     const Options& options() const { return m_options; }
@@ -217,6 +220,8 @@ public:
     void Socket1Error(int& errorCode);
     // The read handling for the bytes of one read: cut into lines, echoed, logged, handled.
     void HandleReceived(std::string_view bytes);
+    // The poll timer's tick.
+    void Timer1Timer();
 
     // The connection closes to exit: the disconnect runs inside this call. False when no
     // connection was open. A password typed for this run is forgotten.
@@ -252,8 +257,6 @@ public slots:
     void requestConnectionInfo(const QString& name = {});
     void setSelectedConnection(int index);
     void setDefaultConnection(int index);
-    // The poll tick.
-    void poll();
 
 signals:
     void serverStateChanged(LinkClient::ServerState state);
@@ -374,13 +377,10 @@ private:
 
     // The attempt itself: may fail with an exception, which the callers report.
     // Gives the reason when the attempt cannot start (a port that is no number).
-    std::optional<std::string> ConnectToServer(TOrigin origin = TOrigin::Window);
-    void SendCommand(const std::string& command) { m_conversation.SendCommand(command); }
+    std::optional<std::string> StartAttempt(TOrigin origin);
     // A lock button's click: the property at once, then the command.
     void SetLock(bool& lock, void (LinkClient::*changed)(bool), std::string_view what, bool locked);
 
-    // The poll timer given, or the link's own when none is (or it has gone).
-    QTimer& Poll() { return m_poll ? *m_poll : m_ownPoll; }
     void Log(const std::string& message);
     void SetStatus(const std::string& text);
     void SetServerState(ServerState state);
@@ -396,8 +396,7 @@ private:
     std::unique_ptr<Engine> m_engine;
     TConversation& m_conversation;
     TLinkSession& m_session;
-    QTimer m_ownPoll;
-    QPointer<QTimer> m_poll;
+    QTimer* m_poll;
     TActivityLog* m_log = nullptr;
     ILinkPrompt* m_prompt = nullptr;
     std::unique_ptr<ILinkTransport> m_socketTransport;

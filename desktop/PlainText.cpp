@@ -19,9 +19,7 @@ QString PlainToolTip(const QString& text)
 {
     if (text.isEmpty())
         return text;
-    QString lines = text;
-    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QChar('\r'), QChar('\n'));
-    lines = BoundShownText(lines, kToolTipBounds);
+    const QString lines = BoundShownText(UnixLineBreaks(text), kToolTipBounds);
     if (!Qt::mightBeRichText(lines))
         return lines;
     // Converted text always starts as rich text, so nothing in it is ever taken for a tag.

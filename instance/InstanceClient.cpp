@@ -85,17 +85,6 @@ std::optional<std::string> readPassword(std::FILE* err, const QJsonObject& quest
 
 } // namespace
 
-QString MessageLines(const QString& message)
-{
-    QString text = message;
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QStringList lines;
-    for (const QString& line : text.split(QLatin1Char('\n')))
-        lines << EscapedText(line);
-    return lines.join(QLatin1Char('\n'));
-}
-
 QString StatusLines(const QJsonObject& status)
 {
     QString lines;
@@ -157,10 +146,10 @@ int RunInstanceCommand(const TInstanceCall& call, std::FILE* out, std::FILE* err
                     std::memset(typed->data(), 0, typed->size());
             }
             if (answer.contains(QLatin1String("out")))
-                PrintText(out, MessageLines(answer.value(QLatin1String("out")).toString()) +
+                PrintText(out, EscapedLines(answer.value(QLatin1String("out")).toString()) +
                                    QLatin1Char('\n'));
             if (answer.contains(QLatin1String("err")))
-                PrintText(err, MessageLines(answer.value(QLatin1String("err")).toString()) +
+                PrintText(err, EscapedLines(answer.value(QLatin1String("err")).toString()) +
                                    QLatin1Char('\n'));
             if (answer.contains(QLatin1String("status"))) {
                 const QJsonObject status = answer.value(QLatin1String("status")).toObject();

@@ -15,9 +15,6 @@
 QString StatusLines(const QJsonObject& status);
 // The same on one line, for `ostrel --watch`.
 QString StatusLine(const QJsonObject& status);
-// A box's text as printed: a CR alone breaks its lines, as it does in the box, and each line is
-// escaped as above.
-QString MessageLines(const QString& message);
 // The status as one compact JSON object, for `--json`: those characters as "\uXXXX".
 QByteArray StatusJson(const QJsonObject& status);
 

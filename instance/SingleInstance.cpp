@@ -135,9 +135,9 @@ void TSingleInstance::ReleaseAll()
     for (auto& server : m_servers)
         server->close();
     m_servers.clear();
-    for (const int lock : m_lockFds)
+    for (const int lock : m_folderLocks)
         UnlockFolder(lock);
-    m_lockFds.clear();
+    m_folderLocks.clear();
 }
 
 QStringList TSingleInstance::ServerPaths() const
@@ -165,11 +165,11 @@ TSingleInstance::TClaim TSingleInstance::Claim(bool debugPage)
             heldBy = socketPath(folder);
         if (lock < 0)
             return;
-        m_lockFds.push_back(lock);
+        m_folderLocks.push_back(lock);
         if (!Listen(folder)) {
             // A lock without a socket would keep later starts out without letting them reach
             // this one (a full disk): the folder is left to the next candidate.
-            m_lockFds.pop_back();
+            m_folderLocks.pop_back();
             UnlockFolder(lock);
         }
     };

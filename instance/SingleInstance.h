@@ -126,6 +126,6 @@ private:
     int m_requestWaitMs = kRequestWaitMs;
     int m_clients = 0;
     int m_watchers = 0;
-    std::vector<int> m_lockFds;
+    std::vector<int> m_folderLocks;
     std::vector<std::unique_ptr<QLocalServer>> m_servers;
 };

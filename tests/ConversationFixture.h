@@ -39,7 +39,7 @@ struct ConversationFixture : MainWindowFixture
         form->Ui().txtServer->setText(QStringLiteral("127.0.0.1"));
         form->Ui().txtPort->setText(server.portText());
         // Ticks come only from the tests themselves, whenever the timer counts as running.
-        form->Ui().Timer1->setInterval(24 * 3600 * 1000);
+        form->Link().pollTimer()->setInterval(24 * 3600 * 1000);
         script->Replies["LIST"] = {"Connections:\nOffice\nHome\nMobile\n3 connections\n"};
         script->Replies["LINFO"] = {"0:0\n"};
         script->Replies["STAT"] = {"DOWN\n"};

@@ -223,7 +223,7 @@ void TestAccess::screenReadersHearTheLinkChange()
                      QStringLiteral("Connect Speed: ") + ui.pnlSpeed->text()),
              qPrintable(heardList(QStringLiteral("pnlSpeed"))));
     // The time online comes with the next poll.
-    f.form->Timer1Timer();
+    f.form->Link().Timer1Timer();
     QTRY_VERIFY_WITH_TIMEOUT(!ui.pnlTime->text().isEmpty(), kWait);
     QVERIFY2(
         heardAs(QStringLiteral("pnlTime"), QStringLiteral("Time Online: ") + ui.pnlTime->text()),

@@ -47,7 +47,7 @@ struct Fixture : MainWindowFixture
                        server.Commands.contains("STAT");
             },
             kWait);
-        form->Ui().Timer1->stop();
+        form->Link().pollTimer()->stop();
         server.Commands.clear();
         server.Responder = std::move(own);
         return done;
@@ -124,9 +124,9 @@ void TestConnection::commandsWaitForTheReplyBefore()
 {
     Fixture f;
     QVERIFY(f.connectAndGreet());
-    f.form->SendCommand("VERSION");
-    f.form->SendCommand("WHO");
-    f.form->SendCommand("HISTORY");
+    f.form->Link().sendCommand("VERSION");
+    f.form->Link().sendCommand("WHO");
+    f.form->Link().sendCommand("HISTORY");
     QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands, QList<QByteArray>{"VERSION"}, kWait);
     QCOMPARE(f.form->Conversation().QueueTexts().size(), size_t{3});
     f.server.send("v1\nREADY\n");
@@ -146,8 +146,8 @@ void TestConnection::pollTrafficIsNeitherEchoedNorLogged()
     QVERIFY(f.connectAndGreet());
     const QString memo = f.form->EchoText();
     const QByteArray log = f.log();
-    f.form->SendCommand("STAT");
-    f.form->SendCommand("CTIME");
+    f.form->Link().sendCommand("STAT");
+    f.form->Link().sendCommand("CTIME");
     QTRY_VERIFY_WITH_TIMEOUT(f.form->Conversation().QueueTexts().empty(), kWait);
     QCOMPARE(f.server.Commands, (QList<QByteArray>{"STAT", "CTIME"}));
     QCOMPARE(f.form->EchoText(), memo);
@@ -198,7 +198,7 @@ void TestConnection::emptySendResendsTheCommandInFlight()
     QVERIFY(f.connectAndGreet());
     // Nothing queued: an empty Send sends nothing.
     f.form->Ui().btnSend->click();
-    f.form->SendCommand("HISTORY");
+    f.form->Link().sendCommand("HISTORY");
     QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands.size(), 1, kWait);
     f.form->Ui().btnSend->click();
     QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands, (QList<QByteArray>{"HISTORY", "HISTORY"}), kWait);
@@ -209,7 +209,7 @@ void TestConnection::lineCutBetweenReadsIsRejoined()
 {
     Fixture f;
     QVERIFY(f.connectAndGreet());
-    f.form->SendCommand("VERSION");
+    f.form->Link().sendCommand("VERSION");
     QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands.size(), 1, kWait);
     f.server.send("dials");
     // The partial line arrives on its own and is held.
@@ -234,7 +234,7 @@ void TestConnection::readEchoAndStatus()
     QFETCH(QByteArray, end);
     Fixture f;
     QVERIFY(f.connectAndGreet());
-    f.form->SendCommand("LICENSE");
+    f.form->Link().sendCommand("LICENSE");
     QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands.size(), 1, kWait);
     f.server.send("Licence" + end + "line one" + end);
     // The first read is echoed and shown until the rest arrives.
@@ -255,7 +255,7 @@ void TestConnection::refusedConnection()
     Fixture f;
     f.form->Ui().txtPort->setText(QString::number(closedPort()));
     f.form->Ui().btnConnect->click();
-    f.form->SendCommand("LOCK:DIAL"); // waits for the connection
+    f.form->Link().sendCommand("LOCK:DIAL"); // waits for the connection
     QVERIFY(f.form->Ui().btnConnect->isChecked());
     QTRY_COMPARE_WITH_TIMEOUT(f.dialogs.Errors.size(), size_t{1}, kWait);
     QCOMPARE(f.dialogs.Errors.front(),
@@ -265,7 +265,7 @@ void TestConnection::refusedConnection()
     QCOMPARE(f.form->Conversation().QueueTexts(), TStringList{"LOCK:DIAL"}); // kept
     QVERIFY(!f.form->Socket()->Active());
     // A command given now is echoed and logged, as before any attempt.
-    f.form->SendCommand("KILL");
+    f.form->Link().sendCommand("KILL");
     QVERIFY(f.memo().contains(QStringLiteral("SENDING COMMAND: KILL")));
     QVERIFY(f.log().contains(" - CMD: KILL\r\n"));
     // Pressing Connect again tries again.
@@ -278,14 +278,14 @@ void TestConnection::otherSocketError()
 {
     Fixture f;
     QVERIFY(f.connectAndGreet());
-    f.form->SendCommand("HISTORY");
-    f.form->Ui().Timer1->start();
+    f.form->Link().sendCommand("HISTORY");
+    f.form->Link().pollTimer()->start();
     int code = 10060;
-    f.form->Socket1Error(code);
+    f.form->Link().Socket1Error(code);
     QCOMPARE(code, 0);
     QCOMPARE(f.dialogs.Errors.back(), std::string("Winsock Error Number: 10060"));
     QCOMPARE(f.form->Ui().pnlStat->text(), QStringLiteral("WINSOCK ERROR: 10060"));
-    QVERIFY(!f.form->Ui().Timer1->isActive());
+    QVERIFY(!f.form->Link().pollTimer()->isActive());
     QVERIFY(f.form->Conversation().QueueTexts().empty());
     QVERIFY(f.form->Ui().btnConnect->isChecked()); // the toggle keeps its state
 }
@@ -314,7 +314,7 @@ void TestConnection::serverClosesTheConnection()
     QVERIFY(f.connectAndGreet());
     f.form->Ui().cboList->addItem(QStringLiteral("Office"));
     f.form->UpdateCommandStates(true);
-    f.form->Ui().Timer1->start();
+    f.form->Link().pollTimer()->start();
     f.server.dropClient();
     QTRY_VERIFY_WITH_TIMEOUT(!f.form->Socket()->Active(), kWait);
     QCOMPARE(f.form->Ui().lblServer->text(), QStringLiteral(" <DISCONNECTED> "));
@@ -322,7 +322,7 @@ void TestConnection::serverClosesTheConnection()
     QCOMPARE(f.memo().last(), QStringLiteral("SOCKET DISCONNECTED!"));
     QCOMPARE(f.form->Ui().cboList->count(), 0);
     QVERIFY(!f.form->Ui().btnConnect->isChecked());
-    QVERIFY(!f.form->Ui().Timer1->isActive());
+    QVERIFY(!f.form->Link().pollTimer()->isActive());
     QVERIFY(f.form->Ui().Connect1->isEnabled());
     QVERIFY(!f.form->Ui().DisConnect1->isEnabled());
     QVERIFY(!f.form->Ui().btnDial->isEnabled());
@@ -426,8 +426,8 @@ void TestConnection::destinationCannotChangeWhileConnected()
     QCOMPARE(f.log(), log);
     QCOMPARE(f.server.Connections, 1);
     f.server.Responder = replyTo;
-    f.form->Timer1Timer();
-    f.form->SendCommand("WHO");
+    f.form->Link().Timer1Timer();
+    f.form->Link().sendCommand("WHO");
     QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands, (QList<QByteArray>{"STAT", "WHO"}), kWait);
     QTRY_VERIFY_WITH_TIMEOUT(f.form->Conversation().QueueTexts().empty(), kWait);
 }
@@ -447,7 +447,7 @@ void TestConnection::typedMarkerNamesAreCommands()
     QVERIFY(f.connectAndGreet());
     f.form->Ui().Edit1->setText(typed);
     f.form->Ui().btnSend->click();
-    f.form->SendCommand("WHO");
+    f.form->Link().sendCommand("WHO");
     QTRY_VERIFY_WITH_TIMEOUT(f.form->Conversation().QueueTexts().empty(), kWait);
     QCOMPARE(f.server.Commands, (QList<QByteArray>{typed.toLatin1(), "WHO"}));
     QVERIFY(f.memo().contains("SENDING COMMAND: " + typed));
@@ -467,7 +467,7 @@ void TestConnection::readingGoesOnWhileABoxIsOpen()
     Fixture f;
     QVERIFY(f.connectAndGreet());
     f.form->Ui().spnRedial->setValue(1);
-    f.form->SendCommand("DIAL:Office");
+    f.form->Link().sendCommand("DIAL:Office");
     QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands.size(), 1, kWait);
     f.dialogs.Hold = true;
     f.server.send("ERROR: busy\nREADY\n");
@@ -519,11 +519,11 @@ void TestConnection::nothingQueuedBeforeReachesANewConnection()
 {
     Fixture f;
     // Queued with no connection: echoed and logged, not sent.
-    f.form->SendCommand("LOCK:DIAL");
+    f.form->Link().sendCommand("LOCK:DIAL");
     QVERIFY(f.memo().contains(QStringLiteral("SENDING COMMAND: LOCK:DIAL")));
     QVERIFY(f.connectAndGreet());
     f.server.Responder = replyTo;
-    f.form->SendCommand("WHO");
+    f.form->Link().sendCommand("WHO");
     QTRY_VERIFY_WITH_TIMEOUT(f.form->Conversation().QueueTexts().empty(), kWait);
     QCOMPARE(f.server.Commands, QList<QByteArray>{"WHO"});
 }
@@ -531,7 +531,7 @@ void TestConnection::nothingQueuedBeforeReachesANewConnection()
 void TestConnection::commandWithoutConnectionStaysQueued()
 {
     Fixture f;
-    f.form->SendCommand("KILL");
+    f.form->Link().sendCommand("KILL");
     QCOMPARE(f.form->Conversation().QueueTexts(), (TStringList{"KILL"}));
     QCOMPARE(f.form->Conversation().CurrentCommand().Name(), std::string("KILL"));
     QVERIFY(f.log().contains(" - CMD: KILL\r\n"));
@@ -541,9 +541,9 @@ void TestConnection::blanksOnlyCommandIsAnEmptyLine()
 {
     Fixture f;
     QVERIFY(f.connectAndGreet());
-    f.form->SendCommand("  \t");
+    f.form->Link().sendCommand("  \t");
     QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands, QList<QByteArray>{""}, kWait);
-    f.form->SendCommand(" WHO \t");
+    f.form->Link().sendCommand(" WHO \t");
     f.server.send("READY\n");
     QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands, (QList<QByteArray>{"", "WHO"}), kWait);
     QCOMPARE(f.form->Conversation().QueueTexts().front(),

@@ -135,7 +135,8 @@ struct SessionFixture
             client.HandleReceived("Connections:\nHome\n1\nREADY\n");
             client.HandleReceived("0:0\nREADY\n");
         } else {
-            client.poll(); // the sequence ends; nothing is sent while the greeting is awaited
+            client
+                .Timer1Timer(); // the sequence ends; nothing is sent while the greeting is awaited
             client.HandleReceived("hello\nREADY\n");
             answer("LIST", "Connections:\nHome\n1\nREADY\n");
         }

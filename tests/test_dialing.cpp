@@ -83,7 +83,7 @@ void TestDialing::redialAttempts()
     QCOMPARE(f.form->Session().DialAttempts(), dials + 1);
     QVERIFY(f.dialogs.Errors.empty());
     // From then on only the poll.
-    f.form->Timer1Timer();
+    f.form->Link().Timer1Timer();
     QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands.last(), QByteArray("STAT"), kWait);
 }
 
@@ -153,7 +153,7 @@ void TestDialing::successInAnyLetterCase()
 void TestDialing::dialWhileDisconnectedWaitsForTheLinkDown()
 {
     Fixture f;
-    f.form->SetDefaultConn(2);
+    f.form->Link().setDefaultConnection(2);
     f.form->Ui().chkRestore->setChecked(true);
     f.application.Minimize();
     QVERIFY(!f.form->isVisible());
@@ -192,7 +192,7 @@ void TestDialing::hangUpWithDisconnectOnKills()
     QCOMPARE(after(f, 5), (QList<QByteArray>{"KILL", "STAT"}));
     QVERIFY(f.form->Session().DisconnectAfterKill());
     QCOMPARE(f.form->Ui().pnlStat->text(), QStringLiteral("SOCKET DISCONNECTED"));
-    QVERIFY(!f.form->Ui().Timer1->isActive());
+    QVERIFY(!f.form->Link().pollTimer()->isActive());
     QCOMPARE(f.form->Ui().cboList->count(), 0);
     // It stays set: the next connection closes at its first down report too.
     f.form->Ui().btnConnect->click();
@@ -211,7 +211,7 @@ void TestDialing::hangUpWhileADialIsPending()
     QVERIFY(f.login(7));
     QCOMPARE(f.server.Commands,
              (QList<QByteArray>{"LIST", "LINFO", "STAT", "DIAL:Office", "STAT", "TIME", "CTIME"}));
-    f.form->Timer1Timer(); // the connect sequence ends; the dial stays pending
+    f.form->Link().Timer1Timer(); // the connect sequence ends; the dial stays pending
     QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands.size(), 9, kWait);
     f.form->Ui().btnKill->click();
     QVERIFY(settle(f, 15));

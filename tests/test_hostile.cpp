@@ -163,7 +163,7 @@ void TestHostile::floodsStayBounded()
             f.server.stream(FloodPieces(flood));
             return QByteArray();
         };
-        f.form->SendCommand(command.toStdString());
+        f.form->Link().sendCommand(command);
     }
     // Every reply ends with "READY"; whatever it asked for more is answered the same way.
     QTRY_VERIFY_WITH_TIMEOUT((command.isEmpty() || f.server.Commands.size() > sent) &&
@@ -244,12 +244,12 @@ void TestHostile::floodOfFiftyMegabytes()
 void TestHostile::linesSplitAtEveryByte()
 {
     Fixture f;
-    f.form->SendCommand("LIST");
+    f.form->Link().sendCommand("LIST");
     static const char bytes[] = "Connections:\r\nOff\0ice\r\n <b>Home</b>\r\n2\r\nREADY\r\n";
     const QByteArray reply(bytes, sizeof bytes - 1);
     // Each byte a read of its own.
     for (char c : reply)
-        f.form->HandleReceived(std::string(1, c));
+        f.form->Link().HandleReceived(std::string(1, c));
     QCOMPARE(f.form->Ui().cboList->count(), 2);
     QCOMPARE(f.form->Ui().cboList->itemText(0), QString::fromLatin1("Off\0ice", 7));
     QCOMPARE(f.form->Ui().cboList->itemText(1), QStringLiteral("<b>Home</b>"));
@@ -267,14 +267,14 @@ void TestHostile::replyThatNeverEnds()
         f.server.stream(FloodPieces(flood));
         return QByteArray();
     };
-    f.form->SendCommand("VERSION");
+    f.form->Link().sendCommand("VERSION");
     QTRY_VERIFY_WITH_TIMEOUT(!f.form->Conversation().ReplyLines().empty() &&
                                  f.form->Conversation().ReplyLines().back() == "more",
                              120000);
     QVERIFY(f.form->Conversation().HeldBytes() <= kMaxUnfinishedLine);
     QCOMPARE(f.form->Conversation().QueueTexts().size(), size_t{1}); // still waiting, as it must
     // The poll waits too; the user can still disconnect.
-    f.form->Timer1Timer();
+    f.form->Link().Timer1Timer();
     QCOMPARE(f.form->Conversation().QueueTexts().size(), size_t{1});
     f.form->Ui().btnConnect->click();
     QVERIFY(!f.form->Socket()->Active());
@@ -293,8 +293,8 @@ void TestHostile::repliesNobodyAskedFor()
     for (int i = 0; i < 3000; ++i)
         burst += "unasked " + QByteArray::number(i) + "\nREADY\n";
     f.server.send(burst);
-    f.form->SendCommand("WHO");
-    f.form->SendCommand("HISTORY");
+    f.form->Link().sendCommand("WHO");
+    f.form->Link().sendCommand("HISTORY");
     // A read whose last line is "READY" ends the reply in flight, whatever came before it in
     // the same read; the next command then waits for a reply of its own.
     QTRY_VERIFY_WITH_TIMEOUT(f.form->EchoText().contains(QStringLiteral("unasked 2999")), kWait);
@@ -424,7 +424,7 @@ void TestHostile::serverThatNeverAnswers()
     f.form->Ui().btnConnect->click();
     QTRY_VERIFY_WITH_TIMEOUT(f.form->Socket()->Active(), kWait);
     QCOMPARE(f.form->Conversation().CurrentCommand().Name(), std::string("CONNECT"));
-    f.form->Timer1Timer(); // no poll while the greeting is awaited
+    f.form->Link().Timer1Timer(); // no poll while the greeting is awaited
     QVERIFY(f.server.Commands.isEmpty());
     f.form->Ui().DisConnect1->trigger();
     QVERIFY(!f.form->Socket()->Active());

@@ -1,7 +1,7 @@
 #include "common/StatusBar.h"
+#include "instance/InstanceClient.h"
 #include "instance/SingleInstance.h"
 #include "settings/CommandLine.h"
-#include "instance/InstanceClient.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -95,8 +95,9 @@ TClientRun TestInstanceClient::run(const QStringList& arguments)
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
     const TInstanceFolders meeting = folders();
-    auto status = std::async(std::launch::async,
-                             [&] { return RunInstanceCommand(commandLine.InstanceCall(), out, err, meeting); });
+    auto status = std::async(std::launch::async, [&] {
+        return RunInstanceCommand(commandLine.InstanceCall(), out, err, meeting);
+    });
     while (status.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     TClientRun result;

@@ -52,7 +52,7 @@ void TestLogin::withoutAuthentication()
     QCOMPARE(f.form->Ui().cboList->count(), 3);
     QCOMPARE(f.form->Ui().cboList->currentText(), QStringLiteral("Office"));
     QCOMPARE(f.form->Ui().pnlConnect->text(), QStringLiteral("NOT CONNECTED!"));
-    QVERIFY(f.form->Ui().Timer1->isActive());
+    QVERIFY(f.form->Link().pollTimer()->isActive());
     QVERIFY(f.form->Session().ConnectSequence());
     QCOMPARE(f.form->Session().LinkState(), std::string("DOWN"));
     QVERIFY(f.sameImage(f.form->Tray()->Icon(), "DOWNICON"));
@@ -60,7 +60,7 @@ void TestLogin::withoutAuthentication()
     QVERIFY(!f.form->Ui().btnKill->isEnabled());
     QVERIFY(f.form->Ui().ConnInfo1->isEnabled());
     // The first tick ends the connect sequence and polls.
-    f.form->Timer1Timer();
+    f.form->Link().Timer1Timer();
     QVERIFY(!f.form->Session().ConnectSequence());
     QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands.size(), 4, kWait);
     QCOMPARE(f.server.Commands.last(), QByteArray("STAT"));
@@ -107,7 +107,7 @@ void TestLogin::withPromptAnswered()
     QCOMPARE(f.server.Commands,
              (QList<QByteArray>{"USER:", "PASS:typed", "AUTH", "LIST", "LINFO", "STAT"}));
     QCOMPARE(f.dialogs.Shown, std::vector<QDialog*>{&f.windows->frmPasswd});
-    QCOMPARE(f.form->Password(), std::string("typed"));
+    QCOMPARE(f.form->Link().options().Password, std::string("typed"));
 }
 
 void TestLogin::withPromptCancelled()
@@ -119,7 +119,7 @@ void TestLogin::withPromptCancelled()
     f.dialogs.OnModal = [](QDialog&) { return int(mrCancel); };
     QVERIFY(f.login(5));
     QCOMPARE(f.server.Commands, (QList<QByteArray>{"USER:ann", "AUTH", "LIST", "LINFO", "STAT"}));
-    QCOMPARE(f.form->Password(), std::string("old"));
+    QCOMPARE(f.form->Link().options().Password, std::string("old"));
 }
 
 // A termination signal while the prompt is open closes the window; the prompt then ends as
@@ -186,12 +186,12 @@ void TestLogin::listSelection()
     QFETCH(int, count);
     QFETCH(int, selected);
     Fixture f;
-    f.form->SetDefaultConn(defaultConn);
+    f.form->Link().setDefaultConnection(defaultConn);
     f.script->Replies["LIST"] = {list};
     QVERIFY(f.login(3));
     QCOMPARE(f.form->Ui().cboList->count(), count);
     QCOMPARE(f.form->Ui().cboList->currentIndex(), selected);
-    QCOMPARE(f.form->DefaultConn(), defaultConn);
+    QCOMPARE(f.form->Link().defaultConnection(), defaultConn);
     // The CR of a CR LF line end is no part of the name.
     if (QTest::currentDataTag() == QByteArray("CR LF names"))
         QCOMPARE(f.form->Ui().cboList->itemText(0), QStringLiteral("Office"));
@@ -210,7 +210,7 @@ void TestLogin::linkUpAskTimeThenTimeOnline()
     QCOMPARE(f.form->Ui().pnlSpeed->text(), QStringLiteral("56000"));
     QCOMPARE(f.form->Ui().pnlTime->text(), QStringLiteral("01:01:01"));
     QTRY_COMPARE(f.form->Tray()->Hint(), std::string("Ostrel: link up for 1 h 1 min via Home"));
-    QVERIFY(f.form->Ui().Timer1->isActive());
+    QVERIFY(f.form->Link().pollTimer()->isActive());
     QVERIFY(f.sameImage(f.form->Tray()->Icon(), "UPICON"));
     QVERIFY(f.sameImage(QIcon(f.form->Ui().Image1->pixmap()), "UPICON"));
     QVERIFY(!f.form->Ui().btnDial->isEnabled());
@@ -218,7 +218,7 @@ void TestLogin::linkUpAskTimeThenTimeOnline()
     const qint64 upIcon = f.form->Tray()->Icon().cacheKey();
 
     // Later polls ask the time online alone; the icon is not set again.
-    f.form->Timer1Timer();
+    f.form->Link().Timer1Timer();
     QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands.size(), 7, kWait);
     QTRY_VERIFY_WITH_TIMEOUT(f.form->Conversation().QueueTexts().empty(), kWait);
     QCOMPARE(f.server.Commands.mid(5), (QList<QByteArray>{"STAT", "CTIME"}));
@@ -228,14 +228,14 @@ void TestLogin::linkUpAskTimeThenTimeOnline()
     QCOMPARE(f.form->Tray()->Icon().cacheKey(), upIcon);
 
     // Down, then up again: the time base is asked anew.
-    f.form->Timer1Timer();
+    f.form->Link().Timer1Timer();
     QTRY_COMPARE_WITH_TIMEOUT(f.form->Ui().pnlConnect->text(), QStringLiteral("NOT CONNECTED!"),
                               kWait);
     QCOMPARE(f.form->Ui().pnlTime->text(), QString());
     QCOMPARE(f.form->Ui().pnlSpeed->text(), QString());
     QVERIFY(f.sameImage(f.form->Tray()->Icon(), "DOWNICON"));
     QTRY_COMPARE(f.form->Tray()->Hint(), std::string("Ostrel: link down"));
-    f.form->Timer1Timer();
+    f.form->Link().Timer1Timer();
     QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands.size(), 11, kWait);
     QTRY_VERIFY_WITH_TIMEOUT(f.form->Conversation().QueueTexts().empty(), kWait);
     QCOMPARE(f.server.Commands.mid(8), (QList<QByteArray>{"STAT", "TIME", "CTIME"}));
@@ -246,7 +246,7 @@ void TestLogin::linkUpAskTimeThenTimeOnline()
 void TestLogin::linkUpNamingAnUnknownConnection()
 {
     Fixture f;
-    f.form->SetDefaultConn(1);
+    f.form->Link().setDefaultConnection(1);
     f.script->Replies["STAT"] = {"UP:Elsewhere:28800\n"};
     QVERIFY(f.login(5));
     QCOMPARE(f.form->Ui().pnlConnect->text(), QStringLiteral("CONNECTED via Elsewhere"));
@@ -278,10 +278,10 @@ void TestLogin::pollTickWaitsForQueuedCommands()
     f.script->Replies["HISTORY"] = {};
     QVERIFY(f.login(3));
     f.server.Responder = nullptr; // the next command stays in flight
-    f.form->SendCommand("HISTORY");
+    f.form->Link().sendCommand("HISTORY");
     QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands.size(), 4, kWait);
-    f.form->Timer1Timer();
-    f.form->Timer1Timer();
+    f.form->Link().Timer1Timer();
+    f.form->Link().Timer1Timer();
     QCOMPARE(f.form->Conversation().QueueTexts(), (TStringList{"HISTORY"}));
     // Once the reply ends, nothing follows: the ticks queued no poll.
     f.server.send("READY\n");
@@ -294,7 +294,7 @@ void TestLogin::refreshAlwaysQueues()
     Fixture f;
     QVERIFY(f.login(3));
     f.server.Responder = nullptr;
-    f.form->SendCommand("HISTORY");
+    f.form->Link().sendCommand("HISTORY");
     f.form->Ui().btnRefresh->click();
     QCOMPARE(f.form->Conversation().QueueTexts(), (TStringList{"HISTORY", "STAT"}));
 }
@@ -312,7 +312,7 @@ void TestLogin::lockReports()
     // A report of no locks raises nothing; one field only changes nothing.
     for (const QByteArray& report : {QByteArray("0:0\n"), QByteArray("5\n")}) {
         f.script->Replies["LINFO"] = {report};
-        f.form->SendCommand("LINFO");
+        f.form->Link().sendCommand("LINFO");
         QTRY_VERIFY_WITH_TIMEOUT(f.form->Conversation().QueueTexts().empty(), kWait);
         QVERIFY(f.form->Ui().btnLockDial->isChecked());
         QVERIFY(!f.form->Ui().btnLockKill->isChecked());

@@ -172,8 +172,8 @@ void TestMainWindow::everyControlFoundByName()
     QVERIFY(f.form->Ui().btnConnect->isCheckable());
     QVERIFY(f.form->Ui().btnLockDial->isCheckable());
     QVERIFY(!f.form->Ui().btnDial->isCheckable());
-    QVERIFY(!f.form->Ui().Timer1->isActive());
-    QCOMPARE(f.form->Ui().Timer1->interval(), 2000);
+    QVERIFY(!f.form->Link().pollTimer()->isActive());
+    QCOMPARE(f.form->Link().pollTimer()->interval(), 2000);
 }
 
 void TestMainWindow::startUpStates_data()
@@ -363,7 +363,7 @@ void TestMainWindow::configPageBehaviours()
     QVERIFY(!f.form->Ui().txtPasswd->isEnabledTo(f.form->Ui().grpAuth));
 
     f.form->Ui().txtPasswd->setText(QStringLiteral("s3cret"));
-    QCOMPARE(f.form->Password(), std::string("s3cret"));
+    QCOMPARE(f.form->Link().options().Password, std::string("s3cret"));
 }
 
 void TestMainWindow::programSelectionKeepsDefaultConnection()
@@ -371,14 +371,14 @@ void TestMainWindow::programSelectionKeepsDefaultConnection()
     Fixture f;
     f.form->Ui().cboList->addItems({"First", "Second"});
     f.form->Ui().cboList->setCurrentIndex(1);
-    QCOMPARE(f.form->DefaultConn(), -1);
+    QCOMPARE(f.form->Link().defaultConnection(), -1);
     f.form->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
     // The user's pick, from the keyboard: the first item.
     f.form->Ui().cboList->setFocus();
     QTest::keyClick(f.form->Ui().cboList, Qt::Key_Up);
     QCOMPARE(f.form->Ui().cboList->currentIndex(), 0);
-    QCOMPARE(f.form->DefaultConn(), 0);
+    QCOMPARE(f.form->Link().defaultConnection(), 0);
 }
 
 void TestMainWindow::redialTextThatIsNoNumberReadsZero()

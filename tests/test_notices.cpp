@@ -50,7 +50,7 @@ void TestNotices::linkChanges()
     QVERIFY(f.login(3));
     for (qsizetype i = 1; i < states.size(); ++i) {
         const qsizetype stats = f.server.Commands.count("STAT");
-        f.form->Timer1Timer();
+        f.form->Link().Timer1Timer();
         QTRY_VERIFY_WITH_TIMEOUT(f.server.Commands.count("STAT") > stats &&
                                      f.form->Conversation().QueueTexts().empty(),
                                  kWait);

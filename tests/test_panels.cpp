@@ -155,7 +155,7 @@ void TestPanels::pollRepaintsOnlyWhatChanged()
     Recorder recorder(f.form.get());
     const size_t trayCalls = f.tray.Calls.size();
 
-    f.form->Timer1Timer();
+    f.form->Link().Timer1Timer();
     QTRY_COMPARE_WITH_TIMEOUT(f.server.Commands.size(), 7, kWait);
     QTRY_VERIFY_WITH_TIMEOUT(f.form->Conversation().QueueTexts().empty(), kWait);
     QCOMPARE(f.server.Commands.mid(5), (QList<QByteArray>{"STAT", "CTIME"}));

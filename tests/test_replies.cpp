@@ -357,8 +357,7 @@ void TestReplies::messages()
 {
     QCOMPARE(VersionMessage("Version: 1.0.0.56", lines("dialsim 2\nREADY")),
              std::string("Ostrel Version: 1.0.0.56\rServer: dialsim 2"));
-    QCOMPARE(VersionMessage("V", lines("READY")),
-             std::string("Ostrel V\rServer: READY"));
+    QCOMPARE(VersionMessage("V", lines("READY")), std::string("Ostrel V\rServer: READY"));
     QCOMPARE(ClientsMessage(lines("a:  b:\tc\nREADY")), std::string("CURRENT CLIENTS\ra\rb\rc\r"));
     QCOMPARE(ClientsMessage(lines("one\nREADY")), std::string("CURRENT CLIENTS\rone\r"));
     QCOMPARE(ClientsMessage(lines("READY")), std::string("CURRENT CLIENTS\rREADY\r"));

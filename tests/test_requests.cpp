@@ -343,7 +343,7 @@ void TestRequests::requestEndsABoxsWait()
     f.link.dial();
     QTRY_COMPARE_WITH_TIMEOUT(f.view.Waits.size(), 1, kWait);
     // The wait holds the redial and the polls.
-    f.link.poll();
+    f.link.Timer1Timer();
     QTest::qWait(50);
     QCOMPARE(f.sent("DIAL:Office"), 1);
     QCOMPARE(f.sent("STAT"), 1);

@@ -607,7 +607,7 @@ void TestSettings::typedPasswordComesBack()
     }
     auto f = start(arguments);
     QCOMPARE(f->form->Ui().txtPasswd->text(), password);
-    QCOMPARE(QByteArray::fromStdString(f->form->Password()), password.toUtf8());
+    QCOMPARE(QByteArray::fromStdString(f->form->Link().options().Password), password.toUtf8());
     QCOMPARE(f->form->Ui().spnRedial->value(), 3);
 }
 
@@ -621,7 +621,7 @@ void TestSettings::registryFirstAndSecondStart()
         QVERIFY(f->form->Ui().chkRestore->isChecked());
         QVERIFY(!f->form->Ui().chkAutoConnect->isChecked());
         QCOMPARE(f->form->Ui().spnRedial->value(), 3);
-        QCOMPARE(f->form->DefaultConn(), -1);
+        QCOMPARE(f->form->Link().defaultConnection(), -1);
         QVERIFY(!f->form->HaveSettings());
         QVERIFY(!f->form->Ui().grpAuth->isEnabled());
         QVERIFY(f->dialogs.Errors.empty());
@@ -655,7 +655,7 @@ void TestSettings::registryRoundTrip()
         f->form->Ui().chkDisKills->setChecked(true);
         f->form->Ui().chkRestore->setChecked(false);
         f->form->Ui().spnRedial->setValue(7);
-        f->form->SetDefaultConn(2);
+        f->form->Link().setDefaultConnection(2);
         f->form->move(300, 200);
         f->form->resize(500, 420);
         f->form->Ui().btnSave->click();
@@ -671,12 +671,12 @@ void TestSettings::registryRoundTrip()
     QVERIFY(f->form->Ui().chkAuth->isChecked());
     QVERIFY(f->form->Ui().grpAuth->isEnabled());
     QCOMPARE(f->form->Ui().txtPasswd->text(), QStringLiteral("s3cret"));
-    QCOMPARE(f->form->Password(), std::string("s3cret"));
+    QCOMPARE(f->form->Link().options().Password, std::string("s3cret"));
     QVERIFY(f->form->Ui().chkAutoDial->isChecked());
     QVERIFY(f->form->Ui().chkDisKills->isChecked());
     QVERIFY(!f->form->Ui().chkRestore->isChecked());
     QCOMPARE(f->form->Ui().spnRedial->value(), 7);
-    QCOMPARE(f->form->DefaultConn(), 2);
+    QCOMPARE(f->form->Link().defaultConnection(), 2);
     QCOMPARE(f->form->pos(), QPoint(300, 200));
     QCOMPARE(f->form->size(), QSize(500, 420));
 }
@@ -737,7 +737,7 @@ void TestSettings::machineKeyHoldingUserValuesIsMoved()
     auto f = start();
     QCOMPARE(f->form->Ui().txtUser->text(), QStringLiteral("ann"));
     QVERIFY(f->form->Ui().chkAutoDial->isChecked());
-    QCOMPARE(f->form->DefaultConn(), 2);
+    QCOMPARE(f->form->Link().defaultConnection(), 2);
 
     TRegistry registry = folders.registry();
     registry.SetRootKey(TRegistry::HKEY_LOCAL_MACHINE);
@@ -989,7 +989,7 @@ void TestSettings::iniFirstStartAndDefaults()
     QVERIFY(f->form->Ui().chkRestore->isChecked());
     QVERIFY(!f->form->Ui().chkAutoDial->isChecked());
     QCOMPARE(f->form->Ui().spnRedial->value(), 3);
-    QCOMPARE(f->form->DefaultConn(), -1);
+    QCOMPARE(f->form->Link().defaultConnection(), -1);
     QVERIFY(!f->form->HaveSettings());
     QVERIFY(!QFile::exists(folders.ini()));
     QVERIFY(!QFile::exists(folders.machine())); // the registry is not touched

@@ -585,7 +585,7 @@ void TestUsage::dialsimDialRecordedWithinTwoSeconds()
         now.WallUtc += 2;
         now.MonotonicMs += 2000;
         if (second % 120 == 0 || second == N) {
-            link.poll();
+            link.Timer1Timer();
             QTRY_COMPARE_WITH_TIMEOUT(link.onlineSeconds(), second, kWait);
         }
     }

@@ -40,8 +40,7 @@ void QtDialogs::holdOwnerOnly(QWidget& dialog) const
 void QtDialogs::showBox(int icon, const std::string& text, TClosed closed)
 {
     // A CR in a text is a line break in the box.
-    QString body = ToQ(text);
-    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QChar('\r'), QChar('\n'));
+    const QString body = UnixLineBreaks(ToQ(text));
     // A server's text can be megabytes; the box lays out no more than fits the screen.
     // Each line isolated: a direction override in a server's line cannot reorder the next.
     // Owned by the owner window, so that a box still open goes with it.

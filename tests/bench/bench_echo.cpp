@@ -43,10 +43,10 @@ int main(int argc, char** argv)
     constexpr size_t kRead = 64 * 1024;
 
     // The full handling: a typed command whose reply is echoed, logged and routed.
-    form.SendCommand("HISTORY");
+    form.Link().sendCommand("HISTORY");
     auto start = std::chrono::steady_clock::now();
     for (size_t at = 0; at < reply.size(); at += kRead)
-        form.HandleReceived(std::string_view(reply).substr(at, kRead));
+        form.Link().HandleReceived(std::string_view(reply).substr(at, kRead));
     // Reads are handled a slice per turn of the event loop, up to the reply's end.
     while (form.Conversation().ReadPending())
         QCoreApplication::processEvents();

@@ -132,7 +132,7 @@ void measure(FloodServer& server, const HostileFlood& flood, bool debugPage)
     TfrmMain& form = window.Form;
     form.Ui().txtServer->setText(QStringLiteral("127.0.0.1"));
     form.Ui().txtPort->setText(QString::number(server.Port()));
-    form.Ui().Timer1->setInterval(24 * 3600 * 1000); // no polls in the way of the figures
+    form.Link().pollTimer()->setInterval(24 * 3600 * 1000); // no polls in the way of the figures
     form.show();
     if (debugPage)
         form.Ui().PageControl1->setCurrentWidget(form.Ui().shtRaw);
@@ -149,7 +149,7 @@ void measure(FloodServer& server, const HostileFlood& flood, bool debugPage)
     if (flood.Command.isEmpty())
         server.SendUnasked(flood.Bytes);
     else
-        form.SendCommand(flood.Command.toStdString());
+        form.Link().sendCommand(flood.Command.toUtf8());
     waitFor([&] {
         return !server.Streaming() && form.Conversation().CommandQueue().empty() &&
                form.Ui().pnlStat->text() == QLatin1String("READY");

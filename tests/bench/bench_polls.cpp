@@ -152,7 +152,7 @@ int main(int argc, char** argv)
     }
     BenchWindow window({QStringLiteral("/nolog")});
     TfrmMain& form = window.Form;
-    form.Ui().Timer1->setInterval(24 * 3600 * 1000); // the polls below are the only ones
+    form.Link().pollTimer()->setInterval(24 * 3600 * 1000); // the polls below are the only ones
     form.Ui().txtServer->setText(QStringLiteral("127.0.0.1"));
     form.Ui().txtPort->setText(QString::fromLatin1(port));
     form.ConnectToServer();
@@ -160,7 +160,7 @@ int main(int argc, char** argv)
     const auto formReady = [&] {
         return form.Conversation().CommandQueue().empty() && form.Session().LinkState() == "UP";
     };
-    const auto formPoll = [&] { form.Timer1Timer(); };
+    const auto formPoll = [&] { form.Link().Timer1Timer(); };
 
     std::printf("the window hidden, polls back to back:\n");
     cpuPerPoll(steadyPolls, 0, formReady, formPoll, [&](int polls, double cpu) {

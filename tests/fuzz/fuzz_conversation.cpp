@@ -273,7 +273,7 @@ private:
             break;
         case 3: // a poll tick
             if (m_link.pollTimer()->isActive())
-                m_link.poll();
+                m_link.Timer1Timer();
             break;
         case 4: // the event loop turns
             conversation().EventLoopTurned();

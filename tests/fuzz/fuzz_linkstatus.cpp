@@ -5,8 +5,8 @@
 // added, nothing is cut inside a character, and the JSON form keeps the server's text.
 #include "PrintedText.h"
 #include "conversation/LinkClient.h"
-#include "instance/LinkCommands.h"
 #include "instance/InstanceClient.h"
+#include "instance/LinkCommands.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         case 1: // a poll tick
             if (link.pollTimer()->isActive())
-                link.poll();
+                link.Timer1Timer();
             break;
         case 2: // the event loop turns
             link.Conversation().EventLoopTurned();

@@ -4,6 +4,7 @@
 // character that the one escaping rule escapes is printed raw, no line break is added, nothing is
 // cut inside a character, and the JSON form means what it was given.
 #include "PrintedText.h"
+#include "common/LogText.h"
 #include "common/Text.h"
 #include "instance/InstanceClient.h"
 
@@ -58,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     checkStatus(status);
     // A box's text, whatever its line breaks.
     const QString box = ToQ(input);
-    const QString printed = MessageLines(box);
+    const QString printed = EscapedLines(box);
     CheckPrinted(printed, true);
     QString flat = box;
     flat.replace(QLatin1String("\r\n"), QLatin1String("\n"))
