@@ -135,9 +135,10 @@ int main(int argc, char** argv)
         }
     });
     place.Loaded(settings, loaded);
+    // Outlives the block below: the save may run from the read's answer, long after it.
+    bool saved = false;
     if (change) {
         // The box's change takes effect with Save, once the load's own read has answered.
-        bool saved = false;
         auto save = [&] {
             if (std::exchange(saved, true))
                 return;

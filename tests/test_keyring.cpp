@@ -23,21 +23,11 @@
 #include <memory>
 #include <optional>
 
-// Built with AddressSanitizer (clang's and GCC's spellings).
-#if defined(__SANITIZE_ADDRESS__)
-#define OSTREL_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define OSTREL_UNDER_ASAN 1
-#endif
-#endif
-#ifndef OSTREL_UNDER_ASAN
-#define OSTREL_UNDER_ASAN 0
-#endif
-
 namespace {
 
 constexpr int kWait = 60000;
+// Enough of a probe's standard error to show a sanitizer's report.
+constexpr qsizetype kMaxErrors = 8000;
 const QString kSecrets = QStringLiteral("org.freedesktop.secrets");
 const QString kLogin = QStringLiteral("/org/freedesktop/secrets/collection/login");
 const QByteArray kPassword = "s3cret-Pa55";
@@ -62,6 +52,13 @@ const char kBusConfig[] =
 struct TProbeRun
 {
     QByteArrayList Lines;
+    // It ran to its end with status 0: not killed, crashed or stopped by a sanitizer's report.
+    bool Ended = false;
+    // Its standard error, the start of it, for the failure message.
+    QByteArray Errors;
+
+    // What it said, and why it stopped when it did not end.
+    QByteArray Told() const { return Lines.join('|') + (Ended ? QByteArray() : "\n" + Errors); }
     bool Has(const QByteArray& prefix) const
     {
         for (const QByteArray& line : Lines) {
@@ -230,8 +227,11 @@ TProbeRun TestKeyring::probe(const QStringList& arguments)
     if (!process.waitForStarted(kWait) || !process.waitForFinished(kWait)) {
         process.kill();
         process.waitForFinished(kWait);
+        run.Errors = "the probe did not finish in time";
         return run;
     }
+    run.Ended = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    run.Errors = process.readAllStandardError().left(kMaxErrors);
     run.Lines = process.readAllStandardOutput().split('\n');
     run.Lines.removeAll(QByteArray());
     return run;
@@ -345,7 +345,7 @@ void TestKeyring::jobs()
     if (!before.isEmpty())
         QCOMPARE(probe(before).Lines.value(0), QByteArray("status Done"));
     const TProbeRun run = probe(request);
-    QVERIFY2(!run.Lines.isEmpty(), "the probe printed nothing");
+    QVERIFY2(run.Ended && !run.Lines.isEmpty(), run.Told().constData());
     QCOMPARE(run.Lines.first(), answer);
     if (request.first() == QLatin1String("remove"))
         QCOMPARE(keyringPassword(), std::nullopt);
@@ -388,10 +388,10 @@ void TestKeyring::lockedKeyring()
     // it was, without a password.
     const QByteArray before = readable(QStringLiteral("ini"));
     const TProbeRun run = probe({"load", fileArgument(QStringLiteral("ini"))});
-    QVERIFY2(run.Lines.size() == 1 &&
+    QVERIFY2(run.Ended && run.Lines.size() == 1 &&
                  run.Lines.first().startsWith("problem The desktop's keyring is locked"),
-             run.Lines.join('|').constData());
-    QVERIFY2(!run.Has("found"), run.Lines.join('|').constData());
+             run.Told().constData());
+    QVERIFY2(!run.Has("found"), run.Told().constData());
     QCOMPARE(readable(QStringLiteral("ini")), before);
     QCOMPARE(filePassword(QStringLiteral("ini")), std::nullopt);
     // The item itself is untouched.
@@ -450,13 +450,8 @@ void TestKeyring::moves()
         stopKeyring();
 
     const TProbeRun run = probe(request << fileArgument(store));
-    // A known fault, still open: built with the sanitizers (clang, Debug), the move out of the
-    // keyring reads the password and then saves nothing, so the item stays where it was (in
-    // both places, never in neither). It is marked rather than hidden so that it shows.
-    if (OSTREL_UNDER_ASAN && QByteArray(QTest::currentDataTag()).endsWith("back to the file"))
-        QEXPECT_FAIL("", "the move out of the keyring under the sanitizers", Abort);
-    QVERIFY2(!run.Lines.isEmpty() && run.Lines.last().startsWith(said),
-             run.Lines.join('|').constData());
+    QVERIFY2(run.Ended && !run.Lines.isEmpty() && run.Lines.last().startsWith(said),
+             run.Told().constData());
     QCOMPARE(filePassword(store), inFile ? std::optional(kPassword) : std::nullopt);
     const QByteArray text = readable(store);
     const bool keep = request.value(1) != QLatin1String("off");
@@ -509,12 +504,7 @@ void TestKeyring::killedDuringMove()
     QTRY_VERIFY_WITH_TIMEOUT((out += move.readAllStandardOutput()).contains("holds\n") ||
                                  move.state() == QProcess::NotRunning,
                              kWait);
-    // A known fault, still open: built with the sanitizers (clang, Debug), the move out of the
-    // keyring reads the password and then saves nothing, so the item stays where it was (in
-    // both places, never in neither). It is marked rather than hidden so that it shows.
-    if (OSTREL_UNDER_ASAN && QByteArray(QTest::currentDataTag()).endsWith("back to the file"))
-        QEXPECT_FAIL("", "the move out of the keyring under the sanitizers", Abort);
-    QVERIFY2(out.contains("holds\n"), out.constData());
+    QVERIFY2(out.contains("holds\n"), (out + move.readAllStandardError()).constData());
     move.kill();
     QVERIFY(move.waitForFinished(kWait));
     QCOMPARE(filePassword(store), std::optional(kPassword));
@@ -523,12 +513,13 @@ void TestKeyring::killedDuringMove()
     // The next start finishes a move into the keyring; a move out of it has the password in
     // the file, where it is used.
     const TProbeRun next = probe({"load", fileArgument(store)});
+    QVERIFY2(next.Ended, next.Told().constData());
     if (into) {
-        QVERIFY2(next.Has("moved"), next.Lines.join('|').constData());
+        QVERIFY2(next.Has("moved"), next.Told().constData());
         QCOMPARE(filePassword(store), std::nullopt);
         QVERIFY(!readable(store).contains(kPassword));
     } else {
-        QVERIFY2(next.Lines.isEmpty(), next.Lines.join('|').constData());
+        QVERIFY2(next.Lines.isEmpty(), next.Told().constData());
         QCOMPARE(filePassword(store), std::optional(kPassword));
     }
     QCOMPARE(keyringPassword(), std::optional(kPassword));
