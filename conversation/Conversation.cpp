@@ -12,12 +12,12 @@
 TConversation::TConversation(IConversationLink& link, IConversationView& view, QObject* parent)
     : QObject(parent), m_link(link), m_view(view)
 {
-    const auto guarded = [this](void (TConversation::*event)()) {
-        return [this, event] {
+    const auto guarded = [this](void (TConversation::*handler)()) {
+        return [this, handler] {
             if (EventGuard)
-                EventGuard([this, event] { (this->*event)(); });
+                EventGuard([this, handler] { (this->*handler)(); });
             else
-                (this->*event)();
+                (this->*handler)();
         };
     };
     m_quiet.setSingleShot(true);

@@ -288,10 +288,10 @@ void TActivityLog::Flush(std::string& batch, off_t& size)
 {
     if (batch.empty())
         return;
-    const int error = Append(batch, size);
+    const int appendError = Append(batch, size);
     batch.clear();
-    if (error != 0) {
-        ReportFailure(error);
+    if (appendError != 0) {
+        ReportFailure(appendError);
         size = -1;
         return;
     }

@@ -18,6 +18,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // The file-system calls that the code under test makes, in order, while `recording` is set.
@@ -330,7 +332,7 @@ void TestActivityLog::killDuringTrimKeepsTheHistory()
     QCOMPARE(readAll(path()), trimmedByTheRule(original));
     QCOMPARE(QDir(m_dir->filePath(QStringLiteral("state")))
                  .entryList(QDir::Files | QDir::Hidden | QDir::System),
-             QStringList{"ostrel.log"});
+             QStringList{u"ostrel.log"_s});
 }
 
 void TestActivityLog::existingLogIsMadeOwnerOnly()

@@ -7,6 +7,8 @@
 
 #include <climits>
 
+using namespace Qt::StringLiterals;
+
 Q_DECLARE_METATYPE(TStringList)
 
 class TestCommon : public QObject
@@ -364,24 +366,18 @@ void TestCommon::boundShownText_data()
                            << "";
     QTest::newRow("within") << "abcd\nef\ng"
                             << "abcd\nef\ng";
-    QTest::newRow("long line cut") << "abcdefgh\nij"
-                                   << "abcd" + cut + "\nij";
-    QTest::newRow("every long line cut") << "abcde\nfghij"
-                                         << "abcd" + cut + "\nfghi" + cut;
-    QTest::newRow("lines past the bound") << "a\nb\nc\nd\ne"
-                                          << "a\nb\nc\n" + cut;
-    QTest::newRow("empty lines count") << "\n\n\n\n"
-                                       << "\n\n\n" + cut;
+    QTest::newRow("long line cut") << "abcdefgh\nij" << u"abcd"_s + cut + u"\nij"_s;
+    QTest::newRow("every long line cut") << "abcde\nfghij" << u"abcd"_s + cut + u"\nfghi"_s + cut;
+    QTest::newRow("lines past the bound") << "a\nb\nc\nd\ne" << u"a\nb\nc\n"_s + cut;
+    QTest::newRow("empty lines count") << "\n\n\n\n" << u"\n\n\n"_s + cut;
     QTest::newRow("line end at the very end") << "a\nb\nc\n"
                                               << "a\nb\nc";
-    QTest::newRow("both bounds") << "abcdefg\nb\nc\nd"
-                                 << "abcd" + cut + "\nb\nc\n" + cut;
+    QTest::newRow("both bounds") << "abcdefg\nb\nc\nd" << u"abcd"_s + cut + u"\nb\nc\n"_s + cut;
     // U+1F600 is a surrogate pair; a cut never separates its halves.
-    QTest::newRow("pair kept whole") << QString::fromUtf8("abc\xF0\x9F\x98\x80z") << "abc" + cut;
+    QTest::newRow("pair kept whole") << QString::fromUtf8("abc\xF0\x9F\x98\x80z") << u"abc"_s + cut;
     QTest::newRow("pair within") << QString::fromUtf8("ab\xF0\x9F\x98\x80z")
                                  << QString::fromUtf8("ab\xF0\x9F\x98\x80") + cut;
-    QTest::newRow("carriage return is no line end") << "ab\rcdef"
-                                                    << "ab\rc" + cut;
+    QTest::newRow("carriage return is no line end") << "ab\rcdef" << u"ab\rc"_s + cut;
 }
 
 void TestCommon::boundShownText()
@@ -398,18 +394,22 @@ void TestCommon::echoBuffer_data()
     QTest::addColumn<QString>("held");
     QTest::addColumn<int>("bytes");
     QTest::newRow("nothing") << QStringList{} << "" << 0;
-    QTest::newRow("one line") << QStringList{"ab"} << "ab" << 2;
-    QTest::newRow("empty line counts") << QStringList{""} << "" << 0;
-    QTest::newRow("lines of several texts") << QStringList{"a\nb", "c"} << "a\nb\nc" << 3;
-    QTest::newRow("oldest lines give way") << QStringList{"a\nb", "c\nd"} << "b\nc\nd" << 3;
-    QTest::newRow("one text past the line bound") << QStringList{"a\nb\nc\nd\ne"} << "c\nd\ne" << 3;
-    QTest::newRow("trailing line end is an empty line") << QStringList{"a\nb\n"} << "a\nb\n" << 2;
+    QTest::newRow("one line") << QStringList{u"ab"_s} << u"ab"_s << 2;
+    QTest::newRow("empty line counts") << QStringList{u""_s} << u""_s << 0;
+    QTest::newRow("lines of several texts") << QStringList{u"a\nb"_s, u"c"_s} << u"a\nb\nc"_s << 3;
+    QTest::newRow("oldest lines give way")
+        << QStringList{u"a\nb"_s, u"c\nd"_s} << u"b\nc\nd"_s << 3;
+    QTest::newRow("one text past the line bound")
+        << QStringList{u"a\nb\nc\nd\ne"_s} << u"c\nd\ne"_s << 3;
+    QTest::newRow("trailing line end is an empty line")
+        << QStringList{u"a\nb\n"_s} << u"a\nb\n"_s << 2;
     QTest::newRow("bytes bound drops old lines")
-        << QStringList{"abcd", "efgh", "ij"} << "efgh\nij" << 6;
-    QTest::newRow("long line keeps its start") << QStringList{"a", "0123456789"} << "01234567" << 8;
-    QTest::newRow("long line within a text") << QStringList{"x\n0123456789\nyz"} << "yz" << 2;
+        << QStringList{u"abcd"_s, u"efgh"_s, u"ij"_s} << u"efgh\nij"_s << 6;
+    QTest::newRow("long line keeps its start")
+        << QStringList{u"a"_s, u"0123456789"_s} << u"01234567"_s << 8;
+    QTest::newRow("long line within a text") << QStringList{u"x\n0123456789\nyz"_s} << u"yz"_s << 2;
     QTest::newRow("flood of short lines")
-        << QStringList{QString("ab\n").repeated(1000) + "end"} << "ab\nab\nend" << 7;
+        << QStringList{QString(u"ab\n"_s).repeated(1000) + u"end"_s} << u"ab\nab\nend"_s << 7;
 }
 
 void TestCommon::echoBuffer()

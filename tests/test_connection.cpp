@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kWait = 10000;
@@ -27,7 +29,7 @@ constexpr const char* kUnresolvable = "bad..invalid";
 // A main window pointed at a scripted server, with the Debug page shown.
 struct Fixture : MainWindowFixture
 {
-    Fixture() : MainWindowFixture({"/debug"})
+    Fixture() : MainWindowFixture({u"/debug"_s})
     {
         form->Ui().txtServer->setText(QStringLiteral("127.0.0.1"));
         form->Ui().txtPort->setText(server.portText());
@@ -53,7 +55,7 @@ struct Fixture : MainWindowFixture
         return done;
     }
 
-    QStringList memo() const { return form->EchoText().split('\n'); }
+    QStringList memo() const { return form->EchoText().split(u'\n'); }
 
     ScriptedServer server;
 };
@@ -109,7 +111,7 @@ void TestConnection::connectedState()
     QVERIFY(!f.form->Ui().Connect2->isEnabled());
     QVERIFY(f.form->Ui().Disconnect2->isEnabled());
     QVERIFY(!f.form->Ui().btnDial->isEnabled());
-    QCOMPARE(f.form->Ui().lblServer->text(), "127.0.0.1:" + f.server.portText());
+    QCOMPARE(f.form->Ui().lblServer->text(), u"127.0.0.1:"_s + f.server.portText());
     QCOMPARE(f.form->Ui().pnlStat->text(), QStringLiteral("READY"));
     // The last server line is the panel's; the tip tells the link.
     QTRY_COMPARE(f.form->Tray()->Hint(), std::string("Ostrel: link down"));
@@ -243,8 +245,8 @@ void TestConnection::readEchoAndStatus()
     f.server.send("END" + end + "READY" + end);
     QTRY_COMPARE_WITH_TIMEOUT(f.form->Ui().pnlStat->text(), QStringLiteral("READY"), kWait);
     const QStringList memo = f.memo();
-    QCOMPARE(memo.mid(memo.size() - 5),
-             (QStringList{"SENDING COMMAND: LICENSE", "Licence", "line one", "END", "READY"}));
+    QCOMPARE(memo.mid(memo.size() - 5), (QStringList{u"SENDING COMMAND: LICENSE"_s, u"Licence"_s,
+                                                     u"line one"_s, u"END"_s, u"READY"_s}));
     // A line's end is no part of it in the log either.
     QVERIFY(f.log().contains(" - READ: Licence\r\n"));
     QVERIFY(f.log().contains(" - READ: line one\r\n"));
@@ -450,7 +452,7 @@ void TestConnection::typedMarkerNamesAreCommands()
     f.form->Link().sendCommand("WHO");
     QTRY_VERIFY_WITH_TIMEOUT(f.form->Conversation().QueueTexts().empty(), kWait);
     QCOMPARE(f.server.Commands, (QList<QByteArray>{typed.toLatin1(), "WHO"}));
-    QVERIFY(f.memo().contains("SENDING COMMAND: " + typed));
+    QVERIFY(f.memo().contains(u"SENDING COMMAND: "_s + typed));
     QVERIFY(f.log().contains(" - CMD: " + typed.toLatin1() + "\r\n"));
     // A disconnect afterwards is an ordinary one: the icon stays, the window stays open.
     QSignalSpy closed(f.form.get(), &TfrmMain::Closed);
@@ -507,7 +509,7 @@ void TestConnection::everythingSentIsReadBeforeTheDisconnect()
     QTRY_VERIFY_WITH_TIMEOUT(!f.form->Socket()->Active(), kWait);
     const QStringList memo = f.memo();
     QCOMPARE(memo.last(), QStringLiteral("SOCKET DISCONNECTED!"));
-    QCOMPARE(memo[memo.size() - 2], "line " + QString::number(lines - 1));
+    QCOMPARE(memo[memo.size() - 2], u"line "_s + QString::number(lines - 1));
     const QByteArray log = f.log();
     const qsizetype lastRead =
         log.indexOf(" - READ: line " + QByteArray::number(lines - 1) + "\r\n");

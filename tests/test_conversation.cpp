@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 Q_DECLARE_METATYPE(TStringList)
 
 namespace {
@@ -176,7 +178,7 @@ struct SessionFixture
         QObject::connect(&client, &LinkClient::notice, add("notice"));
         QObject::connect(
             &client, &LinkClient::connectionsChanged, [this](const QStringList& names) {
-                events.push_back(("connections " + names.join(' ')).trimmed().toStdString());
+                events.push_back((u"connections "_s + names.join(u' ')).trimmed().toStdString());
             });
         QObject::connect(&client, &LinkClient::selectedConnectionChanged, [this](int index) {
             events.push_back("select " + std::to_string(index));
@@ -1048,7 +1050,7 @@ void TestConversation::overlongNamesAreNotListed()
     const std::string longName(kMaxConnectionName + 1, 'N');
     f.answer("LIST", QByteArray::fromStdString("Connections:\n" + longName + "\nOffice\n" +
                                                longName + "\n3\nREADY\n"));
-    QCOMPARE(f.client.connections(), (QStringList{"Home", "Office"}));
+    QCOMPARE(f.client.connections(), (QStringList{u"Home"_s, u"Office"_s}));
     qsizetype notes = 0;
     for (const QList<QVariant>& line : logged)
         notes += line.at(0).toString().contains(QLatin1String("not listed"));

@@ -18,6 +18,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kWait = 60000;
@@ -212,7 +214,7 @@ void TestDesktop::autostartOnAndOff()
     QVERIFY(!autostart.IsOn());
     // Off when already off is no failure.
     QVERIFY(autostart.SetOn(false, &error));
-    QCOMPARE(QDir(autostartFolder()).entryList(QDir::Files), QStringList{"other.desktop"});
+    QCOMPARE(QDir(autostartFolder()).entryList(QDir::Files), QStringList{u"other.desktop"_s});
     QCOMPARE(fileText(other), otherText);
 }
 
@@ -226,10 +228,10 @@ void TestDesktop::startOstrel()
                        "\n[USER]\nAutoConnect=1\nRedial=0\n");
     m_ostrel = std::make_unique<QProcess>();
     m_ostrel->setProcessEnvironment(m_env);
-    m_ostrel->start(QStringLiteral(OSTREL_BINARY),
-                    QStringList{"/s", "127.0.0.1", "/p", m_server->portText(), "/f", ini});
+    m_ostrel->start(QStringLiteral(OSTREL_BINARY), QStringList{u"/s"_s, u"127.0.0.1"_s, u"/p"_s,
+                                                               m_server->portText(), u"/f"_s, ini});
     QVERIFY(m_ostrel->waitForStarted(kWait));
-    QTRY_VERIFY_WITH_TIMEOUT(run({"--status"}) == 0, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(run({u"--status"_s}) == 0, kWait);
     QTRY_VERIFY_WITH_TIMEOUT(m_server->Commands.contains("STAT"), kWait);
 }
 
@@ -268,7 +270,7 @@ void TestDesktop::waybarModule()
              QStringLiteral("true"));
     const QStringList command =
         moduleCommand(exampleValue(QStringLiteral("waybar-config.jsonc"), QStringLiteral("exec")));
-    QCOMPARE(command.mid(1), (QStringList{"--watch", "--json"}));
+    QCOMPARE(command.mid(1), (QStringList{u"--watch"_s, u"--json"_s}));
     QProcess module;
     module.setProcessEnvironment(m_env);
     module.start(command.first(), command.mid(1));
@@ -278,7 +280,7 @@ void TestDesktop::waybarModule()
               [](const QByteArray& text) { return text.contains(R"("class":"down")"); });
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(run({"--dial", "Office"}), 0);
+    QCOMPARE(run({u"--dial"_s, u"Office"_s}), 0);
     readUntil(module, out,
               [](const QByteArray& text) { return text.contains(R"("online":"01:02:03")"); });
     if (QTest::currentTestFailed())
@@ -286,9 +288,9 @@ void TestDesktop::waybarModule()
     module.terminate();
     module.waitForFinished(kWait);
 
-    // Waybar's format: one JSON object a line with "text", "tooltip" and "class" (a word).
-    const QStringList classes{"up",         "down",    "not-connected",
-                              "connecting", "dialing", "reconnecting"};
+    // Waybar's format: one JSON object a line with u"text"_s, u"tooltip"_s and u"class"_s (a word).
+    const QStringList classes{u"up"_s,         u"down"_s,    u"not-connected"_s,
+                              u"connecting"_s, u"dialing"_s, u"reconnecting"_s};
     QByteArrayList lines = out.split('\n');
     lines.removeAll(QByteArray());
     QVERIFY(lines.size() >= 2);
@@ -314,7 +316,7 @@ void TestDesktop::i3blocksModule()
              QStringLiteral("persist"));
     const QStringList command =
         moduleCommand(exampleValue(QStringLiteral("i3blocks.conf"), QStringLiteral("command")));
-    QCOMPARE(command.mid(1), QStringList{"--watch"});
+    QCOMPARE(command.mid(1), QStringList{u"--watch"_s});
 
     // A persistent block shows each line as the block's whole text: one line a change, plain.
     QProcess module;
@@ -325,7 +327,7 @@ void TestDesktop::i3blocksModule()
     readUntil(module, out, [](const QByteArray& text) { return text.contains("down\n"); });
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(run({"--dial", "Office"}), 0);
+    QCOMPARE(run({u"--dial"_s, u"Office"_s}), 0);
     readUntil(module, out, [](const QByteArray& text) { return text.contains("01:02:03\n"); });
     if (QTest::currentTestFailed())
         return;

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kWait = 10000;
@@ -88,10 +90,11 @@ void TestDialSim::greetingAndList()
     QVERIFY(server);
     Client client(server->Port());
     QCOMPARE(client.greeting.size(), 1);
-    QCOMPARE(client.exchange("LIST"), (QStringList{"Connections available:", "Office ISDN",
-                                                   "Backup Modem", "Mobile", "3 connections"}));
-    QCOMPARE(client.exchange("LINFO"), QStringList{"0:0"});
-    QCOMPARE(client.exchange("STAT"), QStringList{"DOWN"});
+    QCOMPARE(client.exchange("LIST"),
+             (QStringList{u"Connections available:"_s, u"Office ISDN"_s, u"Backup Modem"_s,
+                          u"Mobile"_s, u"3 connections"_s}));
+    QCOMPARE(client.exchange("LINFO"), QStringList{u"0:0"_s});
+    QCOMPARE(client.exchange("STAT"), QStringList{u"DOWN"_s});
 }
 
 void TestDialSim::login()
@@ -103,13 +106,14 @@ void TestDialSim::login()
     Client client(server->Port());
     client.exchange("USER:ann");
     client.exchange("PASS:wrong");
-    QCOMPARE(client.exchange("AUTH"), QStringList{"NOT AUTHORIZED"});
-    QCOMPARE(client.exchange("LIST"), (QStringList{"Connections available:", "0 connections"}));
-    QCOMPARE(client.exchange("DIAL:Mobile"), QStringList{"ERROR: not authorized"});
+    QCOMPARE(client.exchange("AUTH"), QStringList{u"NOT AUTHORIZED"_s});
+    QCOMPARE(client.exchange("LIST"),
+             (QStringList{u"Connections available:"_s, u"0 connections"_s}));
+    QCOMPARE(client.exchange("DIAL:Mobile"), QStringList{u"ERROR: not authorized"_s});
     client.exchange("PASS:s3cret");
-    QCOMPARE(client.exchange("AUTH"), QStringList{"AUTHORIZED"});
+    QCOMPARE(client.exchange("AUTH"), QStringList{u"AUTHORIZED"_s});
     QCOMPARE(client.exchange("LIST").size(), 5);
-    QCOMPARE(client.exchange("WHO"), QStringList{"ann@127.0.0.1"});
+    QCOMPARE(client.exchange("WHO"), QStringList{u"ann@127.0.0.1"_s});
 }
 
 void TestDialSim::dialHangUpAndTime()
@@ -119,19 +123,20 @@ void TestDialSim::dialHangUpAndTime()
     auto server = serve(options);
     QVERIFY(server);
     Client client(server->Port());
-    QCOMPARE(client.exchange("DIAL:Nowhere"), QStringList{"ERROR: unknown connection 'Nowhere'"});
+    QCOMPARE(client.exchange("DIAL:Nowhere"),
+             QStringList{u"ERROR: unknown connection 'Nowhere'"_s});
     const QStringList dialed = client.exchange("DIAL:Mobile");
     QCOMPARE(dialed.size(), 2);
     QVERIFY(dialed[1].toLower().contains(QStringLiteral("connected to mobile")));
-    QCOMPARE(client.exchange("STAT"), QStringList{"UP:Mobile:115200"});
+    QCOMPARE(client.exchange("STAT"), QStringList{u"UP:Mobile:115200"_s});
     const qint64 base = client.exchange("TIME").value(0).toLongLong();
     const qint64 now = client.exchange("CTIME").value(0).toLongLong();
     QVERIFY(base > 0);
     QVERIFY(now > base);
-    QCOMPARE(client.exchange("DIAL:Mobile"), QStringList{"ERROR: already connected via Mobile"});
-    QCOMPARE(client.exchange("KILL"), QStringList{"Hung up Mobile"});
-    QCOMPARE(client.exchange("STAT"), QStringList{"DOWN"});
-    QCOMPARE(client.exchange("KILL"), QStringList{"ERROR: no connection is up"});
+    QCOMPARE(client.exchange("DIAL:Mobile"), QStringList{u"ERROR: already connected via Mobile"_s});
+    QCOMPARE(client.exchange("KILL"), QStringList{u"Hung up Mobile"_s});
+    QCOMPARE(client.exchange("STAT"), QStringList{u"DOWN"_s});
+    QCOMPARE(client.exchange("KILL"), QStringList{u"ERROR: no connection is up"_s});
 }
 
 void TestDialSim::failedDials()
@@ -145,9 +150,10 @@ void TestDialSim::failedDials()
         const QStringList lines = client.exchange("DIAL:Office ISDN");
         QCOMPARE(lines.size(), 2);
         QVERIFY(lines[1].contains(QStringLiteral("ERROR")));
-        QVERIFY(!lines.join(' ').toLower().contains(QStringLiteral("connected to")));
+        QVERIFY(!lines.join(u' ').toLower().contains(QStringLiteral("connected to")));
     }
-    QVERIFY(client.exchange("DIAL:Office ISDN").join(' ').contains(QStringLiteral("Connected to")));
+    QVERIFY(
+        client.exchange("DIAL:Office ISDN").join(u' ').contains(QStringLiteral("Connected to")));
 }
 
 void TestDialSim::locksAreCountedPerClient()
@@ -156,17 +162,17 @@ void TestDialSim::locksAreCountedPerClient()
     QVERIFY(server);
     Client first(server->Port());
     Client second(server->Port());
-    QCOMPARE(first.exchange("LOCK:DIAL"), QStringList{"dial lock set"});
-    QCOMPARE(second.exchange("LOCK:DIAL"), QStringList{"dial lock set"});
-    QCOMPARE(second.exchange("LOCK:KILL"), QStringList{"hang-up lock set"});
-    QCOMPARE(first.exchange("LINFO"), QStringList{"2:1"});
-    QCOMPARE(first.exchange("DIAL:Mobile"), QStringList{"ERROR: dialing is locked"});
-    QCOMPARE(first.exchange("UNLOCK:KILL"), QStringList{"ERROR: you hold no hang-up lock"});
-    QCOMPARE(first.exchange("UNLOCK:DIAL"), QStringList{"dial lock released"});
-    QCOMPARE(first.exchange("LINFO"), QStringList{"1:1"});
+    QCOMPARE(first.exchange("LOCK:DIAL"), QStringList{u"dial lock set"_s});
+    QCOMPARE(second.exchange("LOCK:DIAL"), QStringList{u"dial lock set"_s});
+    QCOMPARE(second.exchange("LOCK:KILL"), QStringList{u"hang-up lock set"_s});
+    QCOMPARE(first.exchange("LINFO"), QStringList{u"2:1"_s});
+    QCOMPARE(first.exchange("DIAL:Mobile"), QStringList{u"ERROR: dialing is locked"_s});
+    QCOMPARE(first.exchange("UNLOCK:KILL"), QStringList{u"ERROR: you hold no hang-up lock"_s});
+    QCOMPARE(first.exchange("UNLOCK:DIAL"), QStringList{u"dial lock released"_s});
+    QCOMPARE(first.exchange("LINFO"), QStringList{u"1:1"_s});
     // A client that goes away takes its locks with it.
     second.socket().disconnectFromHost();
-    QTRY_COMPARE_WITH_TIMEOUT(first.exchange("LINFO"), QStringList{"0:0"}, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(first.exchange("LINFO"), QStringList{u"0:0"_s}, kWait);
 }
 
 void TestDialSim::informationTexts()
@@ -183,10 +189,11 @@ void TestDialSim::informationTexts()
     QCOMPARE(history.first(), QStringLiteral("Dial history"));
     QVERIFY(history[1].endsWith(QStringLiteral("connected to Mobile")));
     QCOMPARE(history.last(), QStringLiteral("END"));
-    QCOMPARE(client.exchange("CINFO:Mobile"), (QStringList{"Connection details", "Name: Mobile",
-                                                           "Speed: 64000", "State: up", "END"}));
+    QCOMPARE(client.exchange("CINFO:Mobile"),
+             (QStringList{u"Connection details"_s, u"Name: Mobile"_s, u"Speed: 64000"_s,
+                          u"State: up"_s, u"END"_s}));
     QCOMPARE(client.exchange("CINFO:"),
-             (QStringList{"Connection details", "ERROR: unknown connection ''", "END"}));
+             (QStringList{u"Connection details"_s, u"ERROR: unknown connection ''"_s, u"END"_s}));
 }
 
 void TestDialSim::unknownAndHostileInput()
@@ -194,9 +201,9 @@ void TestDialSim::unknownAndHostileInput()
     auto server = serve();
     QVERIFY(server);
     Client client(server->Port());
-    QCOMPARE(client.exchange("stat"), QStringList{"ERROR: unknown command 'stat'"});
-    QCOMPARE(client.exchange(""), QStringList{"ERROR: empty command"});
-    QCOMPARE(client.exchange(QByteArray(10000, 'x')), QStringList{"ERROR: line too long"});
+    QCOMPARE(client.exchange("stat"), QStringList{u"ERROR: unknown command 'stat'"_s});
+    QCOMPARE(client.exchange(""), QStringList{u"ERROR: empty command"_s});
+    QCOMPARE(client.exchange(QByteArray(10000, 'x')), QStringList{u"ERROR: line too long"_s});
     QCOMPARE(client.exchange(QByteArray("\0\xff\x01garbage", 10)).size(), 1);
     // Half a line, then a client that vanishes: the server carries on with the others.
     {
@@ -215,7 +222,7 @@ void TestDialSim::unknownAndHostileInput()
             return lines.size() >= 4;
         },
         kWait));
-    QCOMPARE(lines, (QStringList{"0:0", "READY", "DOWN", "READY"}));
+    QCOMPARE(lines, (QStringList{u"0:0"_s, u"READY"_s, u"DOWN"_s, u"READY"_s}));
 }
 
 void TestDialSim::passwordsAreMaskedInAnyCase_data()
@@ -223,16 +230,16 @@ void TestDialSim::passwordsAreMaskedInAnyCase_data()
     QTest::addColumn<QByteArray>("command");
     QTest::addColumn<QStringList>("reply");
     QTest::addColumn<QString>("logged");
-    QTest::newRow("upper case") << QByteArray("PASS:Upper1") << QStringList{"Password received"}
+    QTest::newRow("upper case") << QByteArray("PASS:Upper1") << QStringList{u"Password received"_s}
                                 << QStringLiteral("<- PASS:****");
     QTest::newRow("lower case") << QByteArray("pass:Lower1")
-                                << QStringList{"ERROR: unknown command 'pass:****'"}
+                                << QStringList{u"ERROR: unknown command 'pass:****'"_s}
                                 << QStringLiteral("<- pass:****");
     QTest::newRow("mixed case") << QByteArray("PaSs:Mixed1")
-                                << QStringList{"ERROR: unknown command 'PaSs:****'"}
+                                << QStringList{u"ERROR: unknown command 'PaSs:****'"_s}
                                 << QStringLiteral("<- PaSs:****");
     QTest::newRow("no colon") << QByteArray("passMixed1")
-                              << QStringList{"ERROR: unknown command 'pass:****'"}
+                              << QStringList{u"ERROR: unknown command 'pass:****'"_s}
                               << QStringLiteral("<- pass:****");
 }
 

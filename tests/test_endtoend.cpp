@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kWait = 60000;
@@ -45,8 +47,9 @@ void TestEndToEnd::fullSession()
     dialsim.setProcessChannelMode(QProcess::MergedChannels);
     const QString portFile = dir.filePath(QStringLiteral("port"));
     dialsim.start(QStringLiteral(DIALSIM_BINARY),
-                  {"--port", "0", "--port-file", portFile, "--user", "ann:s3cret", "--fail-dials",
-                   "2", "--fail-text", "no answer from %1", "--dial-seconds", "0.2"});
+                  {u"--port"_s, u"0"_s, u"--port-file"_s, portFile, u"--user"_s, u"ann:s3cret"_s,
+                   u"--fail-dials"_s, u"2"_s, u"--fail-text"_s, u"no answer from %1"_s,
+                   u"--dial-seconds"_s, u"0.2"_s});
     QVERIFY(dialsim.waitForStarted(kWait));
     QTRY_VERIFY_WITH_TIMEOUT(!readFile(portFile).trimmed().isEmpty(), kWait);
     const QByteArray port = readFile(portFile).trimmed();
@@ -76,7 +79,7 @@ void TestEndToEnd::fullSession()
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
     environment.insert(QStringLiteral("XDG_STATE_HOME"), dir.filePath(QStringLiteral("state")));
     ostrel.setProcessEnvironment(environment);
-    ostrel.start(QStringLiteral(OSTREL_BINARY), {"/f", ini});
+    ostrel.start(QStringLiteral(OSTREL_BINARY), {u"/f"_s, ini});
     QVERIFY(ostrel.waitForStarted(kWait));
 
     // Login, the list, and the automatic dial: two failures, then the link comes up.
@@ -136,7 +139,8 @@ void TestEndToEnd::secondInstanceEndsAndLeavesTheFirstAlone()
     QVERIFY(dir.isValid());
     QTcpServer server; // never dialed: no settings ask for a connection
     QVERIFY(server.listen(QHostAddress::LocalHost));
-    const QStringList arguments{"/s", "127.0.0.1", "/p", QString::number(server.serverPort())};
+    const QStringList arguments{u"/s"_s, u"127.0.0.1"_s, u"/p"_s,
+                                QString::number(server.serverPort())};
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     // Instances meet in the (temporary) state folder, not at a running Ostrel of the user's.

@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <QToolTip>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using Fixture = ConversationFixture;
@@ -200,7 +202,7 @@ void TestHostile::garbageAndZeroBytes()
 
 void TestHostile::floodOfFiftyMegabytes()
 {
-    Fixture f({"/debug"}); // the Debug page on screen
+    Fixture f({u"/debug"_s}); // the Debug page on screen
     QVERIFY(f.login(3));
     // The output viewer and the Debug page stay on screen with what they show laid out.
     ServerWatch watch(f, "flood of 50 MB", 2 * kLeftBehindKiB);
@@ -308,7 +310,7 @@ void TestHostile::repliesNobodyAskedFor()
 
 void TestHostile::markupIsNeverRendered()
 {
-    Fixture f({"/debug"});
+    Fixture f({u"/debug"_s});
     const QByteArray markup = "<b>bold</b><a href=\"https://example.invalid\">link</a>";
     f.server.Greeting = markup + "\nREADY\n";
     f.script->Replies["LIST"] = {"h\n" + markup + "\nt\n"};
@@ -325,7 +327,7 @@ void TestHostile::markupIsNeverRendered()
         f.form->Conversation().QueueTexts().empty() && f.server.Commands.size() >= 8, kWait);
     verifyPlainLabels(*f.form);
     QCOMPARE(f.form->Ui().pnlConnect->text(),
-             "CONNECTED via " + QString::fromLatin1(markup).section(':', 0, 0));
+             u"CONNECTED via "_s + QString::fromLatin1(markup).section(u':', 0, 0));
     QCOMPARE(f.form->Ui().pnlSpeed->text().isEmpty(), false);
     QCOMPARE(f.form->Ui().cboList->itemText(0), QString::fromLatin1(markup));
     QVERIFY(f.form->EchoText().contains(QString::fromLatin1(markup)));

@@ -27,6 +27,8 @@
 #include <memory>
 #include <optional>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kWait = 60000;
@@ -183,11 +185,12 @@ void TestInstance::startOstrel(bool autoConnect, const QStringList& extra)
     file.close();
     m_ostrel = std::make_unique<QProcess>();
     m_ostrel->setProcessEnvironment(m_env);
-    m_ostrel->start(QStringLiteral(OSTREL_BINARY),
-                    QStringList{"/s", "127.0.0.1", "/p", m_server->portText(), "/f", ini} + extra);
+    m_ostrel->start(
+        QStringLiteral(OSTREL_BINARY),
+        QStringList{u"/s"_s, u"127.0.0.1"_s, u"/p"_s, m_server->portText(), u"/f"_s, ini} + extra);
     QVERIFY(m_ostrel->waitForStarted(kWait));
     // Ready once it answers.
-    QTRY_VERIFY_WITH_TIMEOUT(run({"--status"}).Status == 0, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(run({u"--status"_s}).Status == 0, kWait);
     if (autoConnect)
         QTRY_VERIFY_WITH_TIMEOUT(m_server->Commands.contains("STAT"), kWait);
 }
@@ -213,7 +216,7 @@ TRun TestInstance::run(const QStringList& arguments)
 
 QJsonObject TestInstance::status()
 {
-    return QJsonDocument::fromJson(run({"--status", "--json"}).Out).object();
+    return QJsonDocument::fromJson(run({u"--status"_s, u"--json"_s}).Out).object();
 }
 
 QByteArray TestInstance::log() const
@@ -231,36 +234,36 @@ void TestInstance::commands_data()
     QTest::addColumn<QByteArray>("out"); // contained in standard output
     QTest::addColumn<QByteArray>("err"); // standard error, whole
     QTest::addColumn<QString>("link");   // the link afterwards, as --status says
-    QTest::newRow("status") << true << true << QStringList{"--status"} << 0
+    QTest::newRow("status") << true << true << QStringList{u"--status"_s} << 0
                             << QByteArray("link: up\nconnection: Office\nspeed: 64000\n"
                                           "online: 01:02:03\nlocks: none\n")
                             << QByteArray() << "up";
-    QTest::newRow("status as JSON") << true << false << QStringList{"--Status", "--JSON"} << 0
+    QTest::newRow("status as JSON") << true << false << QStringList{u"--Status"_s, u"--JSON"_s} << 0
                                     << QByteArray(R"("link":"down")") << QByteArray() << "down";
-    QTest::newRow("connect") << false << false << QStringList{"--connect"} << 0 << QByteArray()
+    QTest::newRow("connect") << false << false << QStringList{u"--connect"_s} << 0 << QByteArray()
                              << QByteArray() << "down";
-    QTest::newRow("connect when connected")
-        << true << false << QStringList{"--connect"} << 0 << QByteArray() << QByteArray() << "down";
-    QTest::newRow("disconnect") << true << false << QStringList{"--disconnect"} << 0 << QByteArray()
-                                << QByteArray() << "not connected";
-    QTest::newRow("dial a name") << true << false << QStringList{"--dial", "Office"} << 0
+    QTest::newRow("connect when connected") << true << false << QStringList{u"--connect"_s} << 0
+                                            << QByteArray() << QByteArray() << u"down"_s;
+    QTest::newRow("disconnect") << true << false << QStringList{u"--disconnect"_s} << 0
+                                << QByteArray() << QByteArray() << "not connected";
+    QTest::newRow("dial a name") << true << false << QStringList{u"--dial"_s, u"Office"_s} << 0
                                  << QByteArray() << QByteArray() << "up";
-    QTest::newRow("dial connects first") << false << false << QStringList{"--dial", "Office"} << 0
-                                         << QByteArray() << QByteArray() << "up";
-    QTest::newRow("dial the default")
-        << true << false << QStringList{"--dial"} << 0 << QByteArray() << QByteArray() << "up";
+    QTest::newRow("dial connects first") << false << false << QStringList{u"--dial"_s, u"Office"_s}
+                                         << 0 << QByteArray() << QByteArray() << "up";
+    QTest::newRow("dial the default") << true << false << QStringList{u"--dial"_s} << 0
+                                      << QByteArray() << QByteArray() << u"up"_s;
     QTest::newRow("dial that fails")
-        << true << false << QStringList{"--dial=Broken"} << 1 << QByteArray()
+        << true << false << QStringList{u"--dial=Broken"_s} << 1 << QByteArray()
         << QByteArray("ERROR: no answer from Broken\nERROR: line busy\n") << "down";
     QTest::newRow("dial an unknown name")
-        << true << false << QStringList{"--dial", "Nowhere"} << 1 << QByteArray()
+        << true << false << QStringList{u"--dial"_s, u"Nowhere"_s} << 1 << QByteArray()
         << QByteArray("The dial server lists no connection named Nowhere.\n") << "down";
-    QTest::newRow("hang up") << true << true << QStringList{"--hang-up"} << 0 << QByteArray()
+    QTest::newRow("hang up") << true << true << QStringList{u"--hang-up"_s} << 0 << QByteArray()
                              << QByteArray() << "down";
     QTest::newRow("hang up, not connected")
-        << false << false << QStringList{"--hang-up"} << 1 << QByteArray()
+        << false << false << QStringList{u"--hang-up"_s} << 1 << QByteArray()
         << QByteArray("Ostrel is not connected to the dial server.\n") << "not connected";
-    QTest::newRow("show") << false << false << QStringList{"--show"} << 0 << QByteArray()
+    QTest::newRow("show") << false << false << QStringList{u"--show"_s} << 0 << QByteArray()
                           << QByteArray() << "not connected";
 }
 
@@ -291,7 +294,7 @@ void TestInstance::connectRefused()
 {
     startOstrel(false);
     m_server.reset(); // nobody listens on the port any more
-    const TRun connect = run({"--connect"});
+    const TRun connect = run({u"--connect"_s});
     QCOMPARE(connect.Status, 1);
     // The box's text, its CR a line break.
     QCOMPARE(connect.Err, QByteArray("Error Trying to Connect to Server! \n"
@@ -312,11 +315,11 @@ void TestInstance::noInstance()
         QCOMPARE(result.Err, QByteArray("Ostrel is not running.\n"));
     }
     // The conventions in any letter case answer at once, without an instance or a window.
-    const TRun help = run({"--HELP"});
+    const TRun help = run({u"--HELP"_s});
     QCOMPARE(help.Status, 0);
     QVERIFY(help.Out.contains("--status [--json]"));
     QVERIFY(help.Out.contains("--hang-up"));
-    const TRun version = run({"--Version"});
+    const TRun version = run({u"--Version"_s});
     QCOMPARE(version.Status, 0);
     QVERIFY(version.Out.startsWith("ostrel "));
     QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("state/ostrel/ostrel.log"))));
@@ -327,7 +330,7 @@ void TestInstance::watchFollowsTheLink()
     startOstrel(true);
     QProcess watch;
     watch.setProcessEnvironment(m_env);
-    watch.start(QStringLiteral(OSTREL_BINARY), {"--watch", "--json"});
+    watch.start(QStringLiteral(OSTREL_BINARY), {u"--watch"_s, u"--json"_s});
     QVERIFY(watch.waitForStarted(kWait));
     QByteArray lines;
     auto read = [&] {
@@ -335,7 +338,7 @@ void TestInstance::watchFollowsTheLink()
         return lines;
     };
     QTRY_VERIFY_WITH_TIMEOUT(read().contains(R"("link":"down")"), kWait);
-    QCOMPARE(run({"--dial", "Office"}).Status, 0);
+    QCOMPARE(run({u"--dial"_s, u"Office"_s}).Status, 0);
     QTRY_VERIFY_WITH_TIMEOUT(read().contains(R"("link":"up")"), kWait);
     QTRY_VERIFY_WITH_TIMEOUT(read().contains(R"("online":"01:02:03")"), kWait);
     for (const QByteArray& line : lines.trimmed().split('\n'))
@@ -351,14 +354,15 @@ void TestInstance::watchFollowsTheLink()
 void TestInstance::secondStartWithArguments()
 {
     startOstrel(false);
-    const TRun second = run({"/DEBUG", "/s", "10.0.0.9", "/nolog", "/F", "other.ini"});
+    const TRun second =
+        run({u"/DEBUG"_s, u"/s"_s, u"10.0.0.9"_s, u"/nolog"_s, u"/F"_s, u"other.ini"_s});
     QCOMPARE(second.Status, 0);
     QCOMPARE(second.Err, QByteArray("Ostrel is already running; its window is brought forward.\n"
                                     "/s does not apply to the running Ostrel.\n"
                                     "/nolog does not apply to the running Ostrel.\n"
                                     "/F does not apply to the running Ostrel.\n"));
     // The running one goes on with its own server.
-    QCOMPARE(run({"--connect"}).Status, 0);
+    QCOMPARE(run({u"--connect"_s}).Status, 0);
     QCOMPARE(status().value(QLatin1String("server")).toString(),
              QStringLiteral("127.0.0.1:") + m_server->portText());
 }
@@ -389,7 +393,7 @@ void TestInstance::disconnectEndsTheRetries()
     QCOMPARE(waiting.value(QLatin1String("link")).toString(), QStringLiteral("reconnecting"));
     QVERIFY(waiting.contains(QLatin1String("reconnectIn")));
 
-    const TRun disconnect = run({"--disconnect"});
+    const TRun disconnect = run({u"--disconnect"_s});
     QCOMPARE(disconnect.Status, 0);
     const QJsonObject after = status();
     QCOMPARE(after.value(QLatin1String("link")).toString(), QStringLiteral("not connected"));
@@ -402,7 +406,7 @@ void TestInstance::busMethodsAndProperties()
     const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
     if (daemon.isEmpty())
         QSKIP("needs dbus-daemon for a private session bus");
-    m_bus.start(daemon, {"--session", "--nofork", "--print-address=1"});
+    m_bus.start(daemon, {u"--session"_s, u"--nofork"_s, u"--print-address=1"_s});
     QVERIFY(m_bus.waitForStarted(kWait));
     QTRY_VERIFY_WITH_TIMEOUT(m_bus.canReadLine(), kWait);
     const QString address = QString::fromUtf8(m_bus.readLine()).trimmed();
@@ -448,7 +452,7 @@ void TestInstance::busMethodsAndProperties()
     const QDBusMessage connected = call(QStringLiteral("Connect"));
     QVERIFY2(connected.type() == QDBusMessage::ReplyMessage, qPrintable(connected.errorMessage()));
     QTRY_COMPARE_WITH_TIMEOUT(property("Link").toString(), QStringLiteral("down"), kWait);
-    QCOMPARE(property("Connections").toStringList(), (QStringList{"Office", "Broken"}));
+    QCOMPARE(property("Connections").toStringList(), (QStringList{u"Office"_s, u"Broken"_s}));
 
     QVERIFY(call(QStringLiteral("Dial"), {QStringLiteral("Office")}).type() ==
             QDBusMessage::ReplyMessage);
@@ -517,7 +521,7 @@ void TestInstance::serverTextIsEscapedEverywhere()
     const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
     std::optional<QDBusConnection> bus;
     if (!daemon.isEmpty()) {
-        m_bus.start(daemon, {"--session", "--nofork", "--print-address=1"});
+        m_bus.start(daemon, {u"--session"_s, u"--nofork"_s, u"--print-address=1"_s});
         QVERIFY(m_bus.waitForStarted(kWait));
         QTRY_VERIFY_WITH_TIMEOUT(m_bus.canReadLine(), kWait);
         const QString address = QString::fromUtf8(m_bus.readLine()).trimmed();
@@ -530,13 +534,13 @@ void TestInstance::serverTextIsEscapedEverywhere()
                               QStringLiteral("up"), kWait);
 
     // JSON: every such character as \uXXXX, the value itself the server's.
-    const TRun json = run({"--status", "--json"});
+    const TRun json = run({u"--status"_s, u"--json"_s});
     QCOMPARE(json.Status, 0);
     QCOMPARE(unescaped(QString::fromUtf8(json.Out), true), QString());
     QCOMPARE(QJsonDocument::fromJson(json.Out).object().value(QLatin1String("connection")),
              QJsonValue(decoded));
     // Text: as the log would write it.
-    const TRun text = run({"--status"});
+    const TRun text = run({u"--status"_s});
     QCOMPARE(unescaped(QString::fromUtf8(text.Out), true), QString());
     const QByteArray shown = QByteArray::fromStdString(EscapedText(name.toStdString()));
     QVERIFY2(text.Out.contains("connection: " + shown + "\n"), text.Out.constData());

@@ -14,6 +14,8 @@
 #include <future>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 Q_DECLARE_METATYPE(TInstanceCommand)
 
 namespace {
@@ -120,35 +122,38 @@ void TestInstanceClient::commandLine_data()
     QTest::newRow("no parameters")
         << QStringList{} << false << false << C::None << false << "" << QStringList{};
     QTest::newRow("help in capitals")
-        << QStringList{"--HELP"} << true << false << C::None << false << "" << QStringList{};
+        << QStringList{u"--HELP"_s} << true << false << C::None << false << u""_s << QStringList{};
     QTest::newRow("version in mixed case, trimmed")
-        << QStringList{" --Version\t"} << false << true << C::None << false << "" << QStringList{};
-    QTest::newRow("status as JSON") << QStringList{"--json", "--STATUS"} << false << false
+        << QStringList{u" --Version\t"_s} << false << true << C::None << false << u""_s
+        << QStringList{};
+    QTest::newRow("status as JSON") << QStringList{u"--json"_s, u"--STATUS"_s} << false << false
                                     << C::Status << true << "" << QStringList{};
-    QTest::newRow("watch") << QStringList{"--watch"} << false << false << C::Watch << false << ""
-                           << QStringList{};
+    QTest::newRow("watch") << QStringList{u"--watch"_s} << false << false << C::Watch << false
+                           << u""_s << QStringList{};
     QTest::newRow("connect and disconnect: the later wins")
-        << QStringList{"--connect", "--disconnect"} << false << false << C::Disconnect << false
-        << "" << QStringList{};
+        << QStringList{u"--connect"_s, u"--disconnect"_s} << false << false << C::Disconnect
+        << false << "" << QStringList{};
     QTest::newRow("dial the default")
-        << QStringList{"--dial"} << false << false << C::Dial << false << "" << QStringList{};
+        << QStringList{u"--dial"_s} << false << false << C::Dial << false << u""_s << QStringList{};
     QTest::newRow("dial a name kept as given")
-        << QStringList{"--Dial", " Office ISDN"} << false << false << C::Dial << false
+        << QStringList{u"--Dial"_s, u" Office ISDN"_s} << false << false << C::Dial << false
         << " Office ISDN" << QStringList{};
-    QTest::newRow("dial followed by an option") << QStringList{"--dial", "--json"} << false << false
-                                                << C::Dial << true << "" << QStringList{};
+    QTest::newRow("dial followed by an option") << QStringList{u"--dial"_s, u"--json"_s} << false
+                                                << false << C::Dial << true << "" << QStringList{};
     QTest::newRow("dial followed by a padded window option")
-        << QStringList{"--dial", "\x1f /file", "x"} << false << false << C::Dial << false << ""
-        << QStringList{"/file"};
-    QTest::newRow("dial with equals") << QStringList{"--dial=-odd name"} << false << false
+        << QStringList{u"--dial"_s, QStringLiteral("\x1f /file"), u"x"_s} << false << false
+        << C::Dial << false << u""_s << QStringList{u"/file"_s};
+    QTest::newRow("dial with equals") << QStringList{u"--dial=-odd name"_s} << false << false
                                       << C::Dial << false << "-odd name" << QStringList{};
-    QTest::newRow("hang up") << QStringList{"--HANG-UP"} << false << false << C::HangUp << false
+    QTest::newRow("hang up") << QStringList{u"--HANG-UP"_s} << false << false << C::HangUp << false
                              << "" << QStringList{};
     QTest::newRow("window options named as written")
-        << QStringList{"/S", "h", "/port", "1", " /NoLog ", "/debug", "/file", "x"} << false
-        << false << C::None << false << "" << QStringList{"/S", "/port", "/NoLog", "/file"};
-    QTest::newRow("show") << QStringList{"--show", "/debug"} << false << false << C::Show << false
-                          << "" << QStringList{};
+        << QStringList{u"/S"_s,       u"h"_s,      u"/port"_s, u"1"_s,
+                       u" /NoLog "_s, u"/debug"_s, u"/file"_s, u"x"_s}
+        << false << false << C::None << false << u""_s
+        << QStringList{u"/S"_s, u"/port"_s, u"/NoLog"_s, u"/file"_s};
+    QTest::newRow("show") << QStringList{u"--show"_s, u"/debug"_s} << false << false << C::Show
+                          << false << "" << QStringList{};
 }
 
 void TestInstanceClient::commandLine()
@@ -181,24 +186,24 @@ void TestInstanceClient::commandLineMistakes_data()
 {
     QTest::addColumn<QStringList>("parameters");
     QTest::addColumn<QString>("error"); // empty: none
-    QTest::newRow("a typo") << QStringList{"--statu"} << "unknown option --statu";
+    QTest::newRow("a typo") << QStringList{u"--statu"_s} << u"unknown option --statu"_s;
     QTest::newRow("an unknown option, controls shown as ?")
-        << QStringList{"--bo\x1bgus"} << "unknown option --bo?gus";
+        << QStringList{QStringLiteral("--bo\x1bgus")} << u"unknown option --bo?gus"_s;
     QTest::newRow("a word after a command")
-        << QStringList{"--status", "extra"} << "unexpected argument extra after --status";
-    QTest::newRow("two commands") << QStringList{"--hang-up", "--dial"}
+        << QStringList{u"--status"_s, u"extra"_s} << u"unexpected argument extra after --status"_s;
+    QTest::newRow("two commands") << QStringList{u"--hang-up"_s, u"--dial"_s}
                                   << "--dial cannot be given with --hang-up";
-    QTest::newRow("connect and disconnect") << QStringList{"--connect", "--disconnect"}
+    QTest::newRow("connect and disconnect") << QStringList{u"--connect"_s, u"--disconnect"_s}
                                             << "--disconnect cannot be given with --connect";
-    QTest::newRow("JSON for a dial")
-        << QStringList{"--dial", "--json"} << "--json goes with --status, --watch or --usage";
-    QTest::newRow("a month without the report")
-        << QStringList{"--month", "2026-01"} << "--csv, --month and --since go with --usage";
+    QTest::newRow("JSON for a dial") << QStringList{u"--dial"_s, u"--json"_s}
+                                     << u"--json goes with --status, --watch or --usage"_s;
+    QTest::newRow("a month without the report") << QStringList{u"--month"_s, u"2026-01"_s}
+                                                << u"--csv, --month and --since go with --usage"_s;
     QTest::newRow("plain words and window options")
-        << QStringList{"/s", "h", "/p", "1", "word"} << "";
-    QTest::newRow("a dial with its name") << QStringList{"--dial", "Office ISDN"} << "";
+        << QStringList{u"/s"_s, u"h"_s, u"/p"_s, u"1"_s, u"word"_s} << u""_s;
+    QTest::newRow("a dial with its name") << QStringList{u"--dial"_s, u"Office ISDN"_s} << u""_s;
     QTest::newRow("the report of a month as JSON")
-        << QStringList{"--usage", "--month", "2026-01", "--json"} << "";
+        << QStringList{u"--usage"_s, u"--month"_s, u"2026-01"_s, u"--json"_s} << u""_s;
 }
 
 void TestInstanceClient::commandLineMistakes()
@@ -366,20 +371,21 @@ void TestInstanceClient::commands_data()
     QTest::addColumn<QByteArray>("out");
     QTest::addColumn<QByteArray>("err");
     QTest::addColumn<int>("status");
-    QTest::newRow("status") << QStringList{"--status"} << QByteArray(R"({"command":"status"})")
+    QTest::newRow("status") << QStringList{u"--status"_s} << QByteArray(R"({"command":"status"})")
                             << QByteArray("server: s:1\nlink: down\nconnection: \nspeed: \n"
                                           "online: \nlocks: none\n")
                             << QByteArray() << 0;
     QTest::newRow("status as JSON")
-        << QStringList{"--status", "--json"} << QByteArray(R"({"command":"status"})")
+        << QStringList{u"--status"_s, u"--json"_s} << QByteArray(R"({"command":"status"})")
         << QByteArray(R"({"link":"down","server":"s:1"})"
                       "\n")
         << QByteArray() << 0;
     QTest::newRow("dial with the server's errors")
-        << QStringList{"--dial", "Office"} << QByteArray(R"({"command":"dial","name":"Office"})")
-        << QByteArray("note\n") << QByteArray("no answer\nfrom the gateway\nbusy\n") << 1;
+        << QStringList{u"--dial"_s, u"Office"_s}
+        << QByteArray(R"({"command":"dial","name":"Office"})") << QByteArray("note\n")
+        << QByteArray("no answer\nfrom the gateway\nbusy\n") << 1;
     QTest::newRow("show the Debug page")
-        << QStringList{"--show", "/debug"} << QByteArray(R"({"command":"show","debug":true})")
+        << QStringList{u"--show"_s, u"/debug"_s} << QByteArray(R"({"command":"show","debug":true})")
         << QByteArray() << QByteArray() << 0;
 }
 
@@ -441,7 +447,7 @@ void TestInstanceClient::watchEndsWithTheInstance()
         // The instance ends while the client watches.
         QTimer::singleShot(0, this, [&] { first.reset(); });
     });
-    const TClientRun result = run({"--watch"});
+    const TClientRun result = run({u"--watch"_s});
     QCOMPARE(sent, 3);
     QCOMPARE(result.Out, QByteArray("down\ndialing\nup\n"));
     QCOMPARE(result.Err, QByteArray());
@@ -458,9 +464,9 @@ void TestInstanceClient::watchPrintsChangesOnly_data()
         R"({"link":"reconnecting","reconnectIn":1})", R"({"link":"reconnecting","reconnectIn":2})",
         R"({"link":"reconnecting","reconnectIn":2})", R"({"link":"connecting"})",
         R"({"link":"reconnecting","reconnectIn":4})"};
-    QTest::newRow("lines") << QStringList{"--watch"} << retries
+    QTest::newRow("lines") << QStringList{u"--watch"_s} << retries
                            << QByteArray("reconnecting\nconnecting\nreconnecting\n");
-    QTest::newRow("JSON") << QStringList{"--watch", "--json"} << retries
+    QTest::newRow("JSON") << QStringList{u"--watch"_s, u"--json"_s} << retries
                           << QByteArray(R"({"link":"reconnecting","reconnectIn":1})"
                                         "\n"
                                         R"({"link":"reconnecting","reconnectIn":2})"

@@ -23,6 +23,8 @@
 #include <memory>
 #include <optional>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kWait = 60000;
@@ -158,7 +160,7 @@ void TestKeyring::init()
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QFile config(dir.filePath(QStringLiteral("bus.conf")));
     QVERIFY(config.open(QIODevice::WriteOnly));
-    config.write(QByteArray(kBusConfig).replace("@DIR@", dir.filePath("bus").toUtf8()));
+    config.write(QByteArray(kBusConfig).replace("@DIR@", dir.filePath(u"bus"_s).toUtf8()));
     config.close();
 
     m_bus.start(m_busDaemon, {QStringLiteral("--config-file=") + config.fileName(),
@@ -253,7 +255,7 @@ QStringList TestKeyring::settingsFiles(const QString& store) const
 void TestKeyring::seed(const QString& store, const TSettings& settings)
 {
     auto target = store == QLatin1String("registry")
-                      ? MakeRegistryStore(m_dir->filePath("config/ostrel").toStdString())
+                      ? MakeRegistryStore(m_dir->filePath(u"config/ostrel"_s).toStdString())
                       : MakeIniStore(fileArgument(store).toStdString());
     target->Save(settings);
 }
@@ -261,7 +263,7 @@ void TestKeyring::seed(const QString& store, const TSettings& settings)
 std::optional<QByteArray> TestKeyring::filePassword(const QString& store)
 {
     auto source = store == QLatin1String("registry")
-                      ? MakeRegistryStore(m_dir->filePath("config/ostrel").toStdString())
+                      ? MakeRegistryStore(m_dir->filePath(u"config/ostrel"_s).toStdString())
                       : MakeIniStore(fileArgument(store).toStdString());
     TSettings settings;
     const TLoadResult loaded = source->Load(settings);
@@ -272,7 +274,7 @@ std::optional<QByteArray> TestKeyring::filePassword(const QString& store)
 
 std::optional<QByteArray> TestKeyring::keyringPassword(const QString& user)
 {
-    const TProbeRun run = probe({"read", user, "127.0.0.1", "2240"});
+    const TProbeRun run = probe({u"read"_s, user, u"127.0.0.1"_s, u"2240"_s});
     for (const QByteArray& line : run.Lines) {
         if (line.startsWith("status Done "))
             return line.mid(12);
@@ -306,31 +308,48 @@ void TestKeyring::jobs_data()
     QTest::addColumn<QStringList>("request");
     QTest::addColumn<QByteArray>("answer"); // the first line
     QTest::newRow("store") << true << QStringList()
-                           << QStringList{"write", "ann", "127.0.0.1", "2240", kPassword}
+                           << QStringList{u"write"_s, u"ann"_s, u"127.0.0.1"_s, u"2240"_s,
+                                          QString::fromLatin1(kPassword)}
                            << QByteArray("status Done");
     QTest::newRow("read what was stored")
-        << true << QStringList{"write", "ann", "127.0.0.1", "2240", kPassword}
-        << QStringList{"read", "ann", "127.0.0.1", "2240"} << "status Done " + kPassword;
+        << true
+        << QStringList{u"write"_s, u"ann"_s, u"127.0.0.1"_s, u"2240"_s,
+                       QString::fromLatin1(kPassword)}
+        << QStringList{u"read"_s, u"ann"_s, u"127.0.0.1"_s, u"2240"_s}
+        << QByteArray("status Done " + kPassword);
     QTest::newRow("nothing stored")
-        << true << QStringList() << QStringList{"read", "ann", "127.0.0.1", "2240"}
+        << true << QStringList() << QStringList{u"read"_s, u"ann"_s, u"127.0.0.1"_s, u"2240"_s}
         << QByteArray("status NotFound");
     QTest::newRow("another user has an item of its own")
-        << true << QStringList{"write", "ann", "127.0.0.1", "2240", kPassword}
-        << QStringList{"read", "bob", "127.0.0.1", "2240"} << QByteArray("status NotFound");
+        << true
+        << QStringList{u"write"_s, u"ann"_s, u"127.0.0.1"_s, u"2240"_s,
+                       QString::fromLatin1(kPassword)}
+        << QStringList{u"read"_s, u"bob"_s, u"127.0.0.1"_s, u"2240"_s}
+        << QByteArray("status NotFound");
     QTest::newRow("another port has an item of its own")
-        << true << QStringList{"write", "ann", "127.0.0.1", "2240", kPassword}
-        << QStringList{"read", "ann", "127.0.0.1", "2241"} << QByteArray("status NotFound");
+        << true
+        << QStringList{u"write"_s, u"ann"_s, u"127.0.0.1"_s, u"2240"_s,
+                       QString::fromLatin1(kPassword)}
+        << QStringList{u"read"_s, u"ann"_s, u"127.0.0.1"_s, u"2241"_s}
+        << QByteArray("status NotFound");
     QTest::newRow("another server has an item of its own")
-        << true << QStringList{"write", "ann", "127.0.0.1", "2240", kPassword}
-        << QStringList{"read", "ann", "localhost", "2240"} << QByteArray("status NotFound");
-    QTest::newRow("removed") << true << QStringList{"write", "ann", "127.0.0.1", "2240", kPassword}
-                             << QStringList{"remove", "ann", "127.0.0.1", "2240"}
+        << true
+        << QStringList{u"write"_s, u"ann"_s, u"127.0.0.1"_s, u"2240"_s,
+                       QString::fromLatin1(kPassword)}
+        << QStringList{u"read"_s, u"ann"_s, u"localhost"_s, u"2240"_s}
+        << QByteArray("status NotFound");
+    QTest::newRow("removed") << true
+                             << QStringList{u"write"_s, u"ann"_s, u"127.0.0.1"_s, u"2240"_s,
+                                            QString::fromLatin1(kPassword)}
+                             << QStringList{u"remove"_s, u"ann"_s, u"127.0.0.1"_s, u"2240"_s}
                              << QByteArray("status Done");
     QTest::newRow("no service on the bus")
-        << false << QStringList() << QStringList{"read", "ann", "127.0.0.1", "2240"}
+        << false << QStringList() << QStringList{u"read"_s, u"ann"_s, u"127.0.0.1"_s, u"2240"_s}
         << QByteArray("status NoService");
     QTest::newRow("no service to store in")
-        << false << QStringList() << QStringList{"write", "ann", "127.0.0.1", "2240", kPassword}
+        << false << QStringList()
+        << QStringList{u"write"_s, u"ann"_s, u"127.0.0.1"_s, u"2240"_s,
+                       QString::fromLatin1(kPassword)}
         << QByteArray("status NoService");
 }
 
@@ -354,8 +373,10 @@ void TestKeyring::jobs()
 void TestKeyring::itemIsNamedForPeople()
 {
     startKeyring();
-    QCOMPARE(probe({"write", "ann", "127.0.0.1", "2240", kPassword}).Lines.value(0),
-             QByteArray("status Done"));
+    QCOMPARE(
+        probe({u"write"_s, u"ann"_s, u"127.0.0.1"_s, u"2240"_s, QString::fromLatin1(kPassword)})
+            .Lines.value(0),
+        QByteArray("status Done"));
     QDBusConnection bus(QStringLiteral("keyring-test"));
     QDBusInterface service(kSecrets, QStringLiteral("/org/freedesktop/secrets"),
                            QStringLiteral("org.freedesktop.Secret.Service"), bus);
@@ -374,8 +395,10 @@ void TestKeyring::lockedKeyring()
 {
     startKeyring();
     seed(QStringLiteral("ini"), annAt2240(true, true));
-    QCOMPARE(probe({"write", "ann", "127.0.0.1", "2240", kPassword}).Lines.value(0),
-             QByteArray("status Done"));
+    QCOMPARE(
+        probe({u"write"_s, u"ann"_s, u"127.0.0.1"_s, u"2240"_s, QString::fromLatin1(kPassword)})
+            .Lines.value(0),
+        QByteArray("status Done"));
     QDBusConnection bus(QStringLiteral("keyring-test"));
     QDBusInterface service(kSecrets, QStringLiteral("/org/freedesktop/secrets"),
                            QStringLiteral("org.freedesktop.Secret.Service"), bus);
@@ -387,7 +410,7 @@ void TestKeyring::lockedKeyring()
     // when the user cancels it): the start gets no password, says why, and leaves the file as
     // it was, without a password.
     const QByteArray before = readable(QStringLiteral("ini"));
-    const TProbeRun run = probe({"load", fileArgument(QStringLiteral("ini"))});
+    const TProbeRun run = probe({u"load"_s, fileArgument(QStringLiteral("ini"))});
     QVERIFY2(run.Ended && run.Lines.size() == 1 &&
                  run.Lines.first().startsWith("problem The desktop's keyring is locked"),
              run.Told().constData());
@@ -395,7 +418,7 @@ void TestKeyring::lockedKeyring()
     QCOMPARE(readable(QStringLiteral("ini")), before);
     QCOMPARE(filePassword(QStringLiteral("ini")), std::nullopt);
     // The item itself is untouched.
-    QCOMPARE(probe({"read", "ann", "127.0.0.1", "2240"}).Lines.value(0),
+    QCOMPARE(probe({u"read"_s, u"ann"_s, u"127.0.0.1"_s, u"2240"_s}).Lines.value(0),
              QByteArray("status Locked"));
 }
 
@@ -413,20 +436,20 @@ void TestKeyring::moves_data()
         auto row = [store](const char* name) -> QTestData& {
             return QTest::addRow("%s: %s", store, name) << QString::fromLatin1(store);
         };
-        row("into the keyring") << true << true << false << QStringList{"switch", "on"}
+        row("into the keyring") << true << true << false << QStringList{u"switch"_s, u"on"_s}
                                 << QByteArray("moved") << false << true;
-        row("back to the file") << true << true << true << QStringList{"switch", "off"}
+        row("back to the file") << true << true << true << QStringList{u"switch"_s, u"off"_s}
                                 << QByteArray("moved") << true << false;
         row("off without Save Password: the item goes")
-            << true << false << true << QStringList{"switch", "off"} << QByteArray("moved") << false
-            << false;
-        row("read at the start") << true << true << true << QStringList{"load"}
+            << true << false << true << QStringList{u"switch"_s, u"off"_s} << QByteArray("moved")
+            << false << false;
+        row("read at the start") << true << true << true << QStringList{u"load"_s}
                                  << "found " + kPassword << false << true;
         row("no keyring: the file keeps it")
-            << false << true << false << QStringList{"switch", "on"}
+            << false << true << false << QStringList{u"switch"_s, u"on"_s}
             << QByteArray("problem No keyring answers") << true << false;
         row("no keyring at the start: no password, none written")
-            << false << true << true << QStringList{"load"}
+            << false << true << true << QStringList{u"load"_s}
             << QByteArray("problem No keyring answers") << false << false;
     }
 }
@@ -444,8 +467,10 @@ void TestKeyring::moves()
     startKeyring();
     seed(store, annAt2240(savePass, inKeyring));
     if (inKeyring)
-        QCOMPARE(probe({"write", "ann", "127.0.0.1", "2240", kPassword}).Lines.value(0),
-                 QByteArray("status Done"));
+        QCOMPARE(
+            probe({u"write"_s, u"ann"_s, u"127.0.0.1"_s, u"2240"_s, QString::fromLatin1(kPassword)})
+                .Lines.value(0),
+            QByteArray("status Done"));
     if (!running)
         stopKeyring();
 
@@ -490,8 +515,10 @@ void TestKeyring::killedDuringMove()
     startKeyring();
     seed(store, annAt2240(true, !into));
     if (!into)
-        QCOMPARE(probe({"write", "ann", "127.0.0.1", "2240", kPassword}).Lines.value(0),
-                 QByteArray("status Done"));
+        QCOMPARE(
+            probe({u"write"_s, u"ann"_s, u"127.0.0.1"_s, u"2240"_s, QString::fromLatin1(kPassword)})
+                .Lines.value(0),
+            QByteArray("status Done"));
 
     // Killed at the step between the two halves: the new place holds the password, the old
     // one still does.
@@ -512,7 +539,7 @@ void TestKeyring::killedDuringMove()
 
     // The next start finishes a move into the keyring; a move out of it has the password in
     // the file, where it is used.
-    const TProbeRun next = probe({"load", fileArgument(store)});
+    const TProbeRun next = probe({u"load"_s, fileArgument(store)});
     QVERIFY2(next.Ended, next.Told().constData());
     if (into) {
         QVERIFY2(next.Has("moved"), next.Told().constData());
@@ -547,7 +574,8 @@ void TestKeyring::loginWithTheKeyring()
     QProcess server;
     const QString portFile = m_dir->filePath(QStringLiteral("port"));
     server.start(QStringLiteral(DIALSIM_BINARY),
-                 {"--port", "0", "--port-file", portFile, "--user", "ann:" + kPassword});
+                 {u"--port"_s, u"0"_s, u"--port-file"_s, portFile, u"--user"_s,
+                  u"ann:"_s + QString::fromLatin1(kPassword)});
     QVERIFY(server.waitForStarted(kWait));
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(portFile).size() > 0, kWait);
     QFile portText(portFile);
@@ -559,7 +587,8 @@ void TestKeyring::loginWithTheKeyring()
     seed(QStringLiteral("ini"), settings);
     // The item belongs to this port's login.
     if (running)
-        QCOMPARE(probe({"write", "ann", "127.0.0.1", port, kPassword}).Lines.value(0),
+        QCOMPARE(probe({u"write"_s, u"ann"_s, u"127.0.0.1"_s, port, QString::fromLatin1(kPassword)})
+                     .Lines.value(0),
                  QByteArray("status Done"));
 
     QProcessEnvironment env = m_env;
@@ -567,13 +596,13 @@ void TestKeyring::loginWithTheKeyring()
     env.insert(QStringLiteral("XDG_STATE_HOME"), m_dir->filePath(QStringLiteral("state")));
     QProcess ostrel;
     ostrel.setProcessEnvironment(env);
-    ostrel.start(QStringLiteral(OSTREL_BINARY), {"/f", fileArgument(QStringLiteral("ini"))});
+    ostrel.start(QStringLiteral(OSTREL_BINARY), {u"/f"_s, fileArgument(QStringLiteral("ini"))});
     QVERIFY(ostrel.waitForStarted(kWait));
     const QString log = m_dir->filePath(QStringLiteral("state/ostrel/ostrel.log"));
     auto status = [&] {
         QProcess client;
         client.setProcessEnvironment(env);
-        client.start(QStringLiteral(OSTREL_BINARY), {"--status"});
+        client.start(QStringLiteral(OSTREL_BINARY), {u"--status"_s});
         client.waitForFinished(kWait);
         return client.readAllStandardOutput();
     };

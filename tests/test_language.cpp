@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QLocale kGerman(QLocale::German, QLocale::Germany);
@@ -123,29 +125,29 @@ void TestLanguage::windowFollowsTheLanguage_data()
     QTest::addColumn<QStringList>("texts");
     // The menus, a menu item, the tray's menu, the pages, the Config page, the About box.
     QTest::newRow("English") << false
-                             << QStringList{"Control",
-                                            "View",
-                                            "Connect",
-                                            "Restore",
-                                            "Exit",
-                                            "Main",
-                                            "Config",
-                                            "Save Settings",
-                                            "Use Authentication",
-                                            "About Ostrel",
-                                            "Written by the Ostrel developers"};
+                             << QStringList{u"Control"_s,
+                                            u"View"_s,
+                                            u"Connect"_s,
+                                            u"Restore"_s,
+                                            u"Exit"_s,
+                                            u"Main"_s,
+                                            u"Config"_s,
+                                            u"Save Settings"_s,
+                                            u"Use Authentication"_s,
+                                            u"About Ostrel"_s,
+                                            u"Written by the Ostrel developers"_s};
     QTest::newRow("German") << true
-                            << QStringList{"Steuerung",
-                                           "Ansicht",
-                                           "Verbinden",
-                                           "Wiederherstellen",
-                                           "Beenden",
-                                           "Übersicht",
-                                           "Einstellungen",
-                                           "Einstellungen speichern",
-                                           "Anmeldung verwenden",
-                                           "Über Ostrel",
-                                           "Geschrieben von den Ostrel-Entwicklern"};
+                            << QStringList{u"Steuerung"_s,
+                                           u"Ansicht"_s,
+                                           u"Verbinden"_s,
+                                           u"Wiederherstellen"_s,
+                                           u"Beenden"_s,
+                                           u"Übersicht"_s,
+                                           u"Einstellungen"_s,
+                                           u"Einstellungen speichern"_s,
+                                           u"Anmeldung verwenden"_s,
+                                           u"Über Ostrel"_s,
+                                           u"Geschrieben von den Ostrel-Entwicklern"_s};
 }
 
 void TestLanguage::windowFollowsTheLanguage()

@@ -11,6 +11,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kWait = 10000;
@@ -112,7 +114,7 @@ void TestLink::loginShowsTheLink()
     QCOMPARE(f.link.serverState(), LinkClient::ServerState::Connected);
     QCOMPARE(f.link.server(), QStringLiteral("127.0.0.1:") + f.server.portText());
     QCOMPARE(lists.size(), 1);
-    QCOMPARE(f.link.connections(), (QStringList{"Office", "Home", "Mobile"}));
+    QCOMPARE(f.link.connections(), (QStringList{u"Office"_s, u"Home"_s, u"Mobile"_s}));
     QCOMPARE(f.link.selectedConnection(), 0);
     QCOMPARE(linkStates.last().at(0).value<LinkClient::LinkState>(), LinkClient::LinkState::Down);
     QCOMPARE(f.link.connectText(), QStringLiteral("NOT CONNECTED!"));
@@ -177,13 +179,13 @@ void TestLink::lastBytesBeforeTheClose_data()
 
     QTest::newRow("a reply's READY without its line end")
         << QByteArray("VERSION") << QByteArray("probe 1.0\nREADY")
-        << QStringList{"probe 1.0", "READY"} << 1;
+        << QStringList{u"probe 1.0"_s, u"READY"_s} << 1;
     QTest::newRow("a closing message without a line end")
         << QByteArray() << QByteArray("goodbye, server shutting down")
-        << QStringList{"goodbye, server shutting down"} << 0;
+        << QStringList{u"goodbye, server shutting down"_s} << 0;
     QTest::newRow("a reply cut inside a line")
         << QByteArray("HISTORY") << QByteArray("History:\nfirst\nsec")
-        << QStringList{"History:", "first", "sec"} << 0;
+        << QStringList{u"History:"_s, u"first"_s, u"sec"_s} << 0;
 }
 
 void TestLink::lastBytesBeforeTheClose()
@@ -211,7 +213,7 @@ void TestLink::lastBytesBeforeTheClose()
     QVERIFY(disconnected.wait(kWait));
     QStringList expected = echoed;
     if (!command.isEmpty())
-        expected.prepend(QStringLiteral("SENDING COMMAND: ") + command);
+        expected.prepend(QStringLiteral("SENDING COMMAND: ") + QString::fromLatin1(command));
     expected << QStringLiteral("SOCKET DISCONNECTED!");
     QCOMPARE(f.echoes(), expected);
     QCOMPARE(f.informations.size(), informations);

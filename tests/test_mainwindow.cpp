@@ -31,6 +31,8 @@
 #include <cstdlib>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using Fixture = MainWindowFixture;
@@ -40,7 +42,7 @@ QStringList captions(const QMenu* menu)
     QStringList result;
     for (const QAction* action : menu->actions())
         result << (action->isSeparator() ? QStringLiteral("-")
-                                         : QString(action->text()).remove('&'));
+                                         : QString(action->text()).remove(u'&'));
     return result;
 }
 
@@ -83,16 +85,16 @@ private slots:
 void TestMainWindow::menusInOrder()
 {
     Fixture f;
-    QCOMPARE(
-        captions(f.form->Ui().Control1),
-        (QStringList{"Connect", "Dis-Connect", "-", "Dial", "Hangup / Kill", "Show Conn. Info", "-",
-                     "Show Version Info", "Show License", "Show History Info", "-", "Exit"}));
+    QCOMPARE(captions(f.form->Ui().Control1),
+             (QStringList{u"Connect"_s, u"Dis-Connect"_s, u"-"_s, u"Dial"_s, u"Hangup / Kill"_s,
+                          u"Show Conn. Info"_s, u"-"_s, u"Show Version Info"_s, u"Show License"_s,
+                          u"Show History Info"_s, u"-"_s, u"Exit"_s}));
     QCOMPARE(captions(f.form->Ui().View1),
-             (QStringList{"Normal", "Configure ...", "Debug", "-", "Current Clients",
-                          "Current Log File", "Usage…", "-", "About Ostrel"}));
+             (QStringList{u"Normal"_s, u"Configure ..."_s, u"Debug"_s, u"-"_s, u"Current Clients"_s,
+                          u"Current Log File"_s, u"Usage…"_s, u"-"_s, u"About Ostrel"_s}));
     QCOMPARE(captions(f.form->Ui().PopupMenu1),
-             (QStringList{"Restore", "Connect", "Disconnect", "-", "Dial", "Hangup / Kill", "-",
-                          "Usage…", "-", "Exit"}));
+             (QStringList{u"Restore"_s, u"Connect"_s, u"Disconnect"_s, u"-"_s, u"Dial"_s,
+                          u"Hangup / Kill"_s, u"-"_s, u"Usage…"_s, u"-"_s, u"Exit"_s}));
     QCOMPARE(f.form->menuBar()->actions().size(), 2);
     QCOMPARE(f.form->windowTitle(), QStringLiteral("Ostrel"));
     QTRY_COMPARE(f.form->Tray()->Hint(), std::string("Ostrel: not connected"));
@@ -201,7 +203,7 @@ void TestMainWindow::startUpStates()
     QFETCH(bool, enabled);
     // With the Debug page shown, so that its menu item is visible (a hidden action counts as
     // disabled).
-    Fixture f({"/debug"});
+    Fixture f({u"/debug"_s});
     if (auto* action = f.form->findChild<QAction*>(name))
         QCOMPARE(action->isEnabled(), enabled);
     else
@@ -304,9 +306,9 @@ void TestMainWindow::debugPageHiddenUnlessAsked_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<bool>("shown");
     QTest::newRow("no parameters") << QStringList{} << false;
-    QTest::newRow("/debug") << QStringList{"/debug"} << true;
-    QTest::newRow("capitals and blanks") << QStringList{"  /DEBUG \t"} << true;
-    QTest::newRow("other parameter") << QStringList{"/debugger"} << false;
+    QTest::newRow("/debug") << QStringList{u"/debug"_s} << true;
+    QTest::newRow("capitals and blanks") << QStringList{u"  /DEBUG \t"_s} << true;
+    QTest::newRow("other parameter") << QStringList{u"/debugger"_s} << false;
 }
 
 void TestMainWindow::debugPageHiddenUnlessAsked()
@@ -323,7 +325,7 @@ void TestMainWindow::debugPageHiddenUnlessAsked()
 
 void TestMainWindow::enterPressesSendOnlyOnDebugPage()
 {
-    Fixture f({"/debug"});
+    Fixture f({u"/debug"_s});
     f.form->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
     QSignalSpy sent(f.form->Ui().btnSend, &QPushButton::clicked);
@@ -369,7 +371,7 @@ void TestMainWindow::configPageBehaviours()
 void TestMainWindow::programSelectionKeepsDefaultConnection()
 {
     Fixture f;
-    f.form->Ui().cboList->addItems({"First", "Second"});
+    f.form->Ui().cboList->addItems({u"First"_s, u"Second"_s});
     f.form->Ui().cboList->setCurrentIndex(1);
     QCOMPARE(f.form->Link().defaultConnection(), -1);
     f.form->show();
@@ -457,37 +459,39 @@ void TestMainWindow::trayTipTellsTheLink_data()
         QTest::newRow(name) << int(server) << int(link) << connection << online << attempt << tip;
     };
     const QString isdn = QStringLiteral("Office ISDN");
-    row("not connected", Server::NotConnected, Link::Unknown, {}, -1, 0, "Ostrel: not connected");
+    row("not connected", Server::NotConnected, Link::Unknown, {}, -1, 0,
+        u"Ostrel: not connected"_s);
     row("connecting", Server::Connecting, Link::Unknown, {}, -1, 0,
-        "Ostrel: connecting to 127.0.0.1:5000");
+        u"Ostrel: connecting to 127.0.0.1:5000"_s);
     row("connected, no state yet", Server::Connected, Link::Unknown, {}, -1, 0,
-        "Ostrel: connected to 127.0.0.1:5000");
-    row("down", Server::Connected, Link::Down, {}, -1, 0, "Ostrel: link down");
+        u"Ostrel: connected to 127.0.0.1:5000"_s);
+    row("down", Server::Connected, Link::Down, {}, -1, 0, u"Ostrel: link down"_s);
     row("up for hours", Server::Connected, Link::Up, isdn, 3723, 0,
-        "Ostrel: link up for 1 h 2 min via Office ISDN");
+        u"Ostrel: link up for 1 h 2 min via Office ISDN"_s);
     row("up for minutes", Server::Connected, Link::Up, isdn, 3599, 0,
-        "Ostrel: link up for 59 min via Office ISDN");
+        u"Ostrel: link up for 59 min via Office ISDN"_s);
     row("up, time unknown", Server::Connected, Link::Up, isdn, -1, 0,
-        "Ostrel: link up via Office ISDN");
+        u"Ostrel: link up via Office ISDN"_s);
     row("up, no name", Server::Connected, Link::Up, {}, 5, 0,
-        "Ostrel: link up for less than 1 min");
+        u"Ostrel: link up for less than 1 min"_s);
     row("dialing", Server::Connected, Link::Down, isdn, -1, 2,
-        "Ostrel: dialing, attempt 2 of 3: Office ISDN");
+        u"Ostrel: dialing, attempt 2 of 3: Office ISDN"_s);
     row("dialing, no name", Server::Connected, Link::Down, {}, -1, 1,
-        "Ostrel: dialing, attempt 1 of 3");
+        u"Ostrel: dialing, attempt 1 of 3"_s);
     row("attempt failed, its box waits", Server::Connected, Link::Down, isdn, -1, -1,
-        "Ostrel: attempt 1 of 3 failed: Office ISDN");
+        u"Ostrel: attempt 1 of 3 failed: Office ISDN"_s);
     row("dialing ends when disconnected", Server::NotConnected, Link::Down, isdn, -1, 2,
-        "Ostrel: not connected");
+        u"Ostrel: not connected"_s);
     // A long name is shown whole; only a flood past the bound gives way, never the state.
     row("long name", Server::Connected, Link::Up, QString(100, QLatin1Char('x')), 3723, 0,
-        "Ostrel: link up for 1 h 2 min via " + QString(100, QLatin1Char('x')));
+        u"Ostrel: link up for 1 h 2 min via "_s + QString(100, QLatin1Char('x')));
     row("flood of a name", Server::Connected, Link::Up, QString(600, QLatin1Char('x')), 3723, 0,
-        "Ostrel: link up for 1 h 2 min via " + QString(475, QLatin1Char('x')) + QChar(0x2026));
+        u"Ostrel: link up for 1 h 2 min via "_s + QString(475, QLatin1Char('x')) + QChar(0x2026));
     row("flood of a name while dialing", Server::Connected, Link::Down, QString(600, QChar(0x00e9)),
-        -1, 3, "Ostrel: dialing, attempt 3 of 3: " + QString(238, QChar(0x00e9)) + QChar(0x2026));
-    row("line breaks in a name", Server::Connected, Link::Up, "a\r\nb", -1, 0,
-        "Ostrel: link up via a  b");
+        -1, 3,
+        u"Ostrel: dialing, attempt 3 of 3: "_s + QString(238, QChar(0x00e9)) + QChar(0x2026));
+    row("line breaks in a name", Server::Connected, Link::Up, u"a\r\nb"_s, -1, 0,
+        u"Ostrel: link up via a  b"_s);
 }
 
 void TestMainWindow::trayTipTellsTheLink()
@@ -579,7 +583,7 @@ void TestMainWindow::startLinesAreLogged()
 
 void TestMainWindow::noLogLeavesTheFolderUntouched()
 {
-    Fixture f({"/NOLOG"});
+    Fixture f({u"/NOLOG"_s});
     f.form->WriteLog("anything");
     f.form.reset();
     QVERIFY(!QFileInfo::exists(f.folders.filePath(QStringLiteral("state"))));

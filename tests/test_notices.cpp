@@ -5,6 +5,8 @@
 #include <QSpinBox>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using Fixture = ConversationFixture;
 
 class TestNotices : public QObject
@@ -24,12 +26,12 @@ void TestNotices::linkChanges_data()
     QTest::addColumn<QStringList>("notices");
     using B = QList<QByteArray>;
     QTest::newRow("down while hidden")
-        << B{"UP:Home:56000\n", "DOWN\n"} << false << QStringList{"Link down"};
-    QTest::newRow("up while hidden")
-        << B{"DOWN\n", "UP:Office ISDN:64000\n"} << false << QStringList{"Link up via Office ISDN"};
+        << B{"UP:Home:56000\n", "DOWN\n"} << false << QStringList{u"Link down"_s};
+    QTest::newRow("up while hidden") << B{"DOWN\n", "UP:Office ISDN:64000\n"} << false
+                                     << QStringList{u"Link up via Office ISDN"_s};
     QTest::newRow("up, down, up") << B{"DOWN\n", "UP:Home\n", "DOWN\n", "UP:Home\n"} << false
-                                  << QStringList{"Link up via Home", "Link down",
-                                                 "Link up via Home"};
+                                  << QStringList{u"Link up via Home"_s, u"Link down"_s,
+                                                 u"Link up via Home"_s};
     QTest::newRow("the first report is no change")
         << B{"UP:Home:56000\n"} << false << QStringList{};
     QTest::newRow("the same state again") << B{"DOWN\n", "DOWN\n"} << false << QStringList{};
@@ -64,9 +66,9 @@ void TestNotices::lastDialFailure_data()
     QTest::addColumn<bool>("shown");
     QTest::addColumn<QStringList>("notices");
     QTest::newRow("error line") << QByteArray("Dialing Office...\nERROR 17: line busy\n") << false
-                                << QStringList{"Dial failed: ERROR 17: line busy"};
+                                << QStringList{u"Dial failed: ERROR 17: line busy"_s};
     QTest::newRow("no error line")
-        << QByteArray("Dialing Office...\nno carrier\n") << false << QStringList{"Dial failed"};
+        << QByteArray("Dialing Office...\nno carrier\n") << false << QStringList{u"Dial failed"_s};
     QTest::newRow("nothing while shown")
         << QByteArray("ERROR 17: line busy\n") << true << QStringList{};
 }

@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kWait = 30000;
@@ -79,7 +81,7 @@ void TestNotifier::initTestCase()
     const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
     if (daemon.isEmpty())
         QSKIP("needs dbus-daemon");
-    m_bus.start(daemon, {"--session", "--nofork", "--print-address=1"});
+    m_bus.start(daemon, {u"--session"_s, u"--nofork"_s, u"--print-address=1"_s});
     QVERIFY(m_bus.waitForStarted(kWait));
     QTRY_VERIFY_WITH_TIMEOUT(m_bus.canReadLine(), kWait);
     m_address = QString::fromLocal8Bit(m_bus.readLine()).trimmed();
@@ -164,9 +166,9 @@ void TestNotifier::textStaysLiteral_data()
     QTest::addColumn<QString>("shown");
     const QString text = QStringLiteral("Dial failed: ERROR <b>17</b> & more");
     QTest::newRow("server shows markup")
-        << QStringList{"body", "body-markup"}
+        << QStringList{u"body"_s, u"body-markup"_s}
         << QStringLiteral("Dial failed: ERROR &lt;b&gt;17&lt;/b&gt; &amp; more");
-    QTest::newRow("server shows plain text") << QStringList{"body"} << text;
+    QTest::newRow("server shows plain text") << QStringList{u"body"_s} << text;
 }
 
 void TestNotifier::textStaysLiteral()

@@ -13,6 +13,8 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kWait = 30000;
@@ -151,7 +153,7 @@ void TestReconnect::endings()
         m_link->hangUp();
     QTRY_COMPARE_WITH_TIMEOUT(disconnected.size(), 1, kWait);
     QCOMPARE(m_reconnect->Waiting(), retried);
-    QCOMPARE(m_announced, retried ? QStringList{"Reconnecting in 1 s"} : QStringList{});
+    QCOMPARE(m_announced, retried ? QStringList{u"Reconnecting in 1 s"_s} : QStringList{});
     if (retried) {
         // Logged in again as at start.
         QTRY_COMPARE_WITH_TIMEOUT(m_server->Commands.count("LIST"), 2, kWait);

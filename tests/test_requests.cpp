@@ -11,6 +11,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kWait = 10000;
@@ -224,7 +226,7 @@ void TestRequests::scriptedDialRedialsWithoutAClick()
     QCOMPARE(int(dial->Result().Outcome), int(TOutcome::Done));
     QCOMPARE(dial->Result().Text, QStringLiteral("The link is up via Home."));
     QCOMPARE(f.sent("DIAL:Home"), 3);
-    QCOMPARE(f.Told, (QStringList{"ERROR 17: busy", "ERROR 18: no carrier"}));
+    QCOMPARE(f.Told, (QStringList{u"ERROR 17: busy"_s, u"ERROR 18: no carrier"_s}));
     QVERIFY(f.view.Boxes.isEmpty());
     // The list came before the dial.
     QVERIFY(f.server.Commands.indexOf("LIST") < f.server.Commands.indexOf("DIAL:Home"));
@@ -278,7 +280,7 @@ void TestRequests::passwordForAScript()
     QVERIFY(f.ended(connect));
     QVERIFY(f.view.Prompts.isEmpty());
     if (interactive) {
-        QCOMPARE(asked, QStringList{"ann on 127.0.0.1:" + f.server.portText()});
+        QCOMPARE(asked, QStringList{u"ann on 127.0.0.1:"_s + f.server.portText()});
         QCOMPARE(int(connect->Result().Outcome), int(TOutcome::Done));
         QVERIFY(f.server.Commands.contains("PASS:typed"));
     } else {
@@ -457,7 +459,7 @@ void TestRequests::socketErrorIsToldAtOnce()
     emit socket->ConnectionLost();
     int code = 10060;
     emit socket->Error(code);
-    QCOMPARE(f.view.Boxes, QStringList{"Winsock Error Number: 10060"});
+    QCOMPARE(f.view.Boxes, QStringList{u"Winsock Error Number: 10060"_s});
     QVERIFY(f.view.Waits.isEmpty());
     QVERIFY(log.contains(QStringLiteral("Winsock Error Number: 10060")));
     socket->Close();

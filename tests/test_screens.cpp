@@ -26,6 +26,8 @@
 #include <functional>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // The panel along a screen's edge, in device pixels.
@@ -161,9 +163,11 @@ void TestScreens::secondaryWindowsWhole_data()
     QTest::addColumn<bool>("mainShown");
     // "large box": the box in a desktop font twice the usual size, as some machines have.
     for (const char* window : {"viewer", "about", "password", "box", "large box"}) {
-        QTest::newRow(qPrintable(QStringLiteral("%1 over the main window").arg(window)))
+        QTest::newRow(
+            qPrintable(QStringLiteral("%1 over the main window").arg(QLatin1String(window))))
             << QString::fromLatin1(window) << true;
-        QTest::newRow(qPrintable(QStringLiteral("%1, main window hidden").arg(window)))
+        QTest::newRow(
+            qPrintable(QStringLiteral("%1, main window hidden").arg(QLatin1String(window))))
             << QString::fromLatin1(window) << false;
     }
 }

@@ -26,6 +26,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 Q_DECLARE_METATYPE(TCommandLine)
 
 namespace {
@@ -308,8 +310,9 @@ void TestSettings::iniReadsAndWrites()
         QFAIL("no failure");
     } catch (const std::exception& failure) {
         QCOMPARE(QString::fromLocal8Bit(failure.what()),
-                 "Unable to write to " + folders.dir.filePath(QStringLiteral("ostrel.ini/x.ini")) +
-                     " (Not a directory)");
+                 u"Unable to write to "_s +
+                     folders.dir.filePath(QStringLiteral("ostrel.ini/x.ini")) +
+                     u" (Not a directory)"_s);
     }
 }
 
@@ -339,33 +342,29 @@ void TestSettings::commandLine_data()
     QTest::newRow("none") << QStringList{} << false << "-USEREG"
                           << ""
                           << "" << false;
-    QTest::newRow("/f last") << QStringList{"/f"} << false << "-USEREG"
-                             << ""
+    QTest::newRow("/f last") << QStringList{u"/f"_s} << false << u"-USEREG"_s << ""
                              << "" << false;
-    QTest::newRow("/f then /debug") << QStringList{"/f", "/debug"} << true << "/debug"
-                                    << ""
-                                    << "" << false;
-    QTest::newRow("/file -USEREG") << QStringList{"/FILE", "-USEREG"} << false << "-USEREG"
-                                   << ""
-                                   << "" << false;
-    QTest::newRow("-usereg names a file") << QStringList{"/f", "-usereg"} << false << "-usereg"
-                                          << ""
-                                          << "" << false;
+    QTest::newRow("/f then /debug")
+        << QStringList{u"/f"_s, u"/debug"_s} << true << u"/debug"_s << ""
+        << "" << false;
+    QTest::newRow("/file -USEREG")
+        << QStringList{u"/FILE"_s, u"-USEREG"_s} << false << u"-USEREG"_s << ""
+        << "" << false;
+    QTest::newRow("-usereg names a file")
+        << QStringList{u"/f"_s, u"-usereg"_s} << false << u"-usereg"_s << ""
+        << "" << false;
     QTest::newRow("repeated server")
-        << QStringList{"/s", "one", "/SERVER", "two"} << false << "-USEREG"
-        << "two"
+        << QStringList{u"/s"_s, u"one"_s, u"/SERVER"_s, u"two"_s} << false << u"-USEREG"_s << "two"
         << "" << false;
     QTest::newRow("values unchanged")
-        << QStringList{" /p ", " 22 ", "\t/NoLog\n"} << false << "-USEREG"
-        << ""
+        << QStringList{u" /p "_s, u" 22 "_s, u"\t/NoLog\n"_s} << false << u"-USEREG"_s << ""
         << " 22 " << true;
     QTest::newRow("value examined as an option")
-        << QStringList{"/s", "/nolog"} << false << "-USEREG"
-        << "/nolog"
+        << QStringList{u"/s"_s, u"/nolog"_s} << false << u"-USEREG"_s << "/nolog"
         << "" << true;
-    QTest::newRow("others passed over") << QStringList{"-debug", "/x", "/p"} << false << "-USEREG"
-                                        << ""
-                                        << "" << false;
+    QTest::newRow("others passed over")
+        << QStringList{u"-debug"_s, u"/x"_s, u"/p"_s} << false << u"-USEREG"_s << ""
+        << "" << false;
 }
 
 void TestSettings::commandLine()
@@ -430,7 +429,7 @@ void TestSettings::writesFollowLinks()
     // Nothing was left beside the link or the target.
     QCOMPARE(filesIn(QFileInfo(link).path()), besideLink);
     QCOMPARE(filesIn(dotfiles),
-             chain ? QStringList({"kept", "middle"}) : QStringList({QStringLiteral("kept")}));
+             chain ? QStringList({u"kept"_s, u"middle"_s}) : QStringList({QStringLiteral("kept")}));
 }
 
 void TestSettings::writesKeepPermissions_data()
@@ -491,10 +490,10 @@ void TestSettings::killedSaveLeavesNoDebris()
     writeFile(path, store == Store::Ini ? "[MAIN]\nServer=old\n" : "");
     // What a save killed an hour ago left, one being written now by another instance, and
     // files of other names that merely look alike.
-    const QString stale = folder + "/." + name + ".ostrel-save-Ab3dE9";
-    const QString running = folder + "/." + name + ".ostrel-save-Zz9yX8";
-    const QStringList others = {folder + "/." + name + ".ostrel-save-toolong",
-                                folder + "/" + name + ".backup", folder + "/notes.txt"};
+    const QString stale = folder + u"/."_s + name + u".ostrel-save-Ab3dE9"_s;
+    const QString running = folder + u"/."_s + name + u".ostrel-save-Zz9yX8"_s;
+    const QStringList others = {folder + u"/."_s + name + u".ostrel-save-toolong"_s,
+                                folder + u"/"_s + name + u".backup"_s, folder + u"/notes.txt"_s};
     for (const QString& file : QStringList{stale, running} + others)
         writeFile(file, "scrambled");
     const timespec anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
@@ -526,7 +525,7 @@ void TestSettings::passwordComesBackExactly_data()
     for (Store store : {Store::User, Store::Ini}) {
         const char* prefix = store == Store::User ? "registry: " : "INI: ";
         auto row = [&](const char* name, const QByteArray& scrambled, bool escaped) {
-            QTest::newRow(qPrintable(prefix + QString::fromLatin1(name)))
+            QTest::newRow(qPrintable(QLatin1String(prefix) + QLatin1String(name)))
                 << store << scrambled << (store == Store::Ini && escaped);
         };
         row("zero byte", zero, true);
@@ -596,7 +595,8 @@ void TestSettings::typedPasswordComesBack()
     QFETCH(bool, ini);
     QFETCH(QString, password);
     Folders folders;
-    const QStringList arguments = ini ? QStringList{"/f", folders.ini()} : QStringList{};
+    const QStringList arguments =
+        ini ? QStringList{QStringLiteral("/f"), folders.ini()} : QStringList{};
     {
         auto f = start(arguments);
         f->form->Ui().txtServer->setText(QStringLiteral("gw.lan"));
@@ -821,20 +821,20 @@ void TestSettings::incompleteLoad_data()
         "\"Redial\"=dword:00000003\n\"POS-Left\"=dword:00000010\n";
     QTest::newRow("server of the wrong type, /s given")
         << machineKey + "\"Server\"=dword:00000001\n"
-        << QByteArray() << QStringList{"/s", "cmdline-host"} << "Invalid data type for 'Server'"
-        << "cmdline-host" << false;
+        << QByteArray() << QStringList{u"/s"_s, u"cmdline-host"_s}
+        << u"Invalid data type for 'Server'"_s << "cmdline-host" << false;
     QTest::newRow("server of the wrong type, no /s")
         << machineKey + "\"Server\"=dword:00000001\n"
         << QByteArray() << QStringList{} << "Invalid data type for 'Server'"
         << "" << false;
     QTest::newRow("user name of the wrong type, local server given")
         << stored << userKey + autoConnect + "\"Username\"=dword:00000001\n"
-        << QStringList{"/s", "127.0.0.1", "/p", "%1"} << "Invalid data type for 'Username'"
-        << "127.0.0.1" << true;
+        << QStringList{u"/s"_s, u"127.0.0.1"_s, u"/p"_s, u"%1"_s}
+        << u"Invalid data type for 'Username'"_s << "127.0.0.1" << true;
     QTest::newRow("password of the wrong type")
         << stored << userKey + autoConnect + "\"Passwd\"=hex:01\n"
-        << QStringList{"/s", "127.0.0.1", "/p", "%1"} << "Invalid data type for 'Passwd'"
-        << "127.0.0.1" << true;
+        << QStringList{u"/s"_s, u"127.0.0.1"_s, u"/p"_s, u"%1"_s}
+        << u"Invalid data type for 'Passwd'"_s << "127.0.0.1" << true;
 }
 
 void TestSettings::incompleteLoad()
@@ -898,13 +898,13 @@ void TestSettings::unreadableFileIsReportedAndKept()
     // The owner may write the file but not read it.
     setMode(path, QStringLiteral("200"));
     const QStringList arguments =
-        store == Store::Ini ? QStringList{"/f", folders.ini()} : QStringList{};
+        store == Store::Ini ? QStringList{QStringLiteral("/f"), folders.ini()} : QStringList{};
     {
         auto f = start(arguments);
         QCOMPARE(f->dialogs.Errors.size(), size_t{1});
-        QVERIFY2(
-            QString::fromStdString(f->dialogs.Errors.front()).startsWith("Unable to read " + path),
-            f->dialogs.Errors.front().c_str());
+        QVERIFY2(QString::fromStdString(f->dialogs.Errors.front())
+                     .startsWith(u"Unable to read "_s + path),
+                 f->dialogs.Errors.front().c_str());
         f->form->close();
         QCOMPARE(f->dialogs.Errors.size(), size_t{1});
     }
@@ -981,7 +981,7 @@ void TestSettings::startFailuresAreToldAndKeepTheLog()
 void TestSettings::iniFirstStartAndDefaults()
 {
     Folders folders;
-    auto f = start({"/f", folders.ini()});
+    auto f = start({u"/f"_s, folders.ini()});
     QCOMPARE(f->form->SettingsSession().FSettingsFile, folders.ini().toStdString());
     QCOMPARE(f->form->Ui().txtServer->text(), QString());
     QCOMPARE(f->form->Ui().txtPort->text(), QStringLiteral("224"));
@@ -1005,7 +1005,7 @@ void TestSettings::iniConversions()
     writeFile(folders.ini(), "[MAIN]\nServer=gw\nPort=0x10\n[USER]\nAutoConnect=yes\nAutoDial=yes\n"
                              "POS-Left=150\nPOS-Top=160\n");
     {
-        auto f = start({"/f", folders.ini()});
+        auto f = start({u"/f"_s, folders.ini()});
         QCOMPARE(f->form->Ui().txtPort->text(), QStringLiteral("16"));
         QVERIFY(f->form->Ui().chkAutoConnect->isChecked());
         QVERIFY(!f->form->Ui().chkAutoDial->isChecked());
@@ -1013,7 +1013,7 @@ void TestSettings::iniConversions()
         QCOMPARE(f->form->pos(), QPoint(150, 160));
     }
     writeFile(folders.ini(), "[MAIN]\nPort=abc\n");
-    auto f = start({"/f", folders.ini()});
+    auto f = start({u"/f"_s, folders.ini()});
     QCOMPARE(f->form->Ui().txtPort->text(), QStringLiteral("224"));
 }
 
@@ -1022,7 +1022,7 @@ void TestSettings::commandLineTextsAreNeverStored()
     Folders folders;
     writeFile(folders.ini(), "[MAIN]\nServer=stored.lan\nPort=300\n");
     {
-        auto f = start({"/f", folders.ini(), "/s", "cmd.lan", "/p", "400"});
+        auto f = start({u"/f"_s, folders.ini(), u"/s"_s, u"cmd.lan"_s, u"/p"_s, u"400"_s});
         QCOMPARE(f->form->Ui().txtServer->text(), QStringLiteral("cmd.lan"));
         QCOMPARE(f->form->Ui().txtPort->text(), QStringLiteral("400"));
         f->form->Ui().btnSave->click();
@@ -1034,7 +1034,7 @@ void TestSettings::commandLineTextsAreNeverStored()
     // Settings with an empty server: the command line's is what is stored.
     writeFile(folders.ini(), "[MAIN]\nServer=\n");
     {
-        auto f = start({"/f", folders.ini(), "/s", "cmd.lan"});
+        auto f = start({u"/f"_s, folders.ini(), u"/s"_s, u"cmd.lan"_s});
         QCOMPARE(f->form->SettingsSession().FSavedServer, std::string());
         f->form->Ui().btnSave->click();
     }
@@ -1046,7 +1046,7 @@ void TestSettings::closingSavesOnce()
     Folders folders;
     ScriptedServer server;
     server.Responder = [](const QByteArray&) { return QByteArray("READY\n"); };
-    auto f = start({"/f", folders.ini()});
+    auto f = start({u"/f"_s, folders.ini()});
     f->form->Ui().txtServer->setText(QStringLiteral("127.0.0.1"));
     f->form->Ui().txtPort->setText(server.portText());
     f->form->Ui().btnConnect->click();
@@ -1060,7 +1060,7 @@ void TestSettings::closingSavesOnce()
     QVERIFY(f->log().endsWith(" - Socket Disconnected from Host.\r\n"));
     QVERIFY(readFile(folders.ini()).contains("Server=127.0.0.1\n"));
     // A close while not connected adds nothing to the log.
-    auto other = start({"/f", folders.ini()});
+    auto other = start({u"/f"_s, folders.ini()});
     const QByteArray log = other->log();
     other->form->close();
     QCOMPARE(other->log(), log);
@@ -1082,7 +1082,7 @@ void TestSettings::sigtermWhileConnected()
     // Instances meet in the (temporary) state folder, not at a running Ostrel of the user's.
     environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     ostrel.setProcessEnvironment(environment);
-    ostrel.start(QStringLiteral(OSTREL_BINARY), {"/f", folders.ini()});
+    ostrel.start(QStringLiteral(OSTREL_BINARY), {u"/f"_s, folders.ini()});
     QVERIFY(ostrel.waitForStarted(kWait));
     QTRY_VERIFY_WITH_TIMEOUT(server.Commands.contains("STAT"), 30000);
     ostrel.terminate(); // SIGTERM
@@ -1116,10 +1116,9 @@ void TestSettings::terminationEndsTheProgram()
     if (saveFails)
         setMode(folders.ini(), QStringLiteral("444"));
     const QByteArray before = readFile(folders.ini());
-    QStringList arguments{"/f", folders.ini()};
+    QStringList arguments{u"/f"_s, folders.ini()};
     if (boxAtStart)
-        arguments << "/p"
-                  << "80x";
+        arguments << u"/p"_s << u"80x"_s;
     QProcess ostrel;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -1251,12 +1250,14 @@ void TestSettings::storedTextsComeBackUnchanged_data()
     const QByteArray server("m\xe4in.lan");
     for (bool ini : {false, true}) {
         const QString store = ini ? QStringLiteral("INI: ") : QStringLiteral("registry: ");
-        QTest::newRow(qPrintable(store + "Latin-1")) << ini << server << latin1 << false << latin1;
-        QTest::newRow(qPrintable(store + "UTF-8")) << ini << utf8 << utf8 << false << utf8;
-        QTest::newRow(qPrintable(store + "name edited")) << ini << server << latin1 << true << utf8;
+        QTest::newRow(qPrintable(store + u"Latin-1"_s))
+            << ini << server << latin1 << false << latin1;
+        QTest::newRow(qPrintable(store + u"UTF-8"_s)) << ini << utf8 << utf8 << false << utf8;
+        QTest::newRow(qPrintable(store + u"name edited"_s))
+            << ini << server << latin1 << true << utf8;
         // Longer than a text box holds unless told otherwise.
         const QByteArray longName(40000, 'n');
-        QTest::newRow(qPrintable(store + "40,000 bytes"))
+        QTest::newRow(qPrintable(store + u"40,000 bytes"_s))
             << ini << QByteArray(40000, 's') << longName << false << longName;
     }
 }
@@ -1278,7 +1279,8 @@ void TestSettings::storedTextsComeBackUnchanged()
     stored.Username = user.toStdString();
     stored.UseAuth = true;
     open()->Save(stored);
-    const QStringList arguments = ini ? QStringList{"/f", folders.ini()} : QStringList{};
+    const QStringList arguments =
+        ini ? QStringList{QStringLiteral("/f"), folders.ini()} : QStringList{};
     {
         auto f = start(arguments);
         QCOMPARE(f->form->Ui().txtServer->text(), ToQ(stored.Server));

@@ -15,6 +15,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QByteArray kHeader = "Windows Registry Editor Version 5.00\n\n";
@@ -149,8 +151,8 @@ void TestStores::saveReplacesEachFileOnce_data()
 {
     QTest::addColumn<bool>("ini");
     QTest::addColumn<QStringList>("replaced");
-    QTest::newRow("INI file") << true << QStringList{"ostrel.ini"};
-    QTest::newRow("registry") << false << QStringList{"user.reg", "machine.reg"};
+    QTest::newRow("INI file") << true << QStringList{u"ostrel.ini"_s};
+    QTest::newRow("registry") << false << QStringList{u"user.reg"_s, u"machine.reg"_s};
 }
 
 void TestStores::saveReplacesEachFileOnce()
@@ -222,7 +224,7 @@ void TestStores::moveLosesNothingWhenKilled()
         QVERIFY(!readFile(folder.machine()).contains("Username"));
         // Nothing of the killed save is left beside the files.
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-                 (QStringList{"machine.reg", "user.reg"}));
+                 (QStringList{u"machine.reg"_s, u"user.reg"_s}));
     }
 }
 
@@ -388,8 +390,10 @@ void TestStores::missingValueCostsThatValueOnly_data()
         missing.replace(line, "");
         QByteArray wrongType = all;
         wrongType.replace(line, "\"" + QByteArray(name) + "\"=\"1\"\n");
-        QTest::newRow(qPrintable(QStringLiteral("%1 missing").arg(name))) << missing << name;
-        QTest::newRow(qPrintable(QStringLiteral("%1 as text").arg(name))) << wrongType << name;
+        QTest::newRow(qPrintable(QStringLiteral("%1 missing").arg(QLatin1String(name))))
+            << missing << name;
+        QTest::newRow(qPrintable(QStringLiteral("%1 as text").arg(QLatin1String(name))))
+            << wrongType << name;
     }
 }
 
@@ -405,12 +409,12 @@ void TestStores::missingValueCostsThatValueOnly()
     QVERIFY(folder.registry()->Load(loaded).Complete());
     TSettings expected;
     expected.Server = "gw.lan";
-    expected.AutoDial = lost != "AutoDial";
+    expected.AutoDial = lost != u"AutoDial"_s;
     expected.AutoConnect = true;
-    expected.UseAuth = lost != "UseAuth";
+    expected.UseAuth = lost != u"UseAuth"_s;
     expected.StartMinimized = true;
-    expected.DisconnectKills = lost != "DisconnectKills";
-    expected.SavePass = lost != "SavePass";
+    expected.DisconnectKills = lost != u"DisconnectKills"_s;
+    expected.SavePass = lost != u"SavePass"_s;
     expected.Redial = 7;
     expected.Password = expected.SavePass ? "s3cret" : "";
     QCOMPARE(loaded, expected);
@@ -428,7 +432,7 @@ void TestStores::registryFileKeepsItsForm_data()
     QTest::newRow("CR LF line ends")
         << crlf << QByteArray("\"Other\"=hex:01,02,\\\r\n  03\r\n") << QByteArray("\"\n");
     // Registry editors export UTF-16 with a byte-order mark.
-    const QString text = QString::fromLatin1(kHeader + kUserKey).replace("\n", "\r\n") +
+    const QString text = QString::fromLatin1(kHeader + kUserKey).replace(u"\n"_s, u"\r\n"_s) +
                          QStringLiteral("\"Username\"=\"J\u00fcrgen\"\r\n\"Keep\"=\"me\"\r\n");
     QByteArray utf16("\xff\xfe", 2);
     for (QChar c : text)
@@ -497,9 +501,11 @@ void TestStores::loadRemovesWhatAKilledSaveLeft()
     folder.registry()->Save(TSettings());
     folder.iniStore()->Save(TSettings());
     // A save killed a moment ago, between naming its file and the replace.
-    const QStringList left = {".user.reg.ostrel-save-Ab3dE9", ".machine.reg.ostrel-save-xY7pQ2",
-                              ".ostrel.ini.ostrel-save-Zz9yX8"};
-    const QStringList others = {".user.reg.ostrel-save-toolong", "user.reg.backup", "notes.txt"};
+    const QStringList left = {u".user.reg.ostrel-save-Ab3dE9"_s,
+                              u".machine.reg.ostrel-save-xY7pQ2"_s,
+                              u".ostrel.ini.ostrel-save-Zz9yX8"_s};
+    const QStringList others = {u".user.reg.ostrel-save-toolong"_s, u"user.reg.backup"_s,
+                                u"notes.txt"_s};
     for (const QString& name : left + others)
         writeFile(folder.dir.filePath(name), "scrambled password");
     TSettings loaded;
@@ -536,7 +542,7 @@ void TestStores::plantedLinkIsNotFollowed()
         QFAIL("no failure");
     } catch (const std::exception& failure) {
         QCOMPARE(QString::fromLocal8Bit(failure.what()),
-                 "Unable to write to " + link + " (Permission denied)");
+                 u"Unable to write to "_s + link + u" (Permission denied)"_s);
     }
     QCOMPARE(readFile(target), QByteArray("precious\n"));
 

@@ -118,7 +118,7 @@ void TestTrayIcon::hintRules()
     QCOMPARE(f.last().ToolTip, QString::fromStdString(sentence));
     const std::string flood(kMaxTipLength + 10, 'x');
     f.tray->SetHint(flood);
-    QCOMPARE(f.last().ToolTip, QString(qsizetype(kMaxTipLength), QChar('x')));
+    QCOMPARE(f.last().ToolTip, QString(qsizetype(kMaxTipLength), QChar(u'x')));
     QCOMPARE(f.tray->Hint(), flood);
 
     f.tray->SetHint(std::string("up\0hidden", 9));

@@ -17,6 +17,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kWait = 30000;
@@ -85,13 +87,13 @@ private:
 
 QStringList TestTrayPanel::visibleWindows(const QString& name) const
 {
-    return run(m_env, m_xdotool, {"search", "--onlyvisible", "--name", name})
+    return run(m_env, m_xdotool, {u"search"_s, u"--onlyvisible"_s, u"--name"_s, name})
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 QRect TestTrayPanel::windowGeometry(const QString& window) const
 {
-    const QString shell = run(m_env, m_xdotool, {"getwindowgeometry", "--shell", window});
+    const QString shell = run(m_env, m_xdotool, {u"getwindowgeometry"_s, u"--shell"_s, window});
     auto value = [&](const char* key) {
         return QRegularExpression(QStringLiteral("\\b%1=(\\d+)").arg(QLatin1String(key)))
             .match(shell)
@@ -135,12 +137,13 @@ void TestTrayPanel::initTestCase()
                    "[statusnotifier]\ntype=statusnotifier\n");
     }
 
-    m_xvfb.start(xvfb, {"-displayfd", "1", "-screen", "0", "1024x600x24", "-nolisten", "tcp"});
+    m_xvfb.start(xvfb, {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1024x600x24"_s,
+                        u"-nolisten"_s, u"tcp"_s});
     QVERIFY(m_xvfb.waitForStarted(kWait));
     const QString display = firstLine(m_xvfb);
     QVERIFY2(!display.isEmpty(), "Xvfb reported no display");
 
-    m_bus.start(daemon, {"--session", "--nofork", "--print-address=1"});
+    m_bus.start(daemon, {u"--session"_s, u"--nofork"_s, u"--print-address=1"_s});
     QVERIFY(m_bus.waitForStarted(kWait));
     const QString address = firstLine(m_bus);
     QVERIFY2(!address.isEmpty(), "dbus-daemon reported no address");
@@ -210,8 +213,9 @@ void TestTrayPanel::menuFromThePanel()
     QProcess ostrel;
     ostrel.setProcessEnvironment(m_env);
     ostrel.setProcessChannelMode(QProcess::ForwardedChannels);
-    ostrel.start(QStringLiteral(OSTREL_BINARY),
-                 {"/s", "127.0.0.1", "/p", QString::number(server.serverPort()), "/f", ini});
+    ostrel.start(
+        QStringLiteral(OSTREL_BINARY),
+        {u"/s"_s, u"127.0.0.1"_s, u"/p"_s, QString::number(server.serverPort()), u"/f"_s, ini});
     QVERIFY(ostrel.waitForStarted(kWait));
     auto cleanup = qScopeGuard([&] { stop(ostrel); });
     QTRY_VERIFY_WITH_TIMEOUT(registeredItems().size() > before.size(), kWait);
@@ -234,13 +238,14 @@ void TestTrayPanel::menuFromThePanel()
     };
     for (int attempt = 0; attempt < 15 && menus.isEmpty(); ++attempt) {
         run(m_env, m_xdotool,
-            {"mousemove", QString::number(icon.x()), QString::number(icon.y()), "click", "3"});
+            {u"mousemove"_s, QString::number(icon.x()), QString::number(icon.y()), u"click"_s,
+             u"3"_s});
         if (QTest::qWaitFor(menuOpened, 2000))
             break;
     }
     QVERIFY2(!menus.isEmpty(), "no menu opened on the icon");
 
-    QStringList keyArguments{"key", "--delay", "100"};
+    QStringList keyArguments{u"key"_s, u"--delay"_s, u"100"_s};
     keyArguments += keys.split(QLatin1Char(' '));
     run(m_env, m_xdotool, keyArguments);
 

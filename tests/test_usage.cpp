@@ -18,6 +18,8 @@
 #include <ctime>
 #include <sys/stat.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kWait = 10000;
@@ -128,50 +130,52 @@ void TestUsage::recorder_data()
     QTest::addColumn<int>("writes");
 
     QTest::newRow("found up: the start from the time online, the end when seen down")
-        << QStringList{"0 1000 up A 300", "2 1002 up A 302", "10 1010 down"}
-        << QStringList{"A 700 1010"} << 2;
+        << QStringList{u"0 1000 up A 300"_s, u"2 1002 up A 302"_s, u"10 1010 down"_s}
+        << QStringList{u"A 700 1010"_s} << 2;
     QTest::newRow("found up, the time online a reply later: the start moves back once")
-        << QStringList{"0 1000 up A -1", "1 1001 up A 301", "3 1003 up A 303", "10 1010 down"}
-        << QStringList{"A 700 1010"} << 3;
+        << QStringList{u"0 1000 up A -1"_s, u"1 1001 up A 301"_s, u"3 1003 up A 303"_s,
+                       u"10 1010 down"_s}
+        << QStringList{u"A 700 1010"_s} << 3;
     QTest::newRow("time online unknown: the start when first seen, the end at least")
-        << QStringList{"0 1000 up A -1", "2 1002 up A -1", "120 1120 up A -1", "end"}
-        << QStringList{"A 1000 1120+"} << 3;
+        << QStringList{u"0 1000 up A -1"_s, u"2 1002 up A -1"_s, u"120 1120 up A -1"_s, u"end"_s}
+        << QStringList{u"A 1000 1120+"_s} << 3;
     QTest::newRow("link up without a name yet is no session")
-        << QStringList{"0 1000 up - -1", "2 1002 down"} << QStringList{} << 0;
+        << QStringList{u"0 1000 up - -1"_s, u"2 1002 down"_s} << QStringList{} << 0;
     QTest::newRow("a new name between two polls: one ends, another begins")
-        << QStringList{"0 1000 up A 10", "2 1002 up B 1", "4 1004 down"}
-        << QStringList{"A 990 1000+", "B 1001 1004"} << 4;
+        << QStringList{u"0 1000 up A 10"_s, u"2 1002 up B 1"_s, u"4 1004 down"_s}
+        << QStringList{u"A 990 1000+"_s, u"B 1001 1004"_s} << 4;
     QTest::newRow("the same name with its time online begun again")
-        << QStringList{"0 1000 up A 100", "2 1002 up A 1", "unknown"}
-        << QStringList{"A 900 1000+", "A 1001 1002+"} << 4;
+        << QStringList{u"0 1000 up A 100"_s, u"2 1002 up A 1"_s, u"unknown"_s}
+        << QStringList{u"A 900 1000+"_s, u"A 1001 1002+"_s} << 4;
     QTest::newRow("clock set back an hour: no negative length")
-        << QStringList{"0 1000 up A -1", "30 -2570 up A -1", "60 -2540 down"}
-        << QStringList{"A 1000 1060"} << 2;
+        << QStringList{u"0 1000 up A -1"_s, u"30 -2570 up A -1"_s, u"60 -2540 down"_s}
+        << QStringList{u"A 1000 1060"_s} << 2;
     QTest::newRow("clock set forward an hour: no hour added")
-        << QStringList{"0 1000 up A -1", "30 4630 up A -1", "60 4660 down"}
-        << QStringList{"A 1000 1060"} << 2;
+        << QStringList{u"0 1000 up A -1"_s, u"30 4630 up A -1"_s, u"60 4660 down"_s}
+        << QStringList{u"A 1000 1060"_s} << 2;
     QTest::newRow("clock set back and a new link: each counted once")
-        << QStringList{"0 1000 up A 0", "50 -2550 up A 50", "52 -2548 up B 0", "62 -2538 down"}
-        << QStringList{"B -2548 -2538", "A 1000 1050+"} << 4; // oldest start first
+        << QStringList{u"0 1000 up A 0"_s, u"50 -2550 up A 50"_s, u"52 -2548 up B 0"_s,
+                       u"62 -2538 down"_s}
+        << QStringList{u"B -2548 -2538"_s, u"A 1000 1050+"_s} << 4; // oldest start first
     QTest::newRow("a suspend stops the monotonic clock: the server's time online counts")
-        << QStringList{"0 1000 up A 0", "10 1600 up A 600", "12 1602 down"}
-        << QStringList{"A 1000 1600"} << 3;
+        << QStringList{u"0 1000 up A 0"_s, u"10 1600 up A 600"_s, u"12 1602 down"_s}
+        << QStringList{u"A 1000 1600"_s} << 3;
     QTest::newRow("a server's time online past the wall clock is not believed")
-        << QStringList{"0 1000 up A 10", "2 1002 up A 99999999", "4 1004 down"}
-        << QStringList{"A 990 1004"} << 2;
+        << QStringList{u"0 1000 up A 10"_s, u"2 1002 up A 99999999"_s, u"4 1004 down"_s}
+        << QStringList{u"A 990 1004"_s} << 2;
     QTest::newRow("polls that change nothing write nothing within the minute")
-        << QStringList{"0 1000 up A 0",
-                       "20 1020 up A 20",
-                       "40 1040 up A 40",
-                       "58 1058 up A 58",
-                       "60 1060 up A 60",
-                       "62 1062 up A 62",
-                       "end"}
-        << QStringList{"A 1000 1062+"} << 3;
+        << QStringList{u"0 1000 up A 0"_s,
+                       u"20 1020 up A 20"_s,
+                       u"40 1040 up A 40"_s,
+                       u"58 1058 up A 58"_s,
+                       u"60 1060 up A 60"_s,
+                       u"62 1062 up A 62"_s,
+                       u"end"_s}
+        << QStringList{u"A 1000 1062+"_s} << 3;
     QTest::newRow("down at once after a dial")
-        << QStringList{"0 1000 up A 0", "1 1001 down"} << QStringList{"A 1000 1001"} << 2;
+        << QStringList{u"0 1000 up A 0"_s, u"1 1001 down"_s} << QStringList{u"A 1000 1001"_s} << 2;
     QTest::newRow("no state: nothing to end")
-        << QStringList{"unknown", "end"} << QStringList{} << 0;
+        << QStringList{u"unknown"_s, u"end"_s} << QStringList{} << 0;
 }
 
 void TestUsage::recorder()
@@ -221,25 +225,25 @@ void TestUsage::figures_data()
     QTest::addColumn<QStringList>("month"); // the month of `first`, "NAME seconds sessions longest"
 
     QTest::newRow("across local midnight: on both days")
-        << QStringList{"A 2026-06-10T23:00:00 2026-06-11T01:30:00"} << "2026-06-10" << 2
-        << QStringList{"A 3600 5400"} << QStringList{"A 9000 1 9000"};
+        << QStringList{u"A 2026-06-10T23:00:00 2026-06-11T01:30:00"_s} << u"2026-06-10"_s << 2
+        << QStringList{u"A 3600 5400"_s} << QStringList{u"A 9000 1 9000"_s};
     QTest::newRow("across a month's start: on both months")
-        << QStringList{"A 2026-06-30T23:30:00 2026-07-01T00:45:00"} << "2026-06-30" << 2
-        << QStringList{"A 1800 2700"} << QStringList{"A 1800 1 4500"};
+        << QStringList{u"A 2026-06-30T23:30:00 2026-07-01T00:45:00"_s} << u"2026-06-30"_s << 2
+        << QStringList{u"A 1800 2700"_s} << QStringList{u"A 1800 1 4500"_s};
     QTest::newRow("the day the clocks go forward has 23 hours")
-        << QStringList{"A 2026-03-29T00:00:00 2026-03-30T00:00:00"} << "2026-03-29" << 1
-        << QStringList{"A 82800"} << QStringList{"A 82800 1 82800"};
+        << QStringList{u"A 2026-03-29T00:00:00 2026-03-30T00:00:00"_s} << u"2026-03-29"_s << 1
+        << QStringList{u"A 82800"_s} << QStringList{u"A 82800 1 82800"_s};
     QTest::newRow("the day the clocks go back has 25 hours")
-        << QStringList{"A 2026-10-25T00:00:00 2026-10-26T00:00:00"} << "2026-10-25" << 1
-        << QStringList{"A 90000"} << QStringList{"A 90000 1 90000"};
+        << QStringList{u"A 2026-10-25T00:00:00 2026-10-26T00:00:00"_s} << u"2026-10-25"_s << 1
+        << QStringList{u"A 90000"_s} << QStringList{u"A 90000 1 90000"_s};
     QTest::newRow("stacked by connection, days without time are zero")
-        << QStringList{"B 2026-05-02T10:00:00 2026-05-02T11:00:00",
-                       "A 2026-05-02T12:00:00 2026-05-02T12:30:00",
-                       "A 2026-05-04T08:00:00 2026-05-04T08:10:00"}
-        << "2026-05-01" << 4 << QStringList{"A 0 1800 0 600", "B 0 3600 0 0"}
-        << QStringList{"A 2400 2 1800", "B 3600 1 3600"};
+        << QStringList{u"B 2026-05-02T10:00:00 2026-05-02T11:00:00"_s,
+                       u"A 2026-05-02T12:00:00 2026-05-02T12:30:00"_s,
+                       u"A 2026-05-04T08:00:00 2026-05-04T08:10:00"_s}
+        << u"2026-05-01"_s << 4 << QStringList{u"A 0 1800 0 600"_s, u"B 0 3600 0 0"_s}
+        << QStringList{u"A 2400 2 1800"_s, u"B 3600 1 3600"_s};
     QTest::newRow("outside the days: nothing")
-        << QStringList{"A 2026-04-01T10:00:00 2026-04-01T11:00:00"} << "2026-05-01" << 3
+        << QStringList{u"A 2026-04-01T10:00:00 2026-04-01T11:00:00"_s} << u"2026-05-01"_s << 3
         << QStringList{} << QStringList{};
 }
 

@@ -14,6 +14,8 @@
 
 #include <ctime>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QDate kToday(2026, 6, 15);
@@ -105,8 +107,8 @@ void TestUsageWindow::chartAndTableShowTheHistory()
     QVERIFY2(text.contains(QStringLiteral("Office ISDN: 3 h 00 min.")), qPrintable(text));
 
     QCOMPARE(f.window.grdMonth->rowCount(), 2);
-    QCOMPARE(f.row(0), (QStringList{"Mobile", "30 min", "1", "30 min"}));
-    QCOMPARE(f.row(1), (QStringList{"Office ISDN", "1 h 00 min", "1", "1 h 00 min"}));
+    QCOMPARE(f.row(0), (QStringList{u"Mobile"_s, u"30 min"_s, u"1"_s, u"30 min"_s}));
+    QCOMPARE(f.row(1), (QStringList{u"Office ISDN"_s, u"1 h 00 min"_s, u"1"_s, u"1 h 00 min"_s}));
 }
 
 void TestUsageWindow::monthChooserShowsEachMonth()
@@ -118,7 +120,7 @@ void TestUsageWindow::monthChooserShowsEachMonth()
     QCOMPARE(f.window.cboMonth->itemText(1), QStringLiteral("May 2026"));
     f.window.cboMonth->setCurrentIndex(1);
     QCOMPARE(f.window.grdMonth->rowCount(), 1);
-    QCOMPARE(f.row(0), (QStringList{"Office ISDN", "2 h 00 min", "1", "2 h 00 min"}));
+    QCOMPARE(f.row(0), (QStringList{u"Office ISDN"_s, u"2 h 00 min"_s, u"1"_s, u"2 h 00 min"_s}));
 
     // Billing months from the 15th: the June month holds the 15th only so far, May's the rest.
     f.window.SetMonthStartDay(15);

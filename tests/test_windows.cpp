@@ -38,6 +38,8 @@
 #include <functional>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Runs `inspect` on the modal window once it is open, then closes it.
@@ -584,7 +586,7 @@ void TestWindows::passwordAsked()
     };
     std::optional<std::string> answer = std::string("not answered");
     windows.AskPassword(dialogs, QStringLiteral("me"), QStringLiteral("127.0.0.1:1"),
-                        [&answer](std::optional<std::string> typed) { answer = typed; });
+                        [&answer](std::optional<std::string> given) { answer = given; });
     QVERIFY(openedEmpty);
     if (result == mrOk)
         QCOMPARE(answer, std::optional<std::string>(typed.toStdString()));
@@ -615,7 +617,8 @@ void TestWindows::controlsNamedForScreenReaders_data()
         {"frmMemo", "Memo1", "Server Output"},
     };
     for (const auto& [window, control, name] : rows)
-        QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(window, control)))
+        QTest::newRow(
+            qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(window), QLatin1String(control))))
             << QString::fromLatin1(window) << QString::fromLatin1(control)
             << QString::fromLatin1(name);
 }
@@ -721,10 +724,10 @@ void TestWindows::longNamesCutWhereTheyCanBe_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("kept");
     QTest::newRow("dial line keeps its count")
-        << QStringLiteral("Dialing %1, attempt 2 of 3").arg(QString(200, QChar('N')))
+        << QStringLiteral("Dialing %1, attempt 2 of 3").arg(QString(200, QChar(u'N')))
         << QStringLiteral(", attempt 2 of 3");
     QTest::newRow("a line without a count ends cut")
-        << QStringLiteral("Dialing %1").arg(QString(200, QChar('N'))) << QString(kCutMark);
+        << QStringLiteral("Dialing %1").arg(QString(200, QChar(u'N'))) << QString(kCutMark);
 }
 
 void TestWindows::longNamesCutWhereTheyCanBe()
@@ -742,7 +745,7 @@ void TestWindows::longNamesCutWhereTheyCanBe()
     QVERIFY(line->ShownText().endsWith(kept));
     QVERIFY(line->ShownText().contains(kCutMark));
     // The connection list cuts a long name too, and tells it whole in plain tool tips.
-    const QString name = QStringLiteral("<b>Office</b> ") + QString(200, QChar('x'));
+    const QString name = QStringLiteral("<b>Office</b> ") + QString(200, QChar(u'x'));
     AddItemBytes(ui.cboList, FromQ(name));
     ui.cboList->setCurrentIndex(ui.cboList->count() - 1);
     auto* list = static_cast<TConnectionList*>(ui.cboList);

@@ -236,9 +236,11 @@ QStringList DialServer::execute(Client& client, const QString& command, bool& de
         return {who.join(QLatin1Char(':'))};
     }
     if (command == QLatin1String("HISTORY"))
-        return QStringList{QStringLiteral("Dial history")} + m_history + QStringList{"END"};
+        return QStringList{QStringLiteral("Dial history")} + m_history +
+               QStringList{QStringLiteral("END")};
     if (command == QLatin1String("LICENSE"))
-        return QStringList{QStringLiteral("Licence")} + kLicence + QStringList{"END"};
+        return QStringList{QStringLiteral("Licence")} + kLicence +
+               QStringList{QStringLiteral("END")};
     if (word == QLatin1String("CINFO") && command.contains(QLatin1Char(':'))) {
         QStringList lines{QStringLiteral("Connection details")};
         if (!m_options.Connections.contains(argument)) {
