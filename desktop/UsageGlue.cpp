@@ -115,8 +115,11 @@ void TUsageGlue::UpdateBudgetFigures()
 {
     TUsageBudget& budget = m_history.Budget();
     const int64_t now = m_history.Clock().WallUtc;
+    // Without the history nothing is counted: no figure would be true.
     std::string connection;
-    if (const std::optional<TUsageSession>& open = m_history.Recorder().Current())
+    if (!m_history.Keep())
+        connection.clear();
+    else if (const std::optional<TUsageSession>& open = m_history.Recorder().Current())
         connection = open->Connection;
     else if (const int index = m_link.defaultConnection();
              index >= 0 && static_cast<size_t>(index) < m_link.connectionBytes().size())
