@@ -119,6 +119,8 @@ private slots:
     void budgetHangsUpOnlyWhenTicked();
     void dialOriginIsRecorded_data();
     void dialOriginIsRecorded();
+    void dialsimBudgetUsedUpHangsUpOnlyWhenTicked_data();
+    void dialsimBudgetUsedUpHangsUpOnlyWhenTicked();
 };
 
 void TestUsage::initTestCase()
@@ -826,6 +828,56 @@ void TestUsage::dialOriginIsRecorded()
     QVERIFY2(dial.Result().Ok(), qPrintable(dial.Result().Text));
     QTRY_VERIFY_WITH_TIMEOUT(history.Recorder().Current().has_value(), kWait);
     QCOMPARE(int(history.Recorder().Current()->Origin), recorded);
+    history.Exiting();
+}
+
+void TestUsage::dialsimBudgetUsedUpHangsUpOnlyWhenTicked_data()
+{
+    QTest::addColumn<bool>("ticked");
+    QTest::newRow("ticked: the link goes down") << true;
+    QTest::newRow("not ticked: the link stays up") << false;
+}
+
+// A link found up for an hour against a budget of half an hour: the notice, and the hang-up
+// through the link's own rule only when the user ticked it.
+void TestUsage::dialsimBudgetUsedUpHangsUpOnlyWhenTicked()
+{
+    QFETCH(bool, ticked);
+    DialServerOptions options;
+    options.UpAtStart = QStringLiteral("Mobile");
+    DialServer server(options);
+    server.Log = nullptr;
+    qint64 serverNow = 1'700'000'000;
+    server.Clock = [&serverNow] { return serverNow; };
+    QVERIFY(server.Start());
+    serverNow += 3600;
+
+    StoreFixture f;
+    TUsageHistory history(f.path());
+    TUsageClock now{1'800'000'000, 0};
+    history.Clock = [&now] { return now; };
+    TUsageBudgetConfig config;
+    config.Minutes["Mobile"] = 30;
+    config.HangUp = ticked;
+    history.Budget().SetConfig(config);
+    QStringList told;
+    history.Budget().Notify = [&told](const QString& text) { told << text; };
+    LinkClient link;
+    link.pollTimer()->setInterval(24 * 3600 * 1000);
+    TUsageGlue glue(link, history);
+    link.connectToServer(QStringLiteral("127.0.0.1"), server.Port());
+    QTRY_COMPARE_WITH_TIMEOUT(told.size(), 1, kWait);
+    QVERIFY2(told[0].contains(QStringLiteral("used up")), qPrintable(told[0]));
+    if (ticked) {
+        QTRY_COMPARE_WITH_TIMEOUT(link.linkState(), LinkClient::LinkState::Down, kWait);
+    } else {
+        // A hang-up asked for would be answered before the next poll's reply.
+        serverNow += 2;
+        link.poll();
+        QTRY_COMPARE_WITH_TIMEOUT(link.onlineSeconds(), 3602, kWait);
+        QCOMPARE(link.linkState(), LinkClient::LinkState::Up);
+    }
+    QCOMPARE(told.size(), 1);
     history.Exiting();
 }
 
