@@ -11,6 +11,7 @@
 #include "ui/Dialogs.h"
 #include "ui/EchoView.h"
 #include "ui/TextBytes.h"
+#include "usage/UsageBudget.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -48,6 +49,9 @@ struct TLinkTip
     int DialAttempt = 0;
     int DialTotal = 0;
     bool DialFailed = false; // the attempt failed; the next waits for the user
+    // The month's budget of the connection up (or the default one), in seconds; -1: none.
+    qint64 BudgetSeconds = -1;
+    qint64 BudgetUsedSeconds = 0;
 
     static TLinkTip Of(const LinkClient& link);
 };
@@ -276,6 +280,8 @@ private:
     QPointer<QWidget> m_focusAfterDial;
     QString m_debugTabText;
     TUsageHistory* m_usage = nullptr;
+    // The budgets as loaded, until the history takes them (and after it has gone).
+    TUsageBudgetConfig m_budgetConfig;
     // The Debug page's echo; lays out nothing while the page is off screen.
     TEchoView* m_echo = nullptr;
     bool m_closed = false;

@@ -10,6 +10,8 @@
 
 #include <QLabel>
 
+#include <algorithm>
+
 namespace {
 
 // The link's fixed words that the window shows; what the server sent is shown as it came.
@@ -177,6 +179,9 @@ TLinkTip TLinkTip::Of(const LinkClient& link)
     tip.Link = link.linkState();
     tip.Connection = link.connection();
     tip.OnlineSeconds = link.onlineSeconds();
+    const TLinkSnapshot snapshot = link.snapshot();
+    tip.BudgetSeconds = snapshot.BudgetSeconds;
+    tip.BudgetUsedSeconds = snapshot.BudgetUsedSeconds;
     tip.Dialing = link.dialing();
     tip.DialConnection = link.dialConnection();
     tip.DialAttempt = link.dialAttempt();
@@ -186,6 +191,14 @@ TLinkTip TLinkTip::Of(const LinkClient& link)
 }
 
 namespace {
+
+QString minutesText(qint64 seconds)
+{
+    const qint64 minutes = seconds / 60;
+    return minutes < 1    ? TfrmMain::tr("less than 1 min")
+           : minutes < 60 ? TfrmMain::tr("%1 min").arg(minutes)
+                          : TfrmMain::tr("%1 h %2 min").arg(minutes / 60).arg(minutes % 60);
+}
 
 QString tipText(const TLinkTip& tip, const QString& name)
 {
@@ -199,6 +212,7 @@ QString tipText(const TLinkTip& tip, const QString& name)
     case Server::Connected:
         break;
     }
+    const qint64 left = std::max<qint64>(tip.BudgetSeconds - tip.BudgetUsedSeconds, 0);
     // The attempt count comes before the name, which may be shortened.
     if (tip.Dialing) {
         const QString dial = (tip.DialFailed ? TfrmMain::tr("Ostrel: attempt %1 of %2 failed")
@@ -212,16 +226,17 @@ QString tipText(const TLinkTip& tip, const QString& name)
         if (tip.OnlineSeconds < 0)
             return name.isEmpty() ? TfrmMain::tr("Ostrel: link up")
                                   : TfrmMain::tr("Ostrel: link up via %1").arg(name);
-        const int minutes = tip.OnlineSeconds / 60;
-        const QString online =
-            minutes < 1    ? TfrmMain::tr("less than 1 min")
-            : minutes < 60 ? TfrmMain::tr("%1 min").arg(minutes)
-                           : TfrmMain::tr("%1 h %2 min").arg(minutes / 60).arg(minutes % 60);
+        QString online = minutesText(tip.OnlineSeconds);
+        if (tip.BudgetSeconds >= 0)
+            //: The time online, then what is left of the month's budget for the connection.
+            online = TfrmMain::tr("%1 (%2 left this month)").arg(online, minutesText(left));
         return name.isEmpty() ? TfrmMain::tr("Ostrel: link up for %1").arg(online)
                               : TfrmMain::tr("Ostrel: link up for %1 via %2").arg(online, name);
     }
     case Link::Down:
-        return TfrmMain::tr("Ostrel: link down");
+        return tip.BudgetSeconds >= 0
+                   ? TfrmMain::tr("Ostrel: link down (%1 left this month)").arg(minutesText(left))
+                   : TfrmMain::tr("Ostrel: link down");
     case Link::Unknown:
         break;
     }

@@ -11,6 +11,7 @@
 
 #include <QCloseEvent>
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -30,6 +31,10 @@ TSettings TfrmMain::SettingsFromControls() const
     settings.RestoreWin = ui.chkRestore->isChecked();
     settings.KeepUsage = ui.chkKeepUsage->isChecked();
     settings.UsageYears = ui.spnUsageYears->value();
+    const TUsageBudgetConfig& budget = m_usage ? m_usage->Budget().Config() : m_budgetConfig;
+    settings.UsageStartDay = budget.StartDay;
+    settings.UsageBudgets = BudgetsText(budget.Minutes);
+    settings.UsageBudgetHangUp = budget.HangUp;
     settings.DefaultConn = m_link->defaultConnection();
     settings.Username = TextBytes(ui.txtUser);
     settings.Password = TextBytes(ui.txtPasswd);
@@ -58,6 +63,11 @@ void TfrmMain::SettingsToControls(const TSettings& settings, const TLoadResult& 
     // A stored number outside the box's range shows as its nearest bound.
     ui.spnUsageYears->setValue(settings.UsageYears);
     ApplyUsageSettings();
+    m_budgetConfig.StartDay = std::clamp(settings.UsageStartDay, 1, 31);
+    m_budgetConfig.Minutes = BudgetsFromText(settings.UsageBudgets);
+    m_budgetConfig.HangUp = settings.UsageBudgetHangUp;
+    if (m_usage)
+        m_usage->Budget().SetConfig(m_budgetConfig);
     m_link->setDefaultConnection(settings.DefaultConn);
     SetTextBytes(ui.txtUser, settings.Username);
     if (loaded.PasswordRead) {
@@ -235,7 +245,12 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 
 void TfrmMain::SetUsageHistory(TUsageHistory* history)
 {
+    // The budgets go with the history that counts them, and come back when it goes.
+    if (m_usage)
+        m_budgetConfig = m_usage->Budget().Config();
     m_usage = history;
+    if (m_usage)
+        m_usage->Budget().SetConfig(m_budgetConfig);
     ApplyUsageSettings();
 }
 

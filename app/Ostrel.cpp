@@ -123,6 +123,9 @@ int RunOstrel(int argc, char** argv, const std::function<void()>& atFirstTurn)
         request.Since = commandLine.UsageSince;
         request.Json = commandLine.Json;
         request.Csv = commandLine.Csv;
+        // The billing months begin on the day that the settings keep.
+        request.MonthStartDay = StoredUsageStartDay(
+            commandLine.SettingsFile == kUseRegistry ? std::string() : commandLine.SettingsFile);
         const int status = PrintUsageReport(request, stdout, stderr);
         RemoveTranslations();
         return status;
@@ -262,7 +265,13 @@ int RunOstrel(int argc, char** argv, const std::function<void()>& atFirstTurn)
         frmMain->Guard([&] { frmMain->WriteLog(FromQ(text)); });
         notifier.Notify(text);
     };
+    usage.Budget().Notify = [&](const QString& text) {
+        frmMain->Guard([&] { frmMain->WriteLog(FromQ(text)); });
+        notifier.Notify(text);
+    };
     TUsageGlue usageGlue(link, usage);
+    QObject::connect(&usageGlue, &TUsageGlue::MonthSecondsChanged, &bus,
+                     &TDBusLink::SetUsageMonthSeconds);
     frmMain->SetUsageHistory(&usage);
 
     // Built on first use: most runs never open them.
@@ -284,6 +293,7 @@ int RunOstrel(int argc, char** argv, const std::function<void()>& atFirstTurn)
     QTimer::singleShot(1000, &qtApp, [&] { usage.OpenNow(); });
     const int status = QApplication::exec();
     usage.Exiting();
+    usage.Budget().Notify = nullptr;
     frmMain->SetUsageHistory(nullptr);
     return status;
 }

@@ -799,6 +799,7 @@ void LinkClient::FinishDial(TRequestResult result)
     if (!m_dialRun)
         return;
     const QPointer<TLinkRequest> request = m_dialRun->Request;
+    m_lastDialOrigin = m_dialRun->Origin;
     m_dialRun.reset();
     Changed();
     if (request)
@@ -1057,7 +1058,18 @@ LinkClient::Snapshot LinkClient::snapshot() const
     now.DialFailed = dialFailed();
     now.Reconnecting = m_reconnect && m_reconnect->Waiting();
     now.ReconnectIn = now.Reconnecting ? m_reconnect->SecondsLeft() : 0;
+    now.BudgetSeconds = m_budgetSeconds;
+    now.BudgetUsedSeconds = m_budgetSeconds >= 0 ? m_budgetUsedSeconds : 0;
     return now;
+}
+
+void LinkClient::setBudget(qint64 budgetSeconds, qint64 usedSeconds)
+{
+    if (budgetSeconds == m_budgetSeconds && usedSeconds == m_budgetUsedSeconds)
+        return;
+    m_budgetSeconds = budgetSeconds;
+    m_budgetUsedSeconds = usedSeconds;
+    Changed();
 }
 
 QString LinkClient::Snapshot::StateWord() const

@@ -113,6 +113,10 @@ public:
         bool DialFailed = false;   // the attempt failed; the next waits for the user to read why
         bool Reconnecting = false; // a reconnect waits for its time
         int ReconnectIn = 0;       // seconds, while reconnecting
+        // The month's budget of the connection up (or the default one) and its use, in
+        // seconds; BudgetSeconds -1: none is set.
+        qint64 BudgetSeconds = -1;
+        qint64 BudgetUsedSeconds = 0;
 
         // "up", "down", "not connected", "connecting", "logging in", "dialing",
         // "reconnecting": the state in one word, as scripts read it (never translated).
@@ -191,6 +195,10 @@ public:
     bool dialFailed() const { return m_dial && m_dial->Failed; }
     // Everything a view shows, in one value.
     Snapshot snapshot() const;
+    // Who began the last dial that ended (window, tray, command line, bus, automatic).
+    TOrigin lastDialOrigin() const { return m_lastDialOrigin; }
+    // The budget figures that the snapshot carries; set by the usage history's view.
+    void setBudget(qint64 budgetSeconds, qint64 usedSeconds);
     // The link waits for the user: a box to be read, or the password.
     bool waitsForUser() const { return m_wait.has_value(); }
 
@@ -455,6 +463,9 @@ private:
     QPointer<TLinkRequest> m_loginRequest; // the request whose connect runs the login
     Snapshot m_announced;
     bool m_announcePending = false;
+    TOrigin m_lastDialOrigin = TOrigin::Window;
+    qint64 m_budgetSeconds = -1;
+    qint64 m_budgetUsedSeconds = 0;
 };
 
 using TLinkSnapshot = LinkClient::Snapshot;

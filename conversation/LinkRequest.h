@@ -16,6 +16,7 @@ enum class TOrigin
     Reconnect,
     CommandLine,
     DBus,
+    Budget, // the month's budget of the connection was used up
 };
 
 // A door with nobody at the screen behind it.

@@ -3,6 +3,7 @@
 #include "common/LogText.h"
 
 #include <QDBusMessage>
+#include <QDBusMetaType>
 
 namespace {
 
@@ -13,6 +14,7 @@ constexpr const char* kInterface = "org.ostrel.Ostrel";
 TDBusLink::TDBusLink(LinkClient& link, QObject* parent)
     : QObject(parent), m_link(link), m_connection(QStringLiteral("ostrel-none"))
 {
+    qDBusRegisterMetaType<TUsageSecondsMap>();
     connect(&link, &LinkClient::snapshotChanged, this, &TDBusLink::Announce);
     connect(&link, &LinkClient::dialFinished, this, [this](bool up, const QString& text) {
         if (m_registered)
@@ -115,6 +117,20 @@ void TDBusLink::Announce(const TLinkSnapshot& snapshot)
             changed.insert(it.key(), it.value());
     }
     m_last = now;
+    SendChanged(changed);
+}
+
+void TDBusLink::SetUsageMonthSeconds(const TUsageSecondsMap& seconds)
+{
+    if (seconds == m_monthSeconds)
+        return;
+    m_monthSeconds = seconds;
+    if (m_registered)
+        SendChanged({{QStringLiteral("UsageMonthSeconds"), QVariant::fromValue(seconds)}});
+}
+
+void TDBusLink::SendChanged(const QVariantMap& changed)
+{
     if (changed.isEmpty())
         return;
     QDBusMessage signal = QDBusMessage::createSignal(

@@ -4,6 +4,7 @@
 
 #include <QDBusConnection>
 #include <QDBusContext>
+#include <QMap>
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>
@@ -12,6 +13,9 @@
 // and the interface of the same name (resources/org.ostrel.Ostrel.xml). Its properties are the
 // link's snapshot and announce their changes with PropertiesChanged; its methods are requests
 // to the link, answered when their outcome is known. Without a bus nothing is registered.
+// Seconds by connection name, "a{sx}" on the bus.
+using TUsageSecondsMap = QMap<QString, qlonglong>;
+
 class TDBusLink final : public QObject, protected QDBusContext
 {
     Q_OBJECT
@@ -24,6 +28,7 @@ class TDBusLink final : public QObject, protected QDBusContext
     Q_PROPERTY(QStringList Connections READ Connections)
     Q_PROPERTY(bool DialLocked READ DialLocked)
     Q_PROPERTY(bool HangUpLocked READ HangUpLocked)
+    Q_PROPERTY(TUsageSecondsMap UsageMonthSeconds READ UsageMonthSeconds)
 
 public:
     static constexpr const char* kService = "org.ostrel.Ostrel";
@@ -47,6 +52,10 @@ public:
     QStringList Connections() const;
     bool DialLocked() const;
     bool HangUpLocked() const;
+    // The billing month's time online per connection, from the usage history.
+    TUsageSecondsMap UsageMonthSeconds() const { return m_monthSeconds; }
+    // Takes the month's figures; a change is announced with PropertiesChanged.
+    void SetUsageMonthSeconds(const TUsageSecondsMap& seconds);
 
 public slots:
     Q_SCRIPTABLE void Connect();
@@ -63,6 +72,7 @@ signals:
 private:
     static QVariantMap Properties(const TLinkSnapshot& snapshot);
     void Announce(const TLinkSnapshot& snapshot);
+    void SendChanged(const QVariantMap& changed);
     // Hands the call to the link as a request and replies when it ends.
     void Run(TRequestKind kind, const QString& name = {});
 
@@ -70,4 +80,5 @@ private:
     QDBusConnection m_connection;
     bool m_registered = false;
     QVariantMap m_last;
+    TUsageSecondsMap m_monthSeconds;
 };

@@ -1,5 +1,6 @@
 #include "UsageGlue.h"
 
+#include "common/LogText.h"
 #include "common/Text.h"
 #include "usage/UsageHistory.h"
 
@@ -37,6 +38,25 @@ TUsageGlue::TUsageGlue(LinkClient& link, TUsageHistory& history, QObject* parent
     connect(&link, &LinkClient::dialFinished, this, [this](bool up) { m_dialledUp = up; });
     m_minute.setInterval(60 * 1000);
     connect(&m_minute, &QTimer::timeout, this, &TUsageGlue::ObserveNow);
+    // The default connection's figures while no link is up.
+    connect(&link, &LinkClient::defaultConnectionChanged, this, &TUsageGlue::UpdateBudgetFigures);
+    connect(&link, &LinkClient::connectionsChanged, this, &TUsageGlue::UpdateBudgetFigures);
+    TUsageBudget& budget = history.Budget();
+    budget.ConfigChanged = [this] { UpdateBudgetFigures(); };
+    budget.HangUp = [this](const std::string&) {
+        // Through the one rule, as every door asks: a lock or a hang-up already under way
+        // answers it as it would any other.
+        auto* request = new TLinkRequest(TRequestKind::HangUp, TOrigin::Budget, {}, this);
+        connect(request, &TLinkRequest::finished, request, &QObject::deleteLater);
+        m_link.Submit(request);
+    };
+}
+
+TUsageGlue::~TUsageGlue()
+{
+    TUsageBudget& budget = m_history.Budget();
+    budget.ConfigChanged = nullptr;
+    budget.HangUp = nullptr;
 }
 
 void TUsageGlue::Changed()
@@ -77,7 +97,7 @@ void TUsageGlue::ObserveNow()
         seen.Speed = FromQ(m_link.speed());
         seen.OnlineSeconds = m_link.onlineSeconds();
         seen.Server = FromQ(m_link.server());
-        seen.Origin = m_dialledUp ? DialOrigin() : TUsageOrigin::FoundUp;
+        seen.Origin = m_dialledUp ? UsageOrigin(m_link.lastDialOrigin()) : TUsageOrigin::FoundUp;
     }
     const bool wasOpen = m_history.Recorder().Current().has_value();
     m_history.Observe(seen);
@@ -88,12 +108,50 @@ void TUsageGlue::ObserveNow()
         m_minute.start();
     else if (!open)
         m_minute.stop();
+    UpdateBudgetFigures();
 }
 
-TUsageOrigin TUsageGlue::DialOrigin() const
+void TUsageGlue::UpdateBudgetFigures()
 {
-    // DIAL ORIGIN: the one place where the origin of a dial by this Ostrel is read. The link
-    // does not tell yet which door (window, tray, command line, D-Bus, auto-dial) began it, so
-    // until it does every dial of ours counts as the window's.
-    return TUsageOrigin::Window;
+    TUsageBudget& budget = m_history.Budget();
+    const int64_t now = m_history.Clock().WallUtc;
+    // Without the history nothing is counted: no figure would be true.
+    std::string connection;
+    if (!m_history.Keep())
+        connection.clear();
+    else if (const std::optional<TUsageSession>& open = m_history.Recorder().Current())
+        connection = open->Connection;
+    else if (const int index = m_link.defaultConnection();
+             index >= 0 && static_cast<size_t>(index) < m_link.connectionBytes().size())
+        connection = m_link.connectionBytes()[static_cast<size_t>(index)];
+    const TBudgetFigures figures = budget.Figures(connection, now);
+    m_link.setBudget(connection.empty() ? -1 : figures.BudgetSeconds, figures.UsedSeconds);
+
+    QMap<QString, qlonglong> seconds;
+    for (const auto& [name, online] : budget.MonthSeconds(now))
+        seconds.insert(ToQ(EscapedText(name)), online);
+    if (seconds == m_monthSeconds)
+        return;
+    m_monthSeconds = seconds;
+    emit MonthSecondsChanged(seconds);
+}
+
+TUsageOrigin TUsageGlue::UsageOrigin(TOrigin origin)
+{
+    switch (origin) {
+    case TOrigin::Window:
+        return TUsageOrigin::Window;
+    case TOrigin::Tray:
+        return TUsageOrigin::Tray;
+    case TOrigin::CommandLine:
+        return TUsageOrigin::CommandLine;
+    case TOrigin::DBus:
+        return TUsageOrigin::DBus;
+    // The dials that nobody asked for at that moment: the standing request, a reconnect.
+    case TOrigin::AutoDial:
+    case TOrigin::Reconnect:
+    case TOrigin::Budget:
+        return TUsageOrigin::AutoDial;
+    }
+    return TUsageOrigin::FoundUp;
 }

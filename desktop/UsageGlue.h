@@ -3,7 +3,9 @@
 #include "conversation/LinkClient.h"
 #include "usage/UsageRecord.h"
 
+#include <QMap>
 #include <QObject>
+#include <QString>
 #include <QTimer>
 
 class TUsageHistory;
@@ -16,17 +18,28 @@ class TUsageGlue final : public QObject
     Q_OBJECT
 public:
     TUsageGlue(LinkClient& link, TUsageHistory& history, QObject* parent = nullptr);
+    ~TUsageGlue() override;
     TUsageGlue(const TUsageGlue&) = delete;
     TUsageGlue& operator=(const TUsageGlue&) = delete;
 
-    // The link as it is now, as the recorder takes it.
+    // The link as it is now, as the recorder takes it; then the budgets are checked and their
+    // figures given to the link's snapshot.
     void ObserveNow();
+    // The budget figures of the connection up, or else the default one, and the month's time
+    // online per connection, as they are now.
+    void UpdateBudgetFigures();
+
+    // The origin that the history records for a dial begun by `origin`.
+    static TUsageOrigin UsageOrigin(TOrigin origin);
+
+signals:
+    // The billing month's time online per connection (names escaped as Ostrel prints server
+    // text); emitted when it changed.
+    void MonthSecondsChanged(const QMap<QString, qlonglong>& seconds);
 
 private:
     void Changed();
     void Ended();
-    // Who began the link that this Ostrel dialled.
-    TUsageOrigin DialOrigin() const;
 
     LinkClient& m_link;
     TUsageHistory& m_history;
@@ -34,4 +47,5 @@ private:
     bool m_pending = false;
     // A dial of this Ostrel's came up, and the link it began has not been seen yet.
     bool m_dialledUp = false;
+    QMap<QString, qlonglong> m_monthSeconds;
 };

@@ -1,5 +1,6 @@
 #include "InstanceClient.h"
 
+#include "common/BudgetStatus.h"
 #include "common/LogText.h"
 #include "common/Text.h"
 #include "instance/SingleInstance.h"
@@ -91,7 +92,8 @@ QString StatusLines(const QJsonObject& status)
     for (const char* key : {"server", "link", "connection", "speed", "online"})
         lines += QLatin1String(key) + QLatin1String(": ") +
                  plain(status.value(QLatin1String(key))) + QLatin1Char('\n');
-    return lines + QStringLiteral("locks: ") + locksText(status) + QLatin1Char('\n');
+    return lines + QStringLiteral("locks: ") + locksText(status) + QLatin1Char('\n') +
+           BudgetStatusLine(status);
 }
 
 QString StatusLine(const QJsonObject& status)

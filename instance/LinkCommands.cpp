@@ -1,5 +1,6 @@
 #include "LinkCommands.h"
 
+#include "common/BudgetStatus.h"
 #include "common/StatusBar.h"
 #include "instance/SingleInstance.h"
 
@@ -34,6 +35,7 @@ QJsonObject LinkStatus(const TLinkSnapshot& snapshot)
     };
     if (snapshot.Reconnecting)
         status.insert(QStringLiteral("reconnectIn"), snapshot.ReconnectIn);
+    AddBudgetStatus(status, snapshot.BudgetSeconds, snapshot.BudgetUsedSeconds);
     AddStatusBarFields(status);
     return status;
 }

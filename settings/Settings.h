@@ -30,6 +30,12 @@ struct TSettings
     // The usage history: kept or not, and for how many years.
     bool KeepUsage = true;
     int32_t UsageYears = 3;
+    // The billing month's first day (1 to 31; a day past a month's end is its last day), the
+    // monthly budgets by connection in their stored form (see usage/UsageBudget.h), and whether
+    // a budget used up hangs up the link.
+    int32_t UsageStartDay = 1;
+    std::string UsageBudgets;
+    bool UsageBudgetHangUp = false;
     // Beyond the seventeen, stored only while on: the saved password is kept in the desktop's
     // keyring, and the file holds none ("KeyringPass").
     bool KeepInKeyring = false;
@@ -74,7 +80,7 @@ struct TSettingDef
 };
 
 // The values, in the order every save writes them.
-extern const TSettingDef kSettingDefs[19];
+extern const TSettingDef kSettingDefs[22];
 
 // The definition of a value by its name; nullptr for none.
 const TSettingDef* FindSettingDef(const char* name);
@@ -111,6 +117,10 @@ public:
 std::unique_ptr<ISettingsStore> MakeRegistryStore(const std::string& folder);
 // A profile (INI) file.
 std::unique_ptr<ISettingsStore> MakeIniStore(const std::string& path);
+
+// The billing month's first day as the profile file `iniPath` (empty: the registry) holds it,
+// read without writing anything; 1 when it holds none.
+int32_t StoredUsageStartDay(const std::string& iniPath);
 
 // The name of the value that says the password is in the keyring, in the user key or section.
 inline constexpr const char* kKeyringValue = "KeyringPass";

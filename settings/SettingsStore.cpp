@@ -3,6 +3,7 @@
 #include "common/Errors.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
+#include "platform/Paths.h"
 #include "platform/Registry.h"
 
 #include <QFileInfo>
@@ -28,8 +29,9 @@ constexpr const char* kMovedFromMachine[] = {
 // The values that a registry load reads each on its own guard, in this order: one that is
 // missing or of the wrong type keeps what the record held, and the next save writes that.
 constexpr const char* kRunOrder[] = {
-    "AutoDial", "AutoConnect", "UseAuth",   "StartMinimized", "DisconnectKills",
-    "SavePass", "Redial",      "KeepUsage", "UsageYears",
+    "AutoDial",        "AutoConnect",   "UseAuth",      "StartMinimized",
+    "DisconnectKills", "SavePass",      "Redial",       "KeepUsage",
+    "UsageYears",      "UsageStartDay", "UsageBudgets", "UsageBudgetHangUp",
 };
 constexpr const char* kBounds[] = {"POS-Left", "POS-Top", "POS-Width", "POS-Height"};
 
@@ -273,9 +275,10 @@ public:
             return result;
         }
         // No read of an entry can fail: a missing or unreadable entry gives its default.
-        for (const char* name : {"Server", "Port", "AutoDial", "AutoConnect", "UseAuth",
-                                 "StartMinimized", "DisconnectKills", "SavePass", "RestoreWin",
-                                 "DefaultConn", "Username", "Redial", "KeepUsage", "UsageYears"})
+        for (const char* name :
+             {"Server", "Port", "AutoDial", "AutoConnect", "UseAuth", "StartMinimized",
+              "DisconnectKills", "SavePass", "RestoreWin", "DefaultConn", "Username", "Redial",
+              "KeepUsage", "UsageYears", "UsageStartDay", "UsageBudgets", "UsageBudgetHangUp"})
             read(ini, def(name), settings);
         settings.KeepInKeyring = ini.ReadBool("USER", kKeyringValue, false);
         if (settings.SavePass) {
@@ -360,7 +363,7 @@ bool lineHolds(const std::string& bytes)
 
 } // namespace
 
-const TSettingDef kSettingDefs[19] = {
+const TSettingDef kSettingDefs[22] = {
     {"Server", Kind::Text, Key::Machine, "MAIN", 0, false, &TSettings::Server},
     {"Port", Kind::Port, Key::Machine, "MAIN", 224, false, &TSettings::Port},
     {"AutoDial", Kind::Boolean, Key::User, "USER", 0, false, &TSettings::AutoDial},
@@ -380,6 +383,10 @@ const TSettingDef kSettingDefs[19] = {
     {"Redial", Kind::Integer, Key::User, "USER", 3, false, &TSettings::Redial},
     {"KeepUsage", Kind::Boolean, Key::User, "USER", 1, false, &TSettings::KeepUsage},
     {"UsageYears", Kind::Integer, Key::User, "USER", 3, false, &TSettings::UsageYears},
+    {"UsageStartDay", Kind::Integer, Key::User, "USER", 1, false, &TSettings::UsageStartDay},
+    {"UsageBudgets", Kind::Text, Key::User, "USER", 0, false, &TSettings::UsageBudgets},
+    {"UsageBudgetHangUp", Kind::Boolean, Key::User, "USER", 0, false,
+     &TSettings::UsageBudgetHangUp},
 };
 
 const TSettingDef* FindSettingDef(const char* name)
@@ -399,6 +406,29 @@ std::unique_ptr<ISettingsStore> MakeRegistryStore(const std::string& folder)
 std::unique_ptr<ISettingsStore> MakeIniStore(const std::string& path)
 {
     return std::make_unique<TIniStore>(path);
+}
+
+int32_t StoredUsageStartDay(const std::string& iniPath)
+{
+    const TSettingDef& day = def("UsageStartDay");
+    try {
+        if (!iniPath.empty()) {
+            const TIniFile ini(iniPath);
+            return ini.LoadError() != 0 ? day.Default
+                                        : ini.ReadInteger(day.Section, day.Name, day.Default);
+        }
+        TRegistry registry(ConfigFolder());
+        std::string unreadable;
+        if (registry.LoadError(unreadable) != 0)
+            return day.Default;
+        registry.SetRootKey(TRegistry::HKEY_CURRENT_USER);
+        if (!registry.OpenKey(kRegistryKey, false) || !registry.ValueExists(day.Name))
+            return day.Default;
+        return registry.ReadInteger(day.Name);
+    } catch (const std::exception&) {
+        // A value of another type is no choice of the user's.
+        return day.Default;
+    }
 }
 
 std::string IniPasswordForm(const std::string& scrambled)

@@ -4,6 +4,7 @@
 #include "ScriptedServer.h"
 #include "common/LogText.h"
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
@@ -24,6 +25,7 @@
 #include <QTimer>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -119,6 +121,7 @@ private slots:
     void disconnectEndsTheRetries();
     void busMethodsAndProperties();
     void serverTextIsEscapedEverywhere();
+    void budgetInTheStatusAndMonthOnTheBus();
     void propertiesChanged(const QString& interface, const QVariantMap& changed,
                            const QStringList& invalidated);
 
@@ -136,6 +139,7 @@ private:
     std::unique_ptr<QProcess> m_ostrel;
     QProcess m_bus;
     QList<QVariantMap> m_changes;
+    QByteArray m_userSettings; // more lines for the settings file's [USER] section
 };
 
 void TestInstance::init()
@@ -143,6 +147,8 @@ void TestInstance::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_up = false;
+    m_userSettings.clear();
+    m_changes.clear();
     m_server = std::make_unique<ScriptedServer>();
     gateway(*m_server, m_up);
     QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("runtime")));
@@ -152,6 +158,7 @@ void TestInstance::init()
     m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir->filePath(QStringLiteral("config")));
     m_env.insert(QStringLiteral("XDG_STATE_HOME"), m_dir->filePath(QStringLiteral("state")));
+    m_env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir->filePath(QStringLiteral("data")));
     m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir->filePath(QStringLiteral("runtime")));
     // No bus unless a case brings its own: the user's must not see a test's instance.
     m_env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
@@ -181,7 +188,8 @@ void TestInstance::startOstrel(bool autoConnect, const QStringList& extra)
     QFile file(ini);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("[MAIN]\nServer=127.0.0.1\nPort=" + m_server->portText().toLatin1() +
-               "\n[USER]\nAutoConnect=" + QByteArray(autoConnect ? "1" : "0") + "\nRedial=0\n");
+               "\n[USER]\nAutoConnect=" + QByteArray(autoConnect ? "1" : "0") + "\nRedial=0\n" +
+               m_userSettings);
     file.close();
     m_ostrel = std::make_unique<QProcess>();
     m_ostrel->setProcessEnvironment(m_env);
@@ -557,6 +565,70 @@ void TestInstance::serverTextIsEscapedEverywhere()
     QVERIFY(reply.isValid());
     // Whole, past the NUL, as the command line prints it.
     QCOMPARE(reply.value().variant().toString(), QString::fromLatin1(shown));
+}
+
+// A budget for the connection up: the time left in the status, as JSON and as text; the month's
+// time online per connection on the bus, told when it changes.
+void TestInstance::budgetInTheStatusAndMonthOnTheBus()
+{
+    m_userSettings = "UsageBudgets=600:Office\n";
+    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+    std::optional<QDBusConnection> bus;
+    if (!daemon.isEmpty()) {
+        m_bus.start(daemon, {u"--session"_s, u"--nofork"_s, u"--print-address=1"_s});
+        QVERIFY(m_bus.waitForStarted(kWait));
+        QTRY_VERIFY_WITH_TIMEOUT(m_bus.canReadLine(), kWait);
+        const QString address = QString::fromUtf8(m_bus.readLine()).trimmed();
+        m_env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+        bus = QDBusConnection::connectToBus(address, QStringLiteral("test_instance"));
+        QVERIFY(bus->isConnected());
+    }
+    startOstrel(true);
+    QTRY_COMPARE_WITH_TIMEOUT(status().value(QLatin1String("link")).toString(),
+                              QStringLiteral("down"), kWait);
+    const QString service = QStringLiteral("org.ostrel.Ostrel");
+    const QString path = QStringLiteral("/org/ostrel/Ostrel");
+    if (bus) {
+        QTRY_VERIFY_WITH_TIMEOUT(bus->interface()->isServiceRegistered(service), kWait);
+        QVERIFY(bus->connect(service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                             QStringLiteral("PropertiesChanged"), this,
+                             SLOT(propertiesChanged(QString, QVariantMap, QStringList))));
+    }
+    QCOMPARE(run({u"--dial"_s, u"Office"_s}).Status, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(status().value(QLatin1String("link")).toString(),
+                              QStringLiteral("up"), kWait);
+    // Up for an hour by the server's count when first seen: that hour is this month's.
+    QJsonObject now;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (now = status()).value(QLatin1String("budgetUsedSeconds")).toInteger() > 0, kWait);
+    QCOMPARE(now.value(QLatin1String("budgetSeconds")).toInteger(), 36000);
+    const qint64 left = now.value(QLatin1String("budgetLeftSeconds")).toInteger();
+    QCOMPARE(left, 36000 - now.value(QLatin1String("budgetUsedSeconds")).toInteger());
+    QVERIFY(left < 36000);
+    const TRun text = run({u"--status"_s});
+    QVERIFY2(text.Out.contains("budget left: "), text.Out.constData());
+    QVERIFY2(text.Out.contains(" of 10:00:00\n"), text.Out.constData());
+
+    if (!bus)
+        QSKIP("needs dbus-daemon for a private session bus");
+    QDBusInterface properties(service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                              *bus);
+    auto month = [&] {
+        const QDBusReply<QDBusVariant> reply =
+            properties.call(QStringLiteral("Get"), service, QStringLiteral("UsageMonthSeconds"));
+        if (!reply.isValid())
+            return QMap<QString, qlonglong>();
+        QMap<QString, qlonglong> seconds;
+        reply.value().variant().value<QDBusArgument>() >> seconds;
+        return seconds;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(month().value(QStringLiteral("Office")) > 0, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(std::any_of(m_changes.cbegin(), m_changes.cend(),
+                                         [](const QVariantMap& change) {
+                                             return change.contains(
+                                                 QLatin1String("UsageMonthSeconds"));
+                                         }),
+                             kWait);
 }
 
 void TestInstance::propertiesChanged(const QString& interface, const QVariantMap& changed,

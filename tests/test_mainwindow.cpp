@@ -454,9 +454,11 @@ void TestMainWindow::trayTipTellsTheLink_data()
     QTest::addColumn<int>("online");  // seconds, -1 unknown
     QTest::addColumn<int>("attempt"); // 0: no dial in progress; below 0: that one failed
     QTest::addColumn<QString>("tip");
+    QTest::addColumn<int>("budgetLeft"); // seconds left of the month's budget; -1: none set
     const auto row = [](const char* name, Server server, Link link, const QString& connection,
-                        int online, int attempt, const QString& tip) {
-        QTest::newRow(name) << int(server) << int(link) << connection << online << attempt << tip;
+                        int online, int attempt, const QString& tip, int budgetLeft = -1) {
+        QTest::newRow(name) << int(server) << int(link) << connection << online << attempt << tip
+                            << budgetLeft;
     };
     const QString isdn = QStringLiteral("Office ISDN");
     row("not connected", Server::NotConnected, Link::Unknown, {}, -1, 0,
@@ -468,6 +470,12 @@ void TestMainWindow::trayTipTellsTheLink_data()
     row("down", Server::Connected, Link::Down, {}, -1, 0, u"Ostrel: link down"_s);
     row("up for hours", Server::Connected, Link::Up, isdn, 3723, 0,
         u"Ostrel: link up for 1 h 2 min via Office ISDN"_s);
+    row("up with a budget", Server::Connected, Link::Up, isdn, 3723, 0,
+        u"Ostrel: link up for 1 h 2 min (2 h 1 min left this month) via Office ISDN"_s, 7290);
+    row("up, budget used up", Server::Connected, Link::Up, isdn, 3723, 0,
+        u"Ostrel: link up for 1 h 2 min (less than 1 min left this month) via Office ISDN"_s, 0);
+    row("down with the default connection's budget", Server::Connected, Link::Down, {}, -1, 0,
+        u"Ostrel: link down (45 min left this month)"_s, 2700);
     row("up for minutes", Server::Connected, Link::Up, isdn, 3599, 0,
         u"Ostrel: link up for 59 min via Office ISDN"_s);
     row("up, time unknown", Server::Connected, Link::Up, isdn, -1, 0,
@@ -502,7 +510,10 @@ void TestMainWindow::trayTipTellsTheLink()
     QFETCH(int, online);
     QFETCH(int, attempt);
     QFETCH(QString, tip);
+    QFETCH(int, budgetLeft);
     TLinkTip state;
+    state.BudgetSeconds = budgetLeft >= 0 ? 36000 : -1;
+    state.BudgetUsedSeconds = budgetLeft >= 0 ? 36000 - budgetLeft : 0;
     state.Server = LinkClient::ServerState(server);
     state.Destination = QStringLiteral("127.0.0.1:5000");
     state.Link = LinkClient::LinkState(link);

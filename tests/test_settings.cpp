@@ -23,6 +23,7 @@
 #include <QToolButton>
 
 #include <fcntl.h>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -575,7 +576,7 @@ void TestSettings::passwordComesBackExactly()
         const QByteArray text = readFile(folders.ini());
         QCOMPARE(text.contains("\nPasswd=hex:"), escaped);
         // One line a value.
-        QCOMPARE(text.count('\n'), 2 + 19);
+        QCOMPARE(text.count('\n'), 2 + qsizetype(std::size(kSettingDefs)));
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -145,6 +146,8 @@ private slots:
     void plantedLinkIsNotFollowed();
     void passwordKeptInTheKeyring_data();
     void passwordKeptInTheKeyring();
+    void usageBudgetsComeBack_data();
+    void usageBudgetsComeBack();
 };
 
 void TestStores::saveReplacesEachFileOnce_data()
@@ -619,6 +622,54 @@ void TestStores::passwordKeptInTheKeyring()
     if (passwordLine)
         QCOMPARE(loaded.Password, std::string(keep ? "old" : "new"));
     QCOMPARE(loaded.Username, std::string("ann"));
+}
+
+void TestStores::usageBudgetsComeBack_data()
+{
+    QTest::addColumn<bool>("ini");
+    QTest::newRow("INI file") << true;
+    QTest::newRow("registry") << false;
+}
+
+// The budgets, their month's start day and the hang-up: kept, and the start day read alone
+// (for the usage report) without a write.
+void TestStores::usageBudgetsComeBack()
+{
+    QFETCH(bool, ini);
+    Folder folder;
+    const std::string file = ini ? folder.ini().toStdString() : std::string();
+    // The registry of the user's configuration folder, here the test's.
+    const bool hadConfig = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    const auto restore = qScopeGuard([&] {
+        if (hadConfig)
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
+    });
+    qputenv("XDG_CONFIG_HOME", folder.path().toLocal8Bit());
+    const QString registryFolder = folder.dir.filePath(QStringLiteral("ostrel"));
+    QVERIFY(QDir().mkpath(registryFolder));
+    auto store = [&] {
+        return ini ? folder.iniStore() : MakeRegistryStore(registryFolder.toStdString());
+    };
+    QCOMPARE(StoredUsageStartDay(file), 1); // nothing stored
+
+    TSettings settings = expectedFromMachine();
+    settings.UsageStartDay = 15;
+    settings.UsageBudgets = "90:Office ISDN,5:a%2Cb";
+    settings.UsageBudgetHangUp = true;
+    store()->Save(settings);
+    TSettings loaded;
+    QVERIFY(store()->Load(loaded).Complete());
+    QCOMPARE(loaded.UsageStartDay, 15);
+    QCOMPARE(loaded.UsageBudgets, settings.UsageBudgets);
+    QVERIFY(loaded.UsageBudgetHangUp);
+    {
+        ReplaceCounter counter;
+        QCOMPARE(StoredUsageStartDay(file), 15);
+        QCOMPARE(counter.paths, QStringList());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestStores)

@@ -4,6 +4,7 @@
 #include "DialServer.h"
 #include "conversation/LinkClient.h"
 #include "desktop/UsageGlue.h"
+#include "usage/UsageBudget.h"
 #include "usage/UsageFigures.h"
 #include "usage/UsageHistory.h"
 #include "usage/UsageStore.h"
@@ -112,6 +113,16 @@ private slots:
     void scriptFormsEscapeServerText();
     void dialsimFoundUpTakesItsStartFromTheTimeOnline();
     void dialsimDialRecordedWithinTwoSeconds();
+    void budgetsText_data();
+    void budgetsText();
+    void budgetNotices_data();
+    void budgetNotices();
+    void budgetHangsUpOnlyWhenTicked_data();
+    void budgetHangsUpOnlyWhenTicked();
+    void dialOriginIsRecorded_data();
+    void dialOriginIsRecorded();
+    void dialsimBudgetUsedUpHangsUpOnlyWhenTicked_data();
+    void dialsimBudgetUsedUpHangsUpOnlyWhenTicked();
 };
 
 void TestUsage::initTestCase()
@@ -602,6 +613,280 @@ void TestUsage::dialsimDialRecordedWithinTwoSeconds()
     QVERIFY(!sessions[0].EndAtLeast);
     QVERIFY2(std::abs(sessions[0].Seconds() - N) <= 2,
              qPrintable(QString::number(sessions[0].Seconds())));
+}
+
+void TestUsage::budgetsText_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QStringList>("budgets"); // "MINUTES NAME-AS-HEX"
+
+    QTest::newRow("empty") << QByteArray() << QStringList{};
+    QTest::newRow("two") << QByteArray("90:Office,600:Mobile")
+                         << QStringList{u"600 4d6f62696c65"_s, u"90 4f6666696365"_s};
+    QTest::newRow("escaped bytes")
+        << QByteArray("5:a%2Cb%3Ac%25%0A%00%FF%20") << QStringList{u"5 612c623a63250a00ff20"_s};
+    QTest::newRow("nonsense passed over")
+        << QByteArray("x:A,0:B,-5:C,7,8:,9:bad%4,9:bad%zz,10:D,,") << QStringList{u"10 44"_s};
+    QTest::newRow("too long a budget is a month")
+        << QByteArray("99999999:A") << QStringList{u"44640 41"_s};
+    QTest::newRow("a number past int")
+        << QByteArray("99999999999999999999:A,1:B") << QStringList{u"1 42"_s};
+}
+
+void TestUsage::budgetsText()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QStringList, budgets);
+    const std::map<std::string, int> read = BudgetsFromText(text.toStdString());
+    QStringList shown;
+    for (const auto& [name, minutes] : read)
+        shown << QStringLiteral("%1 %2").arg(minutes).arg(
+            QString::fromLatin1(QByteArray::fromStdString(name).toHex()));
+    shown.sort();
+    budgets.sort();
+    QCOMPARE(shown, budgets);
+    // What is written reads back the same, and the line keeps to one line of printable bytes.
+    const std::string written = BudgetsText(read);
+    QCOMPARE(BudgetsFromText(written), read);
+    for (const char c : written)
+        QVERIFY(c > 0x20 && c < 0x7f && c != '"' && c != '\'');
+}
+
+// Each step: "up TIME" (a link of connection A comes up), "poll TIME" (still up), "down TIME",
+// or "restart" (Ostrel ends and starts again). Times are local. The notices are "80" or "100".
+void TestUsage::budgetNotices_data()
+{
+    QTest::addColumn<int>("startDay");
+    QTest::addColumn<int>("minutes");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("notices");
+
+    QTest::newRow("80 % and 100 %, each once")
+        << 1 << 100 << QStringList{u"up 2026-03-03T10:00"_s,   u"poll 2026-03-03T11:10"_s,
+                                   u"poll 2026-03-03T11:20"_s, u"poll 2026-03-03T11:30"_s,
+                                   u"poll 2026-03-03T11:40"_s, u"poll 2026-03-03T11:50"_s,
+                                   u"down 2026-03-03T12:00"_s, u"up 2026-03-04T10:00"_s,
+                                   u"poll 2026-03-04T10:30"_s}
+        << QStringList{u"80"_s, u"100"_s};
+    QTest::newRow("again in the next month")
+        << 1 << 100 << QStringList{u"up 2026-03-30T10:00"_s,   u"poll 2026-03-30T11:45"_s,
+                                   u"down 2026-03-30T11:45"_s, u"up 2026-04-02T10:00"_s,
+                                   u"poll 2026-04-02T11:25"_s, u"poll 2026-04-02T11:45"_s,
+                                   u"down 2026-04-02T11:50"_s}
+        << QStringList{u"100"_s, u"80"_s, u"100"_s};
+    QTest::newRow("a session across the month's start counts on both sides")
+        << 1 << 100
+        << QStringList{u"up 2026-03-31T23:00"_s, u"poll 2026-03-31T23:59"_s,
+                       u"poll 2026-04-01T01:00"_s, u"poll 2026-04-01T01:30"_s}
+        << QStringList{u"80"_s};
+    QTest::newRow("remembered across a restart")
+        << 1 << 100 << QStringList{u"up 2026-03-03T10:00"_s,   u"poll 2026-03-03T11:25"_s,
+                                   u"down 2026-03-03T11:25"_s, u"restart"_s,
+                                   u"up 2026-03-03T12:00"_s,   u"poll 2026-03-03T12:10"_s,
+                                   u"poll 2026-03-03T12:20"_s}
+        << QStringList{u"80"_s, u"100"_s};
+    QTest::newRow("a budget already used up warns at 100 % alone")
+        << 1 << 100 << QStringList{u"up 2026-03-03T10:00"_s, u"poll 2026-03-03T12:00"_s}
+        << QStringList{u"100"_s};
+    QTest::newRow("the 15th begins the month: the 10th and the 14th are one month")
+        << 15 << 100
+        << QStringList{u"up 2026-03-10T10:00"_s, u"poll 2026-03-10T11:20"_s,
+                       u"down 2026-03-10T11:20"_s, u"up 2026-03-14T10:00"_s,
+                       u"poll 2026-03-14T10:30"_s}
+        << QStringList{u"80"_s, u"100"_s};
+    QTest::newRow("the 12th begins the month: the 14th is the next one")
+        << 12 << 100
+        << QStringList{u"up 2026-03-10T10:00"_s, u"poll 2026-03-10T11:20"_s,
+                       u"down 2026-03-10T11:20"_s, u"up 2026-03-14T10:00"_s,
+                       u"poll 2026-03-14T10:30"_s}
+        << QStringList{u"80"_s};
+    QTest::newRow("no budget, no notice")
+        << 1 << 0 << QStringList{u"up 2026-03-03T10:00"_s, u"poll 2026-03-04T10:00"_s}
+        << QStringList{};
+}
+
+void TestUsage::budgetNotices()
+{
+    QFETCH(int, startDay);
+    QFETCH(int, minutes);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, notices);
+
+    StoreFixture f;
+    int64_t now = 0;
+    int64_t upAt = 0;
+    QStringList told;
+    TUsageBudgetConfig config;
+    config.StartDay = startDay;
+    if (minutes > 0)
+        config.Minutes["A"] = minutes;
+    std::unique_ptr<TUsageHistory> history;
+    auto start = [&] {
+        history = std::make_unique<TUsageHistory>(f.path());
+        history->Clock = [&now] { return TUsageClock{now, now * 1000}; };
+        history->Budget().SetConfig(config);
+        history->Budget().Notify = [&told](const QString& text) {
+            told << (text.contains(QStringLiteral("used up")) ? QStringLiteral("100")
+                                                              : QStringLiteral("80"));
+        };
+        history->OpenNow();
+    };
+    start();
+    for (const QString& step : steps) {
+        const QStringList words = step.split(QLatin1Char(' '));
+        if (words.size() > 1)
+            now = local(words[1]).toSecsSinceEpoch();
+        if (words[0] == QLatin1String("restart")) {
+            history->Exiting();
+            start();
+        } else if (words[0] == QLatin1String("up")) {
+            upAt = now;
+            history->Observe({TLink::Up, "A", "64000", 0, "127.0.0.1:1", TUsageOrigin::Window});
+        } else if (words[0] == QLatin1String("poll")) {
+            history->Observe({TLink::Up, "A", "64000", static_cast<int>(now - upAt), "127.0.0.1:1",
+                              TUsageOrigin::Window});
+        } else {
+            history->Observe({TLink::Down, {}, {}, -1, {}, {}});
+        }
+    }
+    QCOMPARE(told, notices);
+    QVERIFY(f.failures.isEmpty());
+}
+
+void TestUsage::budgetHangsUpOnlyWhenTicked_data()
+{
+    QTest::addColumn<bool>("ticked");
+    QTest::addColumn<int>("hangUps");
+    QTest::newRow("ticked: once in the month") << true << 1;
+    QTest::newRow("not ticked: never") << false << 0;
+}
+
+void TestUsage::budgetHangsUpOnlyWhenTicked()
+{
+    QFETCH(bool, ticked);
+    QFETCH(int, hangUps);
+    StoreFixture f;
+    TUsageHistory history(f.path());
+    const int64_t upAt = local(QStringLiteral("2026-03-03T10:00")).toSecsSinceEpoch();
+    int64_t now = upAt;
+    history.Clock = [&now] { return TUsageClock{now, now * 1000}; };
+    TUsageBudgetConfig config;
+    config.Minutes["A"] = 60;
+    config.HangUp = ticked;
+    history.Budget().SetConfig(config);
+    QStringList hungUp;
+    QStringList told;
+    history.Budget().HangUp = [&](const std::string& connection) {
+        hungUp << QString::fromStdString(connection);
+    };
+    history.Budget().Notify = [&](const QString& text) { told << text; };
+    history.OpenNow();
+    const TLinkObservation up{TLink::Up, "A", "64000", 0, "127.0.0.1:1", TUsageOrigin::Window};
+    // Up past the budget, polled on; then dialled again on purpose in the same month.
+    history.Observe(up);
+    for (int minute = 50; minute <= 70; minute += 5) {
+        now = upAt + minute * 60;
+        TLinkObservation polled = up;
+        polled.OnlineSeconds = minute * 60;
+        history.Observe(polled);
+    }
+    history.Observe({TLink::Down, {}, {}, -1, {}, {}});
+    now += 600;
+    history.Observe(up);
+    now += 60;
+    history.Observe(up);
+    QCOMPARE(hungUp.size(), hangUps);
+    if (ticked)
+        QCOMPARE(hungUp.first(), QStringLiteral("A"));
+    QCOMPARE(told.size(), 2);
+    QCOMPARE(told.last().contains(QStringLiteral("hangs up")), ticked);
+}
+
+// A dial of this Ostrel's is recorded with the door it came through.
+void TestUsage::dialOriginIsRecorded_data()
+{
+    QTest::addColumn<int>("origin");
+    QTest::addColumn<int>("recorded");
+    QTest::newRow("tray") << int(TOrigin::Tray) << int(TUsageOrigin::Tray);
+    QTest::newRow("command line") << int(TOrigin::CommandLine) << int(TUsageOrigin::CommandLine);
+    QTest::newRow("bus") << int(TOrigin::DBus) << int(TUsageOrigin::DBus);
+    QTest::newRow("window") << int(TOrigin::Window) << int(TUsageOrigin::Window);
+}
+
+void TestUsage::dialOriginIsRecorded()
+{
+    QFETCH(int, origin);
+    QFETCH(int, recorded);
+    DialServerOptions options;
+    options.DialMilliseconds = 50;
+    DialServer server(options);
+    server.Log = nullptr;
+    QVERIFY(server.Start());
+    StoreFixture f;
+    TUsageHistory history(f.path());
+    LinkClient link;
+    TUsageGlue glue(link, history);
+    link.connectToServer(QStringLiteral("127.0.0.1"), server.Port());
+    QTRY_COMPARE_WITH_TIMEOUT(link.linkState(), LinkClient::LinkState::Down, kWait);
+    TLinkRequest dial(TRequestKind::Dial, static_cast<TOrigin>(origin),
+                      link.connections().value(0));
+    QSignalSpy finished(&dial, &TLinkRequest::finished);
+    link.Submit(&dial);
+    QVERIFY(finished.wait(kWait));
+    QVERIFY2(dial.Result().Ok(), qPrintable(dial.Result().Text));
+    QTRY_VERIFY_WITH_TIMEOUT(history.Recorder().Current().has_value(), kWait);
+    QCOMPARE(int(history.Recorder().Current()->Origin), recorded);
+    history.Exiting();
+}
+
+void TestUsage::dialsimBudgetUsedUpHangsUpOnlyWhenTicked_data()
+{
+    QTest::addColumn<bool>("ticked");
+    QTest::newRow("ticked: the link goes down") << true;
+    QTest::newRow("not ticked: the link stays up") << false;
+}
+
+// A link found up for an hour against a budget of half an hour: the notice, and the hang-up
+// through the link's own rule only when the user ticked it.
+void TestUsage::dialsimBudgetUsedUpHangsUpOnlyWhenTicked()
+{
+    QFETCH(bool, ticked);
+    DialServerOptions options;
+    options.UpAtStart = QStringLiteral("Mobile");
+    DialServer server(options);
+    server.Log = nullptr;
+    qint64 serverNow = 1'700'000'000;
+    server.Clock = [&serverNow] { return serverNow; };
+    QVERIFY(server.Start());
+    serverNow += 3600;
+
+    StoreFixture f;
+    TUsageHistory history(f.path());
+    TUsageClock now{1'800'000'000, 0};
+    history.Clock = [&now] { return now; };
+    TUsageBudgetConfig config;
+    config.Minutes["Mobile"] = 30;
+    config.HangUp = ticked;
+    history.Budget().SetConfig(config);
+    QStringList told;
+    history.Budget().Notify = [&told](const QString& text) { told << text; };
+    LinkClient link;
+    link.pollTimer()->setInterval(24 * 3600 * 1000);
+    TUsageGlue glue(link, history);
+    link.connectToServer(QStringLiteral("127.0.0.1"), server.Port());
+    QTRY_COMPARE_WITH_TIMEOUT(told.size(), 1, kWait);
+    QVERIFY2(told[0].contains(QStringLiteral("used up")), qPrintable(told[0]));
+    if (ticked) {
+        QTRY_COMPARE_WITH_TIMEOUT(link.linkState(), LinkClient::LinkState::Down, kWait);
+    } else {
+        // A hang-up asked for would be answered before the next poll's reply.
+        serverNow += 2;
+        link.Timer1Timer();
+        QTRY_COMPARE_WITH_TIMEOUT(link.onlineSeconds(), 3602, kWait);
+        QCOMPARE(link.linkState(), LinkClient::LinkState::Up);
+    }
+    QCOMPARE(told.size(), 1);
+    history.Exiting();
 }
 
 QTEST_GUILESS_MAIN(TestUsage)

@@ -76,6 +76,7 @@ private slots:
     void exportWritesTheMonthOrEverySession();
     void withoutHistoryItSaysWhy();
     void fitsASmallScreenAtTwiceTheScale();
+    void budgetBoxSetsTheBudgets();
 };
 
 void TestUsageWindow::initTestCase()
@@ -181,6 +182,47 @@ void TestUsageWindow::fitsASmallScreenAtTwiceTheScale()
     QVERIFY(contents->height() >= contents->minimumSizeHint().height());
     QVERIFY(f.window.btnExport->isVisible());
     QVERIFY(f.window.btnClose->geometry().bottom() < f.window.height());
+}
+
+// The budget box edits the budgets that the history counts, and its start day moves the months.
+void TestUsageWindow::budgetBoxSetsTheBudgets()
+{
+    Fixture f;
+    f.history.Clock = [] { return TUsageClock{at(QStringLiteral("2026-06-15T12:00:00")), 0}; };
+    f.window.show();
+    QCOMPARE(f.window.cboBudgetConnection->count(), 2);
+    QCOMPARE(f.window.cboBudgetConnection->itemText(1), QStringLiteral("Office ISDN"));
+    f.window.cboBudgetConnection->setCurrentIndex(1);
+    QCOMPARE(f.window.BudgetConnection(), std::string("Office ISDN"));
+    QVERIFY(!f.window.spnBudgetHours->text().isEmpty());
+    f.window.spnBudgetHours->setValue(2);
+    f.window.spnBudgetMinutes->setValue(30);
+    const TUsageBudgetConfig& config = f.history.Budget().Config();
+    QCOMPARE(config.Minutes, (std::map<std::string, int>{{"Office ISDN", 150}}));
+    QCOMPARE(f.window.lblBudgetUse->text(),
+             QStringLiteral("1 h 00 min of 2 h 30 min used this month, 1 h 30 min left."));
+
+    // Another connection shows its own (none); back again, the budget is there.
+    f.window.cboBudgetConnection->setCurrentIndex(0);
+    QCOMPARE(f.window.spnBudgetHours->value() * 60 + f.window.spnBudgetMinutes->value(), 0);
+    f.window.cboBudgetConnection->setCurrentIndex(1);
+    QCOMPARE(f.window.spnBudgetHours->value(), 2);
+    QCOMPARE(f.window.spnBudgetMinutes->value(), 30);
+
+    // Nought is no budget.
+    f.window.spnBudgetHours->setValue(0);
+    f.window.spnBudgetMinutes->setValue(0);
+    QVERIFY(config.Minutes.empty());
+
+    QVERIFY(!config.HangUp);
+    f.window.chkBudgetHangUp->click();
+    QVERIFY(config.HangUp);
+
+    // The start day: the months move; June's month from the 15th holds nothing of the 14th.
+    f.window.spnStartDay->setValue(15);
+    QCOMPARE(config.StartDay, 15);
+    QCOMPARE(f.window.Months().front().First, QDate(2026, 6, 15));
+    QCOMPARE(f.window.grdMonth->rowCount(), 0);
 }
 
 int main(int argc, char** argv)

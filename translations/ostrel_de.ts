@@ -116,7 +116,7 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
 </translation>
     </message>
     <message>
-        <location line="+112"/>
+        <location line="+115"/>
         <source>Ostrel is already running; its window is brought forward.
 </source>
         <translation>Ostrel läuft bereits; sein Fenster wird nach vorn geholt.
@@ -144,12 +144,12 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
 </translation>
     </message>
     <message>
-        <location filename="../settings/InstanceClient.cpp" line="+61"/>
+        <location filename="../settings/InstanceClient.cpp" line="+62"/>
         <source>Password for %1 on %2: </source>
         <translation>Passwort für %1 auf %2: </translation>
     </message>
     <message>
-        <location line="+73"/>
+        <location line="+74"/>
         <source>Ostrel is not running.
 </source>
         <translation>Ostrel läuft nicht.
@@ -281,12 +281,12 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
     </message>
     <message>
         <location line="+4"/>
-        <location line="+136"/>
+        <location line="+137"/>
         <source>The link is already up via %1.</source>
         <translation>Die Verbindung besteht bereits über %1.</translation>
     </message>
     <message>
-        <location line="-132"/>
+        <location line="-133"/>
         <source>A connection name with a line break, or this long, cannot be sent to the dial server.</source>
         <translation>Ein Verbindungsname mit einem Zeilenumbruch oder von dieser Länge kann nicht an den Einwahlserver gesendet werden.</translation>
     </message>
@@ -316,7 +316,7 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
         <translation>Die Einwahl wurde durch Auflegen beendet.</translation>
     </message>
     <message>
-        <location line="+63"/>
+        <location line="+64"/>
         <source>The link is down.</source>
         <translation>Die Verbindung ist getrennt.</translation>
     </message>
@@ -341,7 +341,7 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
         <translation>Die Einwahl ist fehlgeschlagen.</translation>
     </message>
     <message>
-        <location line="+187"/>
+        <location line="+188"/>
         <source>The dial server could not be reached.</source>
         <translation>Der Einwahlserver war nicht erreichbar.</translation>
     </message>
@@ -799,7 +799,7 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
 <context>
     <name>TLinkCommands</name>
     <message>
-        <location filename="../conversation/LinkCommands.cpp" line="+69"/>
+        <location filename="../conversation/LinkCommands.cpp" line="+71"/>
         <source>The running Ostrel does not know this request.</source>
         <translation>Das laufende Ostrel kennt diese Anfrage nicht.</translation>
     </message>
@@ -810,6 +810,29 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
         <location filename="../ui/TrayIcon.cpp" line="+16"/>
         <source>Cannot create shell notification icon</source>
         <translation>Das Symbol im Benachrichtigungsbereich kann nicht angelegt werden</translation>
+    </message>
+</context>
+<context>
+    <name>TUsageBudget</name>
+    <message>
+        <location filename="../usage/UsageBudget.cpp" line="+37"/>
+        <source>%1 h %2 min</source>
+        <translation>%1 h %2 min</translation>
+    </message>
+    <message>
+        <location line="+154"/>
+        <source>The month&apos;s budget for %1 is used up (%2 of %3): Ostrel hangs up.</source>
+        <translation>Das Monatsbudget für %1 ist aufgebraucht (%2 von %3): Ostrel legt auf.</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>The month&apos;s budget for %1 is used up (%2 of %3).</source>
+        <translation>Das Monatsbudget für %1 ist aufgebraucht (%2 von %3).</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>80 % of the month&apos;s budget for %1 is used (%2 of %3): %4 left.</source>
+        <translation>80 % des Monatsbudgets für %1 sind verbraucht (%2 von %3): noch %4.</translation>
     </message>
 </context>
 <context>
@@ -907,7 +930,7 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
         <translation> &lt;GETRENNT&gt; </translation>
     </message>
     <message>
-        <location filename="../app/Dialer1LinkStatus.cpp" line="+24"/>
+        <location filename="../app/Dialer1LinkStatus.cpp" line="+26"/>
         <source>NOT CONNECTED!</source>
         <translation>NICHT VERBUNDEN!</translation>
     </message>
@@ -951,7 +974,7 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
         <translation>(Der Server hat nichts gesendet.)</translation>
     </message>
     <message>
-        <location line="+27"/>
+        <location line="+38"/>
         <source>Ostrel: not connected</source>
         <translation>Ostrel: nicht verbunden</translation>
     </message>
@@ -961,7 +984,7 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
         <translation>Ostrel: verbinde mit %1</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+7"/>
         <source>Ostrel: attempt %1 of %2 failed</source>
         <translation>Ostrel: Versuch %1 von %2 fehlgeschlagen</translation>
     </message>
@@ -981,7 +1004,7 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
         <translation>Ostrel: Verbindung steht über %1</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="-30"/>
         <source>less than 1 min</source>
         <translation>weniger als 1 min</translation>
     </message>
@@ -996,6 +1019,12 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
         <translation>%1 h %2 min</translation>
     </message>
     <message>
+        <location line="+32"/>
+        <source>%1 (%2 left this month)</source>
+        <extracomment>The time online, then what is left of the month&apos;s budget for the connection.</extracomment>
+        <translation>%1 (noch %2 in diesem Monat)</translation>
+    </message>
+    <message>
         <location line="+1"/>
         <source>Ostrel: link up for %1</source>
         <translation>Ostrel: Verbindung steht seit %1</translation>
@@ -1006,7 +1035,12 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
         <translation>Ostrel: Verbindung steht seit %1 über %2</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+4"/>
+        <source>Ostrel: link down (%1 left this month)</source>
+        <translation>Ostrel: keine Verbindung (noch %1 in diesem Monat)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
         <source>Ostrel: link down</source>
         <translation>Ostrel: keine Verbindung</translation>
     </message>
@@ -1045,7 +1079,7 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
         <translation>Nutzung</translation>
     </message>
     <message>
-        <location filename="../ui/UsageWindow.cpp" line="+45"/>
+        <location filename="../ui/UsageWindow.cpp" line="+47"/>
         <source>Connection</source>
         <translation>Verbindung</translation>
     </message>
@@ -1075,7 +1109,7 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
         <translation>Jede Sitzung…</translation>
     </message>
     <message>
-        <location line="+42"/>
+        <location line="+56"/>
         <source>The usage history could not be opened.</source>
         <translation>Der Nutzungsverlauf konnte nicht geöffnet werden.</translation>
     </message>
@@ -1090,7 +1124,22 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
         <translation>%1 bis %2</translation>
     </message>
     <message>
-        <location line="+66"/>
+        <location line="+69"/>
+        <source>The connections appear here once the history has seen them.</source>
+        <translation>Die Verbindungen erscheinen hier, sobald der Verlauf sie gesehen hat.</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>No budget: %1 online this month.</source>
+        <translation>Kein Budget: %1 online in diesem Monat.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>%1 of %2 used this month, %3 left.</source>
+        <translation>%1 von %2 in diesem Monat verbraucht, noch %3.</translation>
+    </message>
+    <message>
+        <location line="+92"/>
         <source>Export Every Session</source>
         <translation>Jede Sitzung exportieren</translation>
     </message>
@@ -1138,7 +1187,67 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
         <translation>Online-Zeit im Monat je Verbindung</translation>
     </message>
     <message>
-        <location line="+28"/>
+        <location line="+22"/>
+        <source>Monthly Budget</source>
+        <translation>Monatsbudget</translation>
+    </message>
+    <message>
+        <location line="+6"/>
+        <source>Months &amp;begin on day:</source>
+        <translation>Monate &amp;beginnen am Tag:</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Day the billing month begins on</source>
+        <translation>Tag, an dem der Abrechnungsmonat beginnt</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>Co&amp;nnection:</source>
+        <translation>&amp;Verbindung:</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Connection whose budget is shown</source>
+        <translation>Verbindung, deren Budget angezeigt wird</translation>
+    </message>
+    <message>
+        <location line="+13"/>
+        <source>B&amp;udget:</source>
+        <translation>B&amp;udget:</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Budget hours</source>
+        <translation>Budget in Stunden</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source> h</source>
+        <translation> h</translation>
+    </message>
+    <message>
+        <location line="+10"/>
+        <source>Budget minutes</source>
+        <translation>Budget in Minuten</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source> min</source>
+        <translation> min</translation>
+    </message>
+    <message>
+        <location line="+20"/>
+        <source>&amp;Hang up at 100 %</source>
+        <translation>Bei 100 % &amp;auflegen</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>A budget used up hangs up the link. The dial server serves other clients too: their link goes down as well.</source>
+        <translation>Ein aufgebrauchtes Budget trennt die Verbindung. Der Einwahlserver bedient auch andere Clients: Auch deren Verbindung wird getrennt.</translation>
+    </message>
+    <message>
+        <location line="+22"/>
         <source>Export…</source>
         <translation>Exportieren…</translation>
     </message>

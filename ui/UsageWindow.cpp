@@ -3,6 +3,7 @@
 #include "common/Text.h"
 #include "usage/UsageHistory.h"
 
+#include <QDateTime>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLocale>
@@ -12,6 +13,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -59,13 +61,27 @@ TfrmUsage::TfrmUsage(TUsageHistory& history, QWidget* parent)
     connect(ExportAll1, &QAction::triggered, this, [this] { AskExportPath(true); });
     connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
     connect(cboMonth, &QComboBox::currentIndexChanged, this, &TfrmUsage::cboMonthChange);
+    connect(cboBudgetConnection, &QComboBox::currentIndexChanged, this,
+            &TfrmUsage::cboBudgetConnectionChange);
+    connect(spnStartDay, &QSpinBox::valueChanged, this, &TfrmUsage::spnStartDayChange);
+    connect(spnBudgetHours, &QSpinBox::valueChanged, this, &TfrmUsage::spnBudgetChange);
+    connect(spnBudgetMinutes, &QSpinBox::valueChanged, this, &TfrmUsage::spnBudgetChange);
+    connect(chkBudgetHangUp, &QCheckBox::clicked, this, &TfrmUsage::chkBudgetHangUpClick);
 }
 
 TfrmUsage::~TfrmUsage() = default;
 
 void TfrmUsage::SetMonthStartDay(int day)
 {
-    m_startDay = std::clamp(day, 1, 31);
+    TUsageBudget& budget = m_history.Budget();
+    TUsageBudgetConfig config = budget.Config();
+    config.StartDay = std::clamp(day, 1, 31);
+    budget.SetConfig(config);
+}
+
+int TfrmUsage::StartDay() const
+{
+    return m_history.Budget().Config().StartDay;
 }
 
 void TfrmUsage::showEvent(QShowEvent* event)
@@ -108,14 +124,14 @@ void TfrmUsage::Refresh()
                                   ? m_months[static_cast<size_t>(chosen)].First
                                   : QDate();
     m_months.clear();
-    TUsagePeriod month = BillingMonthOf(today, m_startDay);
+    TUsagePeriod month = BillingMonthOf(today, StartDay());
     const std::optional<int64_t> earliest = store ? store->EarliestStart() : std::nullopt;
     const QDate oldest = earliest ? QDateTime::fromSecsSinceEpoch(*earliest).date() : month.First;
     while (true) {
         m_months.push_back(month);
         if (month.First <= oldest || m_months.size() >= 1200)
             break;
-        month = BillingMonthOf(month.First.addDays(-1), m_startDay);
+        month = BillingMonthOf(month.First.addDays(-1), StartDay());
     }
     const QSignalBlocker quiet(cboMonth);
     cboMonth->clear();
@@ -124,7 +140,7 @@ void TfrmUsage::Refresh()
     for (size_t i = 0; i < m_months.size(); ++i) {
         const TUsagePeriod& period = m_months[i];
         cboMonth->addItem(
-            m_startDay == 1
+            StartDay() == 1
                 ? locale.toString(period.First, QStringLiteral("MMMM yyyy"))
                 : tr("%1 to %2")
                       .arg(locale.toString(period.First, QLocale::ShortFormat),
@@ -134,6 +150,109 @@ void TfrmUsage::Refresh()
     }
     cboMonth->setCurrentIndex(select);
     ShowMonthRows();
+    ShowBudget();
+}
+
+std::string TfrmUsage::BudgetConnection() const
+{
+    const int index = cboBudgetConnection->currentIndex();
+    return index >= 0 && static_cast<size_t>(index) < m_budgetConnections.size()
+               ? m_budgetConnections[static_cast<size_t>(index)]
+               : std::string();
+}
+
+void TfrmUsage::ShowBudget()
+{
+    const TUsageBudgetConfig& config = m_history.Budget().Config();
+    const std::string chosen = BudgetConnection();
+    // Every connection the history knows, and those with a budget.
+    std::set<std::string> names;
+    if (const TUsageStore* store = m_history.Store())
+        for (std::string& name : store->Connections())
+            names.insert(std::move(name));
+    for (const auto& [name, minutes] : config.Minutes)
+        names.insert(name);
+    m_budgetConnections.assign(names.begin(), names.end());
+    {
+        const QSignalBlocker quiet(cboBudgetConnection);
+        cboBudgetConnection->clear();
+        int select = 0;
+        for (size_t i = 0; i < m_budgetConnections.size(); ++i) {
+            cboBudgetConnection->addItem(shownName(m_budgetConnections[i]));
+            if (m_budgetConnections[i] == chosen)
+                select = static_cast<int>(i);
+        }
+        cboBudgetConnection->setCurrentIndex(m_budgetConnections.empty() ? -1 : select);
+    }
+    {
+        const QSignalBlocker quiet(spnStartDay);
+        spnStartDay->setValue(config.StartDay);
+    }
+    chkBudgetHangUp->setChecked(config.HangUp);
+    cboBudgetConnectionChange();
+}
+
+void TfrmUsage::cboBudgetConnectionChange()
+{
+    const std::string connection = BudgetConnection();
+    const auto& minutes = m_history.Budget().Config().Minutes;
+    const auto budget = minutes.find(connection);
+    const int total = budget == minutes.end() ? 0 : budget->second;
+    const QSignalBlocker quietHours(spnBudgetHours);
+    const QSignalBlocker quietMinutes(spnBudgetMinutes);
+    spnBudgetHours->setValue(total / 60);
+    spnBudgetMinutes->setValue(total % 60);
+    spnBudgetHours->setEnabled(!connection.empty());
+    spnBudgetMinutes->setEnabled(!connection.empty());
+    ShowBudgetUse();
+}
+
+void TfrmUsage::ShowBudgetUse()
+{
+    const std::string connection = BudgetConnection();
+    if (connection.empty()) {
+        lblBudgetUse->setText(tr("The connections appear here once the history has seen them."));
+        return;
+    }
+    const TBudgetFigures figures =
+        m_history.Budget().Figures(connection, m_history.Clock().WallUtc);
+    lblBudgetUse->setText(
+        figures.BudgetSeconds < 0
+            ? tr("No budget: %1 online this month.").arg(UsageDurationText(figures.UsedSeconds))
+            : tr("%1 of %2 used this month, %3 left.")
+                  .arg(UsageDurationText(figures.UsedSeconds),
+                       UsageDurationText(figures.BudgetSeconds),
+                       UsageDurationText(figures.LeftSeconds())));
+}
+
+void TfrmUsage::spnStartDayChange()
+{
+    SetMonthStartDay(spnStartDay->value());
+    Refresh();
+}
+
+void TfrmUsage::spnBudgetChange()
+{
+    const std::string connection = BudgetConnection();
+    if (connection.empty())
+        return;
+    TUsageBudget& budget = m_history.Budget();
+    TUsageBudgetConfig config = budget.Config();
+    const int minutes = spnBudgetHours->value() * 60 + spnBudgetMinutes->value();
+    if (minutes > 0)
+        config.Minutes[connection] = minutes;
+    else
+        config.Minutes.erase(connection);
+    budget.SetConfig(config);
+    ShowBudgetUse();
+}
+
+void TfrmUsage::chkBudgetHangUpClick()
+{
+    TUsageBudget& budget = m_history.Budget();
+    TUsageBudgetConfig config = budget.Config();
+    config.HangUp = chkBudgetHangUp->isChecked();
+    budget.SetConfig(config);
 }
 
 void TfrmUsage::cboMonthChange()

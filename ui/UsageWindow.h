@@ -31,8 +31,16 @@ public:
     // Today; a test sets its own.
     std::function<QDate()> Today = [] { return QDate::currentDate(); };
 
-    // The day of the month that billing months start on.
+    // The day of the month that billing months start on: the budgets' setting.
     void SetMonthStartDay(int day);
+    // The connection whose budget the budget box shows and edits.
+    void cboBudgetConnectionChange();
+    // The box's values go to the budgets at once; the settings keep them when they are saved.
+    void spnStartDayChange();
+    void spnBudgetChange();
+    void chkBudgetHangUpClick();
+    // The connection that the budget box shows; empty when none.
+    std::string BudgetConnection() const;
     // Reads the history again: the chart up to today, the months, the chosen month's table.
     void Refresh();
     // The month chooser's entries: each billing month from the oldest session's to today's,
@@ -54,10 +62,15 @@ protected:
 
 private:
     void ShowMonthRows();
+    // The budget box from the budgets and the history: the connections, the chosen one's budget
+    // and its use this month.
+    void ShowBudget();
+    void ShowBudgetUse();
+    int StartDay() const;
     void AskExportPath(bool all);
 
     TUsageHistory& m_history;
-    int m_startDay = 1;
+    std::vector<std::string> m_budgetConnections;
     std::vector<TUsagePeriod> m_months;
     std::vector<TUsageMonthRow> m_rows;
     QMenu* m_exportMenu = nullptr;

@@ -28,6 +28,7 @@ void TUsageHistory::SetKeep(bool keep)
         m_recorder.ConnectionEnded();
         m_store.Close();
         m_tried = false;
+        ++m_generation;
     }
     m_keep = keep;
 }
@@ -45,12 +46,16 @@ void TUsageHistory::OpenNow()
     m_tried = true;
     if (m_store.Open(m_path, TUsageStore::TMode::Write))
         DropOld();
+    ++m_generation;
 }
 
 void TUsageHistory::Observe(const TLinkObservation& seen)
 {
-    if (m_keep)
-        m_recorder.Observe(seen, Clock());
+    if (!m_keep)
+        return;
+    const TUsageClock now = Clock();
+    m_recorder.Observe(seen, now);
+    m_budget.Check(now.WallUtc);
 }
 
 void TUsageHistory::ConnectionEnded()
@@ -74,6 +79,7 @@ int64_t TUsageHistory::BeginSession(const TUsageSession& session)
     // The first link up opens the database, if the window has not yet.
     OpenNow();
     const int64_t id = m_store.BeginSession(session);
+    ++m_generation;
     if (id != 0 && Changed)
         Changed();
     return id;
@@ -84,14 +90,23 @@ void TUsageHistory::UpdateSession(const TUsageSession& session)
     if (!m_store.IsOpen())
         return;
     m_store.UpdateSession(session);
+    ++m_generation;
     if (!session.Open)
         DropOld();
     if (Changed)
         Changed();
 }
 
+std::optional<bool> TUsageHistory::MarkBudgetNotice(const std::string& connection, int64_t monthUtc,
+                                                    int percent)
+{
+    return m_store.IsOpen() ? m_store.MarkBudgetNotice(connection, monthUtc, percent)
+                            : std::nullopt;
+}
+
 void TUsageHistory::DropOld()
 {
-    if (m_store.IsOpen())
-        m_store.DropEndedBefore(Clock().WallUtc - int64_t{m_retentionDays} * 86400);
+    if (m_store.IsOpen() &&
+        m_store.DropEndedBefore(Clock().WallUtc - int64_t{m_retentionDays} * 86400) > 0)
+        ++m_generation;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UsageBudget.h"
 #include "UsageRecorder.h"
 #include "UsageStore.h"
 
@@ -40,6 +41,7 @@ public:
 
     // Opens the database unless it is open, turned off or failed before.
     void OpenNow();
+    // Records what a poll saw; then the budget of the session going on is checked.
     void Observe(const TLinkObservation& seen);
     void ConnectionEnded();
     // Ostrel exits: the session going on ends, and the database closes.
@@ -49,6 +51,15 @@ public:
     const TUsageStore* Store() const;
     const TUsageRecorder& Recorder() const { return m_recorder; }
     const QString& Path() const { return m_path; }
+    // Counts the changes written to the database, for readers that keep figures of it.
+    uint64_t Generation() const { return m_generation; }
+
+    // The monthly budgets, counted from this history.
+    TUsageBudget& Budget() { return m_budget; }
+    const TUsageBudget& Budget() const { return m_budget; }
+    // See TUsageStore::MarkBudgetNotice; nothing without a database.
+    std::optional<bool> MarkBudgetNotice(const std::string& connection, int64_t monthUtc,
+                                         int percent);
 
 private:
     int64_t BeginSession(const TUsageSession& session) override;
@@ -62,4 +73,6 @@ private:
     bool m_keep = true;
     bool m_tried = false; // an open was tried: a failure is not tried again
     int m_retentionDays = kDefaultRetentionDays;
+    uint64_t m_generation = 0;
+    TUsageBudget m_budget{*this};
 };

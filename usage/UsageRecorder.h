@@ -67,6 +67,8 @@ public:
 
     // The session going on, if any.
     const std::optional<TUsageSession>& Current() const { return m_open; }
+    // Its length at the last poll that saw it up (its stored end may lag by up to a minute).
+    int64_t SeenSeconds() const { return m_open ? m_seenSeconds : 0; }
 
 private:
     void Begin(const TLinkObservation& seen, TUsageClock now);

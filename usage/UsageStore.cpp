@@ -30,6 +30,12 @@ const char* const kSchema[] = {
     " origin TEXT NOT NULL)",
     "CREATE INDEX IF NOT EXISTS sessions_start ON sessions (start_utc)",
     "CREATE INDEX IF NOT EXISTS sessions_end ON sessions (end_utc)",
+    // The budget notices sent, so that each is sent once a month across restarts.
+    "CREATE TABLE IF NOT EXISTS budget_notices ("
+    " connection BLOB NOT NULL,"
+    " month_utc INTEGER NOT NULL,"
+    " percent INTEGER NOT NULL,"
+    " PRIMARY KEY (connection, month_utc, percent))",
 };
 
 QByteArray bytes(const std::string& text)
@@ -312,10 +318,32 @@ void TUsageStore::UpdateSession(const TUsageSession& session)
         WriteFailed(QStringLiteral("record the end of a session"), lastError(query));
 }
 
+std::optional<bool> TUsageStore::MarkBudgetNotice(const std::string& connection, int64_t monthUtc,
+                                                  int percent)
+{
+    if (!IsOpen())
+        return std::nullopt;
+    QSqlQuery query(m_db);
+    query.prepare(QStringLiteral("INSERT OR IGNORE INTO budget_notices (connection, month_utc, "
+                                 "percent) VALUES (:connection, :month, :percent)"));
+    query.bindValue(QStringLiteral(":connection"), bytes(connection));
+    query.bindValue(QStringLiteral(":month"), qint64{monthUtc});
+    query.bindValue(QStringLiteral(":percent"), percent);
+    if (!query.exec()) {
+        WriteFailed(QStringLiteral("record a budget notice"), lastError(query));
+        return std::nullopt;
+    }
+    return query.numRowsAffected() == 1;
+}
+
 int TUsageStore::DropEndedBefore(int64_t utc)
 {
     if (!IsOpen())
         return 0;
+    QSqlQuery notices(m_db);
+    notices.prepare(QStringLiteral("DELETE FROM budget_notices WHERE month_utc < :utc"));
+    notices.bindValue(QStringLiteral(":utc"), qint64{utc});
+    notices.exec();
     QSqlQuery query(m_db);
     query.prepare(QStringLiteral("DELETE FROM sessions WHERE end_utc < :utc AND NOT open"));
     query.bindValue(QStringLiteral(":utc"), qint64{utc});
@@ -368,6 +396,20 @@ std::vector<TUsageSession> TUsageStore::Sessions(int64_t fromUtc, int64_t toUtc)
 std::vector<TUsageSession> TUsageStore::AllSessions() const
 {
     return Select({}, 0, 0);
+}
+
+std::vector<std::string> TUsageStore::Connections() const
+{
+    std::vector<std::string> names;
+    if (!IsOpen())
+        return names;
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT DISTINCT connection FROM sessions ORDER BY connection")))
+        return names;
+    while (query.next())
+        names.push_back(text(query.value(0)));
+    return names;
 }
 
 std::optional<int64_t> TUsageStore::EarliestStart() const

@@ -46,12 +46,19 @@ public:
     // session: its row goes on.
     int64_t BeginSession(const TUsageSession& session) override;
     void UpdateSession(const TUsageSession& session) override;
+    // Records that the budget notice `percent` of `connection` was sent for the billing month
+    // beginning at `monthUtc`: true when it was not yet, false when it was; nothing when the
+    // database cannot say.
+    std::optional<bool> MarkBudgetNotice(const std::string& connection, int64_t monthUtc,
+                                         int percent);
     // Drops the sessions that ended before `utc`; the number dropped.
     int DropEndedBefore(int64_t utc);
 
     // The sessions that overlap [fromUtc, toUtc), oldest first.
     std::vector<TUsageSession> Sessions(int64_t fromUtc, int64_t toUtc) const;
     std::vector<TUsageSession> AllSessions() const;
+    // The connections of every session, each once, in the order of their bytes.
+    std::vector<std::string> Connections() const;
     // The start of the oldest session; nothing when there is none.
     std::optional<int64_t> EarliestStart() const;
 
