@@ -4,6 +4,7 @@
 
 #include <QDBusConnection>
 #include <QDBusContext>
+#include <QDBusMessage>
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>
@@ -47,6 +48,10 @@ public:
     QStringList Connections() const;
     bool DialLocked() const;
     bool HangUpLocked() const;
+
+    // What a call from the bus is answered with once its request has ended: a plain reply for
+    // success, otherwise the outcome's error name and its text, escaped.
+    static QDBusMessage Reply(const QDBusMessage& call, const TRequestResult& result);
 
 public slots:
     Q_SCRIPTABLE void Connect();
