@@ -44,6 +44,9 @@ TReconnect::TReconnect(LinkClient& link, QObject* parent)
       m_probe(m_ownProbe.get())
 {
     m_timer.setSingleShot(true);
+    // The wait counted down in the status is the pause announced: a coarse timer may be set
+    // up to 5% later, and "Reconnecting in 60 s" would read 63 s a moment after.
+    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &TReconnect::Attempt);
     connect(&link, &LinkClient::connectionLost, this, &TReconnect::Lost);
     connect(&link, &LinkClient::loginRefused, this, [this] { m_refused = true; });

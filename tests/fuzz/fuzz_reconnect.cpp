@@ -242,7 +242,9 @@ private:
         const TLinkSnapshot snapshot = m_link.snapshot();
         if (snapshot.Reconnecting != m_reconnect.Waiting() || snapshot.ReconnectIn < 0 ||
             snapshot.ReconnectIn > TReconnectPause::kLongestSeconds)
-            PrintFailure("the snapshot's reconnect is not the reconnect's", snapshot.StateWord());
+            PrintFailure(
+                "the snapshot's reconnect is not the reconnect's",
+                QStringLiteral("%1 in %2 s").arg(snapshot.StateWord()).arg(snapshot.ReconnectIn));
         CheckStatus(m_link);
     }
 
