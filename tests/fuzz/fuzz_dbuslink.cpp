@@ -166,28 +166,36 @@ private:
     // Every property, read as the bus reads it, and the server's texts against their originals.
     void CheckProperties()
     {
+        // Each read once, as the bus reads it.
+        QVariantMap read;
         const QMetaObject* meta = m_bus.metaObject();
         for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
-            const QVariant value = meta->property(i).read(&m_bus);
+            const QMetaProperty property = meta->property(i);
+            const QVariant value = property.read(&m_bus);
             if (value.typeId() == QMetaType::QString)
                 CheckPrinted(value.toString(), false);
             else if (value.typeId() == QMetaType::QStringList)
                 for (const QString& text : value.toStringList())
                     CheckPrinted(text, false);
+            read.insert(QLatin1String(property.name()), value);
         }
+        auto text = [&read](const char* name) {
+            return read.value(QLatin1String(name)).toString();
+        };
         const TLinkSnapshot snapshot = m_link.snapshot();
-        CheckEscaped(snapshot.Destination, m_bus.Server());
-        CheckEscaped(snapshot.Connection, m_bus.Connection());
-        CheckEscaped(snapshot.Speed, m_bus.Speed());
-        const QStringList names = m_bus.Connections();
+        CheckEscaped(snapshot.Destination, text("Server"));
+        CheckEscaped(snapshot.Connection, text("Connection"));
+        CheckEscaped(snapshot.Speed, text("Speed"));
+        const QStringList names = read.value(QStringLiteral("Connections")).toStringList();
         if (names.size() != snapshot.Connections.size())
             PrintFailure("the connections counted differently", names.join(QLatin1Char(',')));
         for (qsizetype i = 0; i < names.size(); ++i)
             CheckEscaped(snapshot.Connections[i], names[i]);
-        if (m_bus.OnlineSeconds() != snapshot.OnlineSeconds ||
-            m_bus.DialLocked() != snapshot.DialLocked ||
-            m_bus.HangUpLocked() != snapshot.HangUpLocked || m_bus.Link() != snapshot.StateWord())
-            PrintFailure("a property that is not the link's", m_bus.Link());
+        if (read.value(QStringLiteral("OnlineSeconds")).toInt() != snapshot.OnlineSeconds ||
+            read.value(QStringLiteral("DialLocked")).toBool() != snapshot.DialLocked ||
+            read.value(QStringLiteral("HangUpLocked")).toBool() != snapshot.HangUpLocked ||
+            text("Link") != snapshot.StateWord())
+            PrintFailure("a property that is not the link's", text("Link"));
     }
 
     Input& m_in;
