@@ -3,7 +3,7 @@
 #include "LinkClient.h"
 #include "platform/ClientSocket.h"
 
-#include <QHostAddress>
+#include <QTcpSocket>
 
 #include <algorithm>
 
@@ -11,6 +11,24 @@ namespace {
 
 // How long the probe of a retry may wait for the server to answer.
 constexpr int kProbeMs = 10000;
+
+// The probe on a socket of its own.
+class TSocketProbe final : public IReconnectProbe
+{
+public:
+    explicit TSocketProbe(TReconnect& reconnect)
+    {
+        QObject::connect(&m_socket, &QTcpSocket::connected, &reconnect, &TReconnect::ProbeAnswered);
+        QObject::connect(&m_socket, &QTcpSocket::errorOccurred, &reconnect,
+                         &TReconnect::ProbeFailed);
+    }
+    void Start(const QString& host, quint16 port) override { m_socket.connectToHost(host, port); }
+    void Abort() override { m_socket.abort(); }
+    bool Busy() const override { return m_socket.state() != QAbstractSocket::UnconnectedState; }
+
+private:
+    QTcpSocket m_socket;
+};
 
 } // namespace
 
@@ -21,9 +39,14 @@ int TReconnectPause::Next()
     return pause;
 }
 
-TReconnect::TReconnect(LinkClient& link, QObject* parent) : QObject(parent), m_link(link)
+TReconnect::TReconnect(LinkClient& link, QObject* parent)
+    : QObject(parent), m_link(link), m_ownProbe(std::make_unique<TSocketProbe>(*this)),
+      m_probe(m_ownProbe.get())
 {
     m_timer.setSingleShot(true);
+    // The wait counted down in the status is the pause announced: a coarse timer may be set
+    // up to 5% later, and "Reconnecting in 60 s" would read 63 s a moment after.
+    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &TReconnect::Attempt);
     connect(&link, &LinkClient::connectionLost, this, &TReconnect::Lost);
     connect(&link, &LinkClient::loginRefused, this, [this] { m_refused = true; });
@@ -49,27 +72,43 @@ TReconnect::TReconnect(LinkClient& link, QObject* parent) : QObject(parent), m_l
         if (state == LinkClient::ServerState::Connecting)
             m_loggedIn.invalidate();
     });
-    connect(&m_probe, &QTcpSocket::connected, this, [this] {
-        m_probe.abort();
-        SetWaiting(false);
-        m_ourAttempt = true;
-        m_link.connectToServer(TOrigin::Reconnect);
-        if (m_link.serverState() == LinkClient::ServerState::NotConnected) {
-            // The attempt did not start (the port is no number any more): nothing to wait for.
-            m_ourAttempt = false;
-        }
-    });
-    connect(&m_probe, &QTcpSocket::errorOccurred, this, [this] {
-        if (!m_waiting)
-            return;
-        m_probe.abort();
-        Schedule();
-    });
+}
+
+TReconnect::~TReconnect()
+{
+    // Its own socket goes first, and tells nothing on its way.
+    m_ownProbe->Abort();
+}
+
+void TReconnect::setProbe(IReconnectProbe* probe)
+{
+    m_probe->Abort();
+    m_probe = probe ? probe : m_ownProbe.get();
+}
+
+void TReconnect::ProbeAnswered()
+{
+    m_probe->Abort();
+    SetWaiting(false);
+    m_ourAttempt = true;
+    m_link.connectToServer(TOrigin::Reconnect);
+    if (m_link.serverState() == LinkClient::ServerState::NotConnected) {
+        // The attempt did not start (the port is no number any more): nothing to wait for.
+        m_ourAttempt = false;
+    }
+}
+
+void TReconnect::ProbeFailed()
+{
+    if (!m_waiting)
+        return;
+    m_probe->Abort();
+    Schedule();
 }
 
 int TReconnect::SecondsLeft() const
 {
-    if (!m_waiting || m_probe.state() != QAbstractSocket::UnconnectedState)
+    if (!m_waiting || m_probe->Busy())
         return 0;
     return m_timer.isActive() ? (m_timer.remainingTime() + 999) / 1000 : 0;
 }
@@ -103,9 +142,9 @@ void TReconnect::Attempt()
 {
     if (!m_waiting)
         return;
-    if (m_probe.state() != QAbstractSocket::UnconnectedState) {
+    if (m_probe->Busy()) {
         // A server that does not answer at all (the gateway is still away) is given up on.
-        m_probe.abort();
+        m_probe->Abort();
         Schedule();
         return;
     }
@@ -117,13 +156,21 @@ void TReconnect::Attempt()
         Stop();
         return;
     }
-    m_probe.connectToHost(QString::fromStdString(options.Server), static_cast<quint16>(port));
+    m_probe->Start(QString::fromStdString(options.Server), static_cast<quint16>(port));
     m_timer.start(kProbeMs);
+}
+
+void TReconnect::TimeUp()
+{
+    if (!m_timer.isActive())
+        return;
+    m_timer.stop();
+    Attempt();
 }
 
 void TReconnect::TryNow()
 {
-    if (!m_waiting || m_probe.state() != QAbstractSocket::UnconnectedState)
+    if (!m_waiting || m_probe->Busy())
         return;
     m_timer.stop();
     m_pause.Reset();
@@ -133,7 +180,7 @@ void TReconnect::TryNow()
 void TReconnect::Stop()
 {
     m_timer.stop();
-    m_probe.abort();
+    m_probe->Abort();
     m_pause.Reset();
     m_ourAttempt = false;
     if (m_waiting) {

@@ -2,10 +2,11 @@
 
 #include <QElapsedTimer>
 #include <QObject>
-#include <QTcpSocket>
+#include <QString>
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class LinkClient;
@@ -20,6 +21,19 @@ public:
 
 private:
     int m_next = 1;
+};
+
+// What a retry tries the server with before the link connects: by default a connection of its
+// own, closed as soon as the server answers. A stand-in (tests, fuzzing) reports through
+// TReconnect::ProbeAnswered and ProbeFailed itself.
+class IReconnectProbe
+{
+public:
+    virtual ~IReconnectProbe() = default;
+    virtual void Start(const QString& host, quint16 port) = 0;
+    virtual void Abort() = 0;
+    // Started, and neither answered, failed nor aborted yet.
+    virtual bool Busy() const = 0;
 };
 
 // Brings the connection to the dial server back after a drop nobody asked for (the link's
@@ -37,6 +51,7 @@ class TReconnect final : public QObject
     Q_OBJECT
 public:
     explicit TReconnect(LinkClient& link, QObject* parent = nullptr);
+    ~TReconnect() override;
     TReconnect(const TReconnect&) = delete;
     TReconnect& operator=(const TReconnect&) = delete;
 
@@ -50,10 +65,20 @@ public:
     // Where "Reconnecting in N s" goes besides the signal (the activity log).
     std::function<void(const std::string&)> Log;
 
+    // Seams for a caller that stands in for the network and drives time itself: the probe
+    // (none: the reconnect's own socket), the timer that the pauses and the probe's wait run
+    // on, and its end.
+    void setProbe(IReconnectProbe* probe);
+    const QTimer& Timer() const { return m_timer; }
+    void TimeUp();
+
 public slots:
     // The network is back or the machine woke: a waiting retry goes at once.
     void TryNow();
     void Stop();
+    // The probe's outcome: the server answered, or it could not be reached.
+    void ProbeAnswered();
+    void ProbeFailed();
 
 signals:
     // "Reconnecting in N s": for the status panel.
@@ -69,7 +94,8 @@ private:
     LinkClient& m_link;
     TReconnectPause m_pause;
     QTimer m_timer;
-    QTcpSocket m_probe;
+    std::unique_ptr<IReconnectProbe> m_ownProbe;
+    IReconnectProbe* m_probe = nullptr; // never null
     bool m_waiting = false;
     bool m_refused = false;    // the present connection's login was refused
     QElapsedTimer m_loggedIn;  // since the present connection's login showed the link

@@ -16,10 +16,9 @@ TDBusLink::TDBusLink(LinkClient& link, QObject* parent)
 {
     qDBusRegisterMetaType<TUsageSecondsMap>();
     connect(&link, &LinkClient::snapshotChanged, this, &TDBusLink::Announce);
-    connect(&link, &LinkClient::dialFinished, this, [this](bool up, const QString& text) {
-        if (m_registered)
-            emit DialEnded(up, EscapedText(text));
-    });
+    // Told also while unregistered: the bus relays it only once the object is registered.
+    connect(&link, &LinkClient::dialFinished, this,
+            [this](bool up, const QString& text) { emit DialEnded(up, EscapedText(text)); });
 }
 
 TDBusLink::~TDBusLink()
@@ -140,6 +139,17 @@ void TDBusLink::SendChanged(const QVariantMap& changed)
     m_connection.send(signal);
 }
 
+QDBusMessage TDBusLink::Reply(const QDBusMessage& call, const TRequestResult& result)
+{
+    if (result.Ok())
+        return call.createReply();
+    // The text may carry the server's (a connection's name, its errors) and a box's line
+    // breaks: escaped by the one rule, as the properties are.
+    return call.createErrorReply(QStringLiteral("org.ostrel.Ostrel.Error.") +
+                                     QLatin1String(OutcomeName(result.Outcome)),
+                                 EscapedText(result.Text));
+}
+
 void TDBusLink::Run(TRequestKind kind, const QString& name)
 {
     auto* request = new TLinkRequest(kind, TOrigin::DBus, name, this);
@@ -149,11 +159,7 @@ void TDBusLink::Run(TRequestKind kind, const QString& name)
         const QDBusConnection bus = connection();
         connect(request, &TLinkRequest::finished, this,
                 [call, bus, request](const TRequestResult& result) {
-                    bus.send(result.Ok() ? call.createReply()
-                                         : call.createErrorReply(
-                                               QStringLiteral("org.ostrel.Ostrel.Error.") +
-                                                   QLatin1String(OutcomeName(result.Outcome)),
-                                               result.Text));
+                    bus.send(Reply(call, result));
                     request->deleteLater();
                 });
     } else {

@@ -4,6 +4,7 @@
 
 #include <QDBusConnection>
 #include <QDBusContext>
+#include <QDBusMessage>
 #include <QMap>
 #include <QObject>
 #include <QStringList>
@@ -56,6 +57,10 @@ public:
     TUsageSecondsMap UsageMonthSeconds() const { return m_monthSeconds; }
     // Takes the month's figures; a change is announced with PropertiesChanged.
     void SetUsageMonthSeconds(const TUsageSecondsMap& seconds);
+
+    // What a call from the bus is answered with once its request has ended: a plain reply for
+    // success, otherwise the outcome's error name and its text, escaped.
+    static QDBusMessage Reply(const QDBusMessage& call, const TRequestResult& result);
 
 public slots:
     Q_SCRIPTABLE void Connect();

@@ -23,10 +23,7 @@ void TNetworkWatcher::Start()
         m_online = reachable(information->reachability());
         connect(information, &QNetworkInformation::reachabilityChanged, this,
                 [this](QNetworkInformation::Reachability reachability) {
-                    const bool online = reachable(reachability);
-                    if (online && !m_online)
-                        emit NetworkBack();
-                    m_online = online;
+                    SetReachable(reachable(reachability));
                 });
     }
     QDBusConnection system = QDBusConnection::systemBus();
@@ -35,6 +32,13 @@ void TNetworkWatcher::Start()
                        QStringLiteral("/org/freedesktop/login1"),
                        QStringLiteral("org.freedesktop.login1.Manager"),
                        QStringLiteral("PrepareForSleep"), this, SLOT(PrepareForSleep(bool)));
+}
+
+void TNetworkWatcher::SetReachable(bool online)
+{
+    if (online && !m_online)
+        emit NetworkBack();
+    m_online = online;
 }
 
 void TNetworkWatcher::PrepareForSleep(bool sleeping)

@@ -18,11 +18,15 @@ public:
     // backends.
     void Start();
 
+    // The backends' reports, also for a caller that stands in for them: whether the network is
+    // reachable, and the machine going to sleep or waking.
+    void SetReachable(bool reachable);
+
+public slots:
+    void PrepareForSleep(bool sleeping);
+
 signals:
     void NetworkBack();
-
-private slots:
-    void PrepareForSleep(bool sleeping);
 
 private:
     bool m_online = true;

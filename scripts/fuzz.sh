@@ -7,7 +7,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 dir=$here/build-fuzz
 CC=clang CXX=clang++ cmake -S "$here" -B "$dir" -G Ninja -DOSTREL_FUZZ=ON -DOSTREL_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 targets=(fuzz_reader fuzz_settings fuzz_commandline fuzz_password fuzz_logtrim fuzz_conversation fuzz_instance
-  fuzz_printing fuzz_linkstatus)
+  fuzz_printing fuzz_linkstatus fuzz_dbuslink fuzz_reconnect)
 cmake --build "$dir" --target "${targets[@]}"
 for target in "${targets[@]}"; do
   corpus=$dir/corpus/$target

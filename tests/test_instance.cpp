@@ -565,6 +565,14 @@ void TestInstance::serverTextIsEscapedEverywhere()
     QVERIFY(reply.isValid());
     // Whole, past the NUL, as the command line prints it.
     QCOMPARE(reply.value().variant().toString(), QString::fromLatin1(shown));
+    // A call's error reply that names the connection: the same.
+    QDBusInterface ostrel(service, path, service, *bus);
+    QDBusPendingCall pending = ostrel.asyncCall(QStringLiteral("Dial"), QString());
+    QVERIFY(QTest::qWaitFor([&] { return pending.isFinished(); }, kWait));
+    const QDBusMessage refused = pending.reply();
+    QCOMPARE(refused.errorName(), QStringLiteral("org.ostrel.Ostrel.Error.AlreadyUp"));
+    QCOMPARE(refused.errorMessage(),
+             QStringLiteral("The link is already up via %1.").arg(QString::fromLatin1(shown)));
 }
 
 // A budget for the connection up: the time left in the status, as JSON and as text; the month's

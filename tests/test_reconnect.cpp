@@ -5,6 +5,7 @@
 #include "conversation/Reconnect.h"
 #include "platform/ClientSocket.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -36,6 +37,18 @@ void answer(ScriptedServer& server, const bool& refuse)
     };
 }
 
+// A probe that finds the server away each time it is asked.
+class AwayProbe final : public IReconnectProbe
+{
+public:
+    void Start(const QString&, quint16) override { m_busy = true; }
+    void Abort() override { m_busy = false; }
+    bool Busy() const override { return m_busy; }
+
+private:
+    bool m_busy = false;
+};
+
 } // namespace
 
 class TestReconnect : public QObject
@@ -50,6 +63,7 @@ private slots:
     void endings();
     void networkBackTriesAtOnce();
     void usersConnectEndsTheRetries();
+    void longestPauseIsCountedDown();
 
 private:
     void connectLink(LinkClient::Options options = {});
@@ -190,6 +204,29 @@ void TestReconnect::usersConnectEndsTheRetries()
     QCOMPARE(changed.size(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, kWait);
     QVERIFY(!m_reconnect->Waiting());
+}
+
+void TestReconnect::longestPauseIsCountedDown()
+{
+    AwayProbe probe;
+    m_reconnect->setProbe(&probe);
+    const auto ownProbeAgain = qScopeGuard([this] { m_reconnect->setProbe(nullptr); });
+    connectLink();
+    m_server->dropClient();
+    QTRY_VERIFY_WITH_TIMEOUT(m_reconnect->Waiting(), kWait);
+    // Each pause runs out and the gateway is still away: the pauses grow to the longest.
+    while (m_announced.size() < 8) {
+        m_reconnect->TimeUp();
+        if (probe.Busy())
+            m_reconnect->ProbeFailed();
+    }
+    QCOMPARE(m_announced,
+             (QStringList{"Reconnecting in 1 s", "Reconnecting in 2 s", "Reconnecting in 4 s",
+                          "Reconnecting in 8 s", "Reconnecting in 16 s", "Reconnecting in 32 s",
+                          "Reconnecting in 60 s", "Reconnecting in 60 s"}));
+    // The status counts down from the pause announced, never from more.
+    const int left = m_reconnect->SecondsLeft();
+    QVERIFY2(left > 0 && left <= 60, qPrintable(QString::number(left)));
 }
 
 QTEST_GUILESS_MAIN(TestReconnect)

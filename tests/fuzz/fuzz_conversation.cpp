@@ -8,6 +8,7 @@
 // once and is bounded, the reply bound, reads all handled whenever they may be; and of what the
 // user sees and the log keeps: no password, bounded lines, and no log line that could break or
 // reorder the log.
+#include "FuzzLink.h"
 #include "common/Common.h"
 #include "common/LogText.h"
 #include "common/ShownText.h"
@@ -34,30 +35,6 @@ namespace {
     std::fprintf(stderr, "failed: %s\n", what);
     std::abort();
 }
-
-// The fuzzer's bytes, taken as operations and their arguments.
-struct Input
-{
-    const uint8_t* Data;
-    size_t Size;
-
-    bool Empty() const { return Size == 0; }
-    uint8_t Byte()
-    {
-        if (Size == 0)
-            return 0;
-        --Size;
-        return *Data++;
-    }
-    std::string_view Bytes(size_t count)
-    {
-        count = std::min(count, Size);
-        const std::string_view bytes(reinterpret_cast<const char*>(Data), count);
-        Data += count;
-        Size -= count;
-        return bytes;
-    }
-};
 
 // The password held. Unless the input holds it (the fuzzer learns it from the comparisons it
 // sees) or the server's text does, across reads, it may appear nowhere.
