@@ -257,7 +257,12 @@ int RunOstrel(int argc, char** argv, const std::function<void()>& atFirstTurn)
     bus.Register(QDBusConnection::sessionBus());
     TNetworkWatcher network;
     QObject::connect(&network, &TNetworkWatcher::NetworkBack, &reconnect, &TReconnect::TryNow);
-    QTimer::singleShot(0, &network, &TNetworkWatcher::Start);
+    // Only a retry that waits has a use for it; most runs never lose their connection. Started
+    // then, it still sees the network come back or the machine wake during the wait.
+    QObject::connect(&reconnect, &TReconnect::Changed, &network, [&] {
+        if (reconnect.Waiting())
+            network.Start();
+    });
 
     // The usage history: its database opens once the window is up, or at the first link up.
     TUsageHistory usage;

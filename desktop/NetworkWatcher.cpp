@@ -18,6 +18,9 @@ TNetworkWatcher::TNetworkWatcher(QObject* parent) : QObject(parent) {}
 
 void TNetworkWatcher::Start()
 {
+    if (m_started)
+        return;
+    m_started = true;
     if (QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
         QNetworkInformation* information = QNetworkInformation::instance();
         m_online = reachable(information->reachability());

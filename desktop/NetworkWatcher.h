@@ -14,8 +14,9 @@ public:
     TNetworkWatcher(const TNetworkWatcher&) = delete;
     TNetworkWatcher& operator=(const TNetworkWatcher&) = delete;
 
-    // Starts watching; separate from construction so that the start-up does not wait for the
-    // backends.
+    // Starts watching, once; later calls do nothing. Separate from construction: loading the
+    // backends costs as much as a tenth of the start-up, so the program starts it only when a
+    // lost connection waits to be tried again.
     void Start();
 
     // The backends' reports, also for a caller that stands in for them: whether the network is
@@ -30,4 +31,5 @@ signals:
 
 private:
     bool m_online = true;
+    bool m_started = false;
 };

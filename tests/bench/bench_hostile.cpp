@@ -149,7 +149,7 @@ void measure(FloodServer& server, const HostileFlood& flood, bool debugPage)
     if (flood.Command.isEmpty())
         server.SendUnasked(flood.Bytes);
     else
-        form.Link().sendCommand(flood.Command.toUtf8());
+        form.Link().sendCommand(flood.Command);
     waitFor([&] {
         return !server.Streaming() && form.Conversation().CommandQueue().empty() &&
                form.Ui().pnlStat->text() == QLatin1String("READY");

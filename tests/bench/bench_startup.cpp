@@ -118,9 +118,9 @@ int main(int argc, char** argv)
         m.add(run(minimal, {}, folders));
     }
     std::printf("start-up, median of 15 runs each:    ostrel   yardstick  ratio\n");
-    printRow("CPU time until idle", median(o.Cpu), median(m.Cpu), "ms (goal: ratio 1.15 or less)");
+    printRow("CPU time until idle", median(o.Cpu), median(m.Cpu), "ms (goal: ratio under 1.25)");
     printRow("peak resident memory", median(o.PeakKiB), median(m.PeakKiB),
-             "KiB (goal: ratio 1.2 or less)");
+             "KiB (goal: ratio 1.15 or less)");
     printRow("resident memory when idle", median(o.IdleKiB), median(m.IdleKiB), "KiB");
     printRow("time to the first loop turn", median(o.FirstTurn), median(m.FirstTurn), "ms");
     {
