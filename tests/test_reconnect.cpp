@@ -220,10 +220,10 @@ void TestReconnect::longestPauseIsCountedDown()
         if (probe.Busy())
             m_reconnect->ProbeFailed();
     }
-    QCOMPARE(m_announced,
-             (QStringList{"Reconnecting in 1 s", "Reconnecting in 2 s", "Reconnecting in 4 s",
-                          "Reconnecting in 8 s", "Reconnecting in 16 s", "Reconnecting in 32 s",
-                          "Reconnecting in 60 s", "Reconnecting in 60 s"}));
+    QCOMPARE(m_announced, (QStringList{u"Reconnecting in 1 s"_s, u"Reconnecting in 2 s"_s,
+                                       u"Reconnecting in 4 s"_s, u"Reconnecting in 8 s"_s,
+                                       u"Reconnecting in 16 s"_s, u"Reconnecting in 32 s"_s,
+                                       u"Reconnecting in 60 s"_s, u"Reconnecting in 60 s"_s}));
     // The status counts down from the pause announced, never from more.
     const int left = m_reconnect->SecondsLeft();
     QVERIFY2(left > 0 && left <= 60, qPrintable(QString::number(left)));

@@ -144,12 +144,12 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
 </translation>
     </message>
     <message>
-        <location filename="../settings/InstanceClient.cpp" line="+62"/>
+        <location filename="../instance/InstanceClient.cpp" line="+59"/>
         <source>Password for %1 on %2: </source>
         <translation>Passwort für %1 auf %2: </translation>
     </message>
     <message>
-        <location line="+74"/>
+        <location line="+66"/>
         <source>Ostrel is not running.
 </source>
         <translation>Ostrel läuft nicht.
@@ -214,7 +214,7 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
 <context>
     <name>Dialogs</name>
     <message>
-        <location filename="../ui/Dialogs.cpp" line="+94"/>
+        <location filename="../ui/Dialogs.cpp" line="+93"/>
         <source>Nothing on this desktop opens </source>
         <translation>Kein Programm auf diesem Desktop öffnet </translation>
     </message>
@@ -255,7 +255,7 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
 <context>
     <name>LinkClient</name>
     <message>
-        <location filename="../conversation/LinkClient.cpp" line="+398"/>
+        <location filename="../conversation/LinkClient.cpp" line="+390"/>
         <source>The dial server needs the password for %1, and it is not saved. Save it on the Config page, or run the command in a terminal to type it.</source>
         <translation>Der Einwahlserver braucht das Passwort für %1, und es ist nicht gespeichert. Speichern Sie es auf der Seite „Einstellungen“, oder führen Sie den Befehl in einem Terminal aus, um es einzugeben.</translation>
     </message>
@@ -341,7 +341,7 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
         <translation>Die Einwahl ist fehlgeschlagen.</translation>
     </message>
     <message>
-        <location line="+188"/>
+        <location line="+189"/>
         <source>The dial server could not be reached.</source>
         <translation>Der Einwahlserver war nicht erreichbar.</translation>
     </message>
@@ -741,7 +741,7 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
         <translation>Verbindungen</translation>
     </message>
     <message>
-        <location line="+28"/>
+        <location line="+25"/>
         <source>Refresh Stats (%1)</source>
         <extracomment>The refresh button&apos;s tool tip; %1 is its key.</extracomment>
         <translation>Status aktualisieren (%1)</translation>
@@ -794,14 +794,6 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
         <location line="+9"/>
         <source>Dial Progress</source>
         <translation>Wählfortschritt</translation>
-    </message>
-</context>
-<context>
-    <name>TLinkCommands</name>
-    <message>
-        <location filename="../conversation/LinkCommands.cpp" line="+71"/>
-        <source>The running Ostrel does not know this request.</source>
-        <translation>Das laufende Ostrel kennt diese Anfrage nicht.</translation>
     </message>
 </context>
 <context>
@@ -889,7 +881,7 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
 <context>
     <name>TfrmMain</name>
     <message>
-        <location filename="../app/Dialer1.cpp" line="+199"/>
+        <location filename="../app/Dialer1.cpp" line="+198"/>
         <source>Version: </source>
         <translation>Version: </translation>
     </message>
@@ -925,7 +917,7 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
         <translation>Wähle%1, Versuch %2 von %3</translation>
     </message>
     <message>
-        <location filename="../app/Dialer1Connection.cpp" line="+126"/>
+        <location filename="../app/Dialer1Connection.cpp" line="+116"/>
         <source> &lt;DISCONNECTED&gt; </source>
         <translation> &lt;GETRENNT&gt; </translation>
     </message>
