@@ -128,6 +128,9 @@ private slots:
 private:
     // Starts the program with the scripted server's port; `autoConnect` as the settings say.
     void startOstrel(bool autoConnect, const QStringList& extra = {});
+    // Starts a private session bus for the Ostrel started next, when dbus-daemon is installed
+    // (`bus` stays empty when it is not), and connects `bus` to it.
+    void startPrivateBus(std::optional<QDBusConnection>& bus);
     TRun run(const QStringList& arguments);
     QJsonObject status();
     QByteArray log() const;
@@ -180,6 +183,21 @@ void TestInstance::cleanup()
         m_bus.waitForFinished(kWait);
     }
     m_server.reset();
+}
+
+void TestInstance::startPrivateBus(std::optional<QDBusConnection>& bus)
+{
+    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+    if (daemon.isEmpty())
+        return;
+    m_bus.start(daemon, {u"--session"_s, u"--nofork"_s, u"--print-address=1"_s});
+    QVERIFY(m_bus.waitForStarted(kWait));
+    QTRY_VERIFY_WITH_TIMEOUT(m_bus.canReadLine(), kWait);
+    const QString address = QString::fromUtf8(m_bus.readLine()).trimmed();
+    QVERIFY(!address.isEmpty());
+    m_env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+    bus = QDBusConnection::connectToBus(address, QStringLiteral("test_instance"));
+    QVERIFY(bus->isConnected());
 }
 
 void TestInstance::startOstrel(bool autoConnect, const QStringList& extra)
@@ -411,17 +429,13 @@ void TestInstance::disconnectEndsTheRetries()
 
 void TestInstance::busMethodsAndProperties()
 {
-    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-    if (daemon.isEmpty())
+    std::optional<QDBusConnection> privateBus;
+    startPrivateBus(privateBus);
+    if (QTest::currentTestFailed())
+        return;
+    if (!privateBus)
         QSKIP("needs dbus-daemon for a private session bus");
-    m_bus.start(daemon, {u"--session"_s, u"--nofork"_s, u"--print-address=1"_s});
-    QVERIFY(m_bus.waitForStarted(kWait));
-    QTRY_VERIFY_WITH_TIMEOUT(m_bus.canReadLine(), kWait);
-    const QString address = QString::fromUtf8(m_bus.readLine()).trimmed();
-    QVERIFY(!address.isEmpty());
-    m_env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
-    QDBusConnection bus = QDBusConnection::connectToBus(address, QStringLiteral("test_instance"));
-    QVERIFY(bus.isConnected());
+    QDBusConnection bus = *privateBus;
 
     startOstrel(false);
     const QString service = QStringLiteral("org.ostrel.Ostrel");
@@ -526,17 +540,10 @@ void TestInstance::serverTextIsEscapedEverywhere()
             return "UP:" + name + ":64000\nREADY\n";
         return responder(command);
     };
-    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
     std::optional<QDBusConnection> bus;
-    if (!daemon.isEmpty()) {
-        m_bus.start(daemon, {u"--session"_s, u"--nofork"_s, u"--print-address=1"_s});
-        QVERIFY(m_bus.waitForStarted(kWait));
-        QTRY_VERIFY_WITH_TIMEOUT(m_bus.canReadLine(), kWait);
-        const QString address = QString::fromUtf8(m_bus.readLine()).trimmed();
-        m_env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
-        bus = QDBusConnection::connectToBus(address, QStringLiteral("test_instance"));
-        QVERIFY(bus->isConnected());
-    }
+    startPrivateBus(bus);
+    if (QTest::currentTestFailed())
+        return;
     startOstrel(true);
     QTRY_COMPARE_WITH_TIMEOUT(status().value(QLatin1String("link")).toString(),
                               QStringLiteral("up"), kWait);
@@ -580,17 +587,10 @@ void TestInstance::serverTextIsEscapedEverywhere()
 void TestInstance::budgetInTheStatusAndMonthOnTheBus()
 {
     m_userSettings = "UsageBudgets=600:Office\n";
-    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
     std::optional<QDBusConnection> bus;
-    if (!daemon.isEmpty()) {
-        m_bus.start(daemon, {u"--session"_s, u"--nofork"_s, u"--print-address=1"_s});
-        QVERIFY(m_bus.waitForStarted(kWait));
-        QTRY_VERIFY_WITH_TIMEOUT(m_bus.canReadLine(), kWait);
-        const QString address = QString::fromUtf8(m_bus.readLine()).trimmed();
-        m_env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
-        bus = QDBusConnection::connectToBus(address, QStringLiteral("test_instance"));
-        QVERIFY(bus->isConnected());
-    }
+    startPrivateBus(bus);
+    if (QTest::currentTestFailed())
+        return;
     startOstrel(true);
     QTRY_COMPARE_WITH_TIMEOUT(status().value(QLatin1String("link")).toString(),
                               QStringLiteral("down"), kWait);
