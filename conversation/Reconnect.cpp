@@ -88,6 +88,10 @@ void TReconnect::setProbe(IReconnectProbe* probe)
 
 void TReconnect::ProbeAnswered()
 {
+    // An answer that comes after the wait ended (the user connected meanwhile) is not ours.
+    if (!m_waiting)
+        return;
+    m_timer.stop();
     m_probe->Abort();
     SetWaiting(false);
     m_ourAttempt = true;
@@ -130,7 +134,7 @@ void TReconnect::Schedule()
 {
     const int seconds = m_pause.Next();
     m_timer.start(seconds * 1000);
-    SetWaiting(true);
+    m_waiting = true;
     const std::string text = "Reconnecting in " + std::to_string(seconds) + " s";
     if (Log)
         Log(text);
@@ -183,13 +187,13 @@ void TReconnect::Stop()
     m_probe->Abort();
     m_pause.Reset();
     m_ourAttempt = false;
-    if (m_waiting) {
-        SetWaiting(false);
-        emit Changed();
-    }
+    SetWaiting(false);
 }
 
 void TReconnect::SetWaiting(bool waiting)
 {
+    if (waiting == m_waiting)
+        return;
     m_waiting = waiting;
+    emit Changed();
 }

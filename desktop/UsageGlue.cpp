@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace {
 
 // The connection's bytes: those of the listed name that shows as it does, or the text itself.
@@ -43,13 +45,25 @@ TUsageGlue::TUsageGlue(LinkClient& link, TUsageHistory& history, QObject* parent
     connect(&link, &LinkClient::connectionsChanged, this, &TUsageGlue::UpdateBudgetFigures);
     TUsageBudget& budget = history.Budget();
     budget.ConfigChanged = [this] { UpdateBudgetFigures(); };
-    budget.HangUp = [this](const std::string&) {
+    budget.HangUp = [this](const std::string& connection) {
         // Through the one rule, as every door asks: a lock or a hang-up already under way
-        // answers it as it would any other.
+        // answers it as it would any other, and the user hears how it ended.
         auto* request = new TLinkRequest(TRequestKind::HangUp, TOrigin::Budget, {}, this);
-        connect(request, &TLinkRequest::finished, request, &QObject::deleteLater);
+        connect(request, &TLinkRequest::finished, this,
+                [this, request, connection](const TRequestResult& result) {
+                    request->deleteLater();
+                    m_history.Budget().HangUpEnded(connection, m_history.Clock().WallUtc,
+                                                   result.Ok(), result.Text);
+                });
         m_link.Submit(request);
     };
+    // The database opened (a second after the start), or the history was turned off or on:
+    // the month's figures are read again, though the link shows no change.
+    history.Changed = [this] { FiguresLater(); };
+    // A new billing month begins while the link stays as it is: at its start, or within the
+    // hour when the clock is set meanwhile.
+    m_monthTurn.setSingleShot(true);
+    connect(&m_monthTurn, &QTimer::timeout, this, &TUsageGlue::UpdateBudgetFigures);
 }
 
 TUsageGlue::~TUsageGlue()
@@ -57,6 +71,21 @@ TUsageGlue::~TUsageGlue()
     TUsageBudget& budget = m_history.Budget();
     budget.ConfigChanged = nullptr;
     budget.HangUp = nullptr;
+    m_history.Changed = nullptr;
+}
+
+void TUsageGlue::FiguresLater()
+{
+    if (m_figuresPending)
+        return;
+    m_figuresPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_figuresPending)
+                UpdateBudgetFigures();
+        },
+        Qt::QueuedConnection);
 }
 
 void TUsageGlue::Changed()
@@ -72,6 +101,8 @@ void TUsageGlue::Changed()
 void TUsageGlue::Ended()
 {
     m_pending = false;
+    // A dial's link that was never seen up is nobody's origin for a later one.
+    m_dialledUp = false;
     m_minute.stop();
     m_history.ConnectionEnded();
 }
@@ -102,7 +133,7 @@ void TUsageGlue::ObserveNow()
     const bool wasOpen = m_history.Recorder().Current().has_value();
     m_history.Observe(seen);
     const bool open = m_history.Recorder().Current().has_value();
-    if (open && !wasOpen)
+    if ((open && !wasOpen) || seen.Link == TLinkObservation::TLink::Down)
         m_dialledUp = false;
     if (open && !m_minute.isActive())
         m_minute.start();
@@ -113,8 +144,15 @@ void TUsageGlue::ObserveNow()
 
 void TUsageGlue::UpdateBudgetFigures()
 {
+    m_figuresPending = false;
     TUsageBudget& budget = m_history.Budget();
     const int64_t now = m_history.Clock().WallUtc;
+    if (m_history.Keep()) {
+        const int64_t toTurn = budget.MonthAt(now).ToUtc - now;
+        m_monthTurn.start(static_cast<int>(std::clamp<int64_t>(toTurn, 1, 3600)) * 1000);
+    } else {
+        m_monthTurn.stop();
+    }
     // Without the history nothing is counted: no figure would be true.
     std::string connection;
     if (!m_history.Keep())

@@ -40,11 +40,15 @@ signals:
 private:
     void Changed();
     void Ended();
+    // The figures once this turn of the event loop is done, however often asked meanwhile.
+    void FiguresLater();
 
     LinkClient& m_link;
     TUsageHistory& m_history;
     QTimer m_minute;
+    QTimer m_monthTurn;
     bool m_pending = false;
+    bool m_figuresPending = false;
     // A dial of this Ostrel's came up, and the link it began has not been seen yet.
     bool m_dialledUp = false;
     QMap<QString, qlonglong> m_monthSeconds;

@@ -4,6 +4,8 @@
 #include "common/LogText.h"
 #include "common/Text.h"
 #include "instance/SingleInstance.h"
+#include "platform/Memory.h"
+#include "platform/Terminal.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -14,8 +16,6 @@
 #include <cstring>
 #include <optional>
 #include <string>
-#include <termios.h>
-#include <unistd.h>
 
 namespace {
 
@@ -47,40 +47,20 @@ QByteArray request(const TInstanceCommandInfo& command, const TInstanceCall& cal
     if (command.Serve == TServe::Show && call.DebugPage)
         body.insert(QStringLiteral("debug"), true);
     // Someone at a terminal can be asked for a password the login needs.
-    if (command.MayAsk && isatty(STDIN_FILENO) == 1)
+    if (command.MayAsk && InputIsTerminal())
         body.insert(QStringLiteral("interactive"), true);
     return QJsonDocument(body).toJson(QJsonDocument::Compact) + '\n';
 }
 
-// Reads a password from the terminal without echo, as other command-line tools ask; nothing
+// Asks for a password on the terminal without echo, as other command-line tools ask; nothing
 // when the input ends.
 std::optional<std::string> readPassword(std::FILE* err, const QJsonObject& question)
 {
     PrintText(err, QCoreApplication::translate("CommandLine", "Password for %1 on %2: ")
                        .arg(plain(question.value(QLatin1String("user"))),
                             plain(question.value(QLatin1String("server")))));
-    termios saved{};
-    const bool terminal = tcgetattr(STDIN_FILENO, &saved) == 0;
-    if (terminal) {
-        termios quiet = saved;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-    }
-    std::string typed;
-    bool ended = true;
-    for (int c; (c = std::fgetc(stdin)) != EOF;) {
-        if (c == '\n') {
-            ended = false;
-            break;
-        }
-        if (typed.size() < 4096)
-            typed.push_back(static_cast<char>(c));
-    }
-    if (terminal)
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    std::optional<std::string> typed = ReadHiddenLine(4096);
     std::fputc('\n', err);
-    if (ended && typed.empty())
-        return std::nullopt;
     return typed;
 }
 
@@ -145,7 +125,7 @@ int RunInstanceCommand(const TInstanceCall& call, std::FILE* out, std::FILE* err
                 socket.flush();
                 line.fill('\0');
                 if (typed)
-                    std::memset(typed->data(), 0, typed->size());
+                    WipeText(*typed);
             }
             if (answer.contains(QLatin1String("out")))
                 PrintText(out, EscapedLines(answer.value(QLatin1String("out")).toString()) +

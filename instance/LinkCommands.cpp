@@ -69,6 +69,8 @@ void TLinkCommands::Serve(TInstanceRequest* request)
                               : QString());
         break;
     case TServe::Show:
+        // The instance answers "show" itself; a client is never left waiting all the same.
+        request->Finish(1);
         break;
     }
 }

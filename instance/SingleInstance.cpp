@@ -179,8 +179,12 @@ TSingleInstance::TClaim TSingleInstance::Claim(bool debugPage)
         if (!heldBy.isEmpty())
             break;
     }
-    if (heldBy.isEmpty() && m_servers.empty() && !m_folders.AbstractName.empty())
-        ClaimAbstract(heldBy);
+    if (heldBy.isEmpty() && !m_folders.AbstractName.empty()) {
+        if (m_servers.empty())
+            ClaimAbstract(heldBy);
+        else
+            FindAbstract(heldBy); // one that had no folder of its own when it started
+    }
     if (!heldBy.isEmpty()) {
         ReleaseAll();
         return AskForward(heldBy, debugPage) ? TClaim::Forwarded : TClaim::Unreachable;
@@ -220,22 +224,41 @@ void TSingleInstance::ClaimAbstract(QString& heldBy)
             continue;
         // Taken: by our own instance (which binds and listens in one moment), or by somebody
         // else, whose name is passed over.
-        QLocalSocket holder;
-        const QDeadlineTimer deadline(std::min(m_answerWaitMs, 1000));
-        while (true) {
-            connectTo(holder, address);
-            if (holder.waitForConnected(static_cast<int>(deadline.remainingTime())) ||
-                deadline.hasExpired())
-                break;
-            QThread::msleep(20);
-        }
-        const bool ours = holder.state() == QLocalSocket::ConnectedState && sameUser(holder);
-        holder.abort();
-        if (ours) {
+        if (HeldByUs(address, true)) {
             heldBy = address;
             return;
         }
     }
+}
+
+void TSingleInstance::FindAbstract(QString& heldBy)
+{
+    for (int index = 0; index < kAbstractNames; ++index) {
+        const QString address = abstractAddress(m_folders.AbstractName, index);
+        if (HeldByUs(address, false)) {
+            heldBy = address;
+            return;
+        }
+    }
+}
+
+bool TSingleInstance::HeldByUs(const QString& address, bool taken) const
+{
+    QLocalSocket holder;
+    const QDeadlineTimer deadline(std::min(m_answerWaitMs, 1000));
+    while (true) {
+        connectTo(holder, address);
+        if (holder.waitForConnected(static_cast<int>(deadline.remainingTime())) ||
+            deadline.hasExpired())
+            break;
+        // A name nobody holds is refused at once: only a taken one is worth the wait.
+        if (!taken)
+            break;
+        QThread::msleep(20);
+    }
+    const bool ours = holder.state() == QLocalSocket::ConnectedState && sameUser(holder);
+    holder.abort();
+    return ours;
 }
 
 void TSingleInstance::Refuse(QLocalSocket* socket, const QString& text)

@@ -115,6 +115,11 @@ private:
     // Takes the first abstract name that is free; `heldBy` is set when the user's own instance
     // holds one.
     void ClaimAbstract(QString& heldBy);
+    // `heldBy` is set when the user's own instance holds one of the abstract names.
+    void FindAbstract(QString& heldBy);
+    // Whether the user's own instance answers at `address`; a `taken` name is given a moment,
+    // for an instance that has bound it and not yet listens.
+    bool HeldByUs(const QString& address, bool taken) const;
     void Accept(QLocalServer* server);
     void Refuse(QLocalSocket* socket, const QString& text);
     void Read(QLocalSocket* socket);

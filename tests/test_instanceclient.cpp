@@ -10,9 +10,16 @@
 #include <QTest>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <future>
 #include <memory>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -40,6 +47,29 @@ QByteArray readAll(std::FILE* file)
     return bytes;
 }
 
+// Reads what the terminal shows until `wanted` appears or the output ends.
+QByteArray readUntil(int master, const QByteArray& wanted)
+{
+    QByteArray shown;
+    while (!shown.contains(wanted)) {
+        pollfd ready{master, POLLIN, 0};
+        if (::poll(&ready, 1, 30000) <= 0)
+            break;
+        char buffer[256];
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        shown.append(buffer, n);
+    }
+    return shown;
+}
+
+bool echoes(int terminal)
+{
+    termios settings{};
+    return ::tcgetattr(terminal, &settings) == 0 && (settings.c_lflag & ECHO) != 0;
+}
+
 } // namespace
 
 class TestInstanceClient : public QObject
@@ -47,6 +77,8 @@ class TestInstanceClient : public QObject
     Q_OBJECT
 private slots:
     void init();
+    void passwordPromptGivesTheTerminalBack_data();
+    void passwordPromptGivesTheTerminalBack();
     void commandLine_data();
     void commandLine();
     void commandLineMistakes_data();
@@ -540,6 +572,53 @@ void TestInstanceClient::tooManyClients()
     const TClientRun result = run({command});
     QCOMPARE(result.Err, err);
     QCOMPARE(result.Status, status);
+}
+
+void TestInstanceClient::passwordPromptGivesTheTerminalBack_data()
+{
+    QTest::addColumn<QByteArray>("typed");
+    QTest::addColumn<int>("endingSignal");
+    QTest::newRow("a password typed") << QByteArray("secret\n") << 0;
+    // Ctrl+C at the question: the echo comes back before the interrupt ends the program.
+    QTest::newRow("interrupted") << QByteArray("\x03") << int(SIGINT);
+    QTest::newRow("terminal hung up") << QByteArray() << int(SIGHUP);
+}
+
+// The question for a password turns the terminal's echo off, and leaves it on again however
+// the answer ends.
+void TestInstanceClient::passwordPromptGivesTheTerminalBack()
+{
+    QFETCH(QByteArray, typed);
+    QFETCH(int, endingSignal);
+    int master = -1;
+    const pid_t child = ::forkpty(&master, nullptr, nullptr, nullptr);
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        ::execl(TERMINAL_PROBE, TERMINAL_PROBE, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // The terminal as the probe has it, kept open past the probe's end.
+    const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    QVERIFY(terminal >= 0);
+    QVERIFY(readUntil(master, "Password: ").contains("Password: "));
+    QTRY_VERIFY_WITH_TIMEOUT(!echoes(terminal), 30000);
+    if (!typed.isEmpty())
+        QCOMPARE(::write(master, typed.constData(), size_t(typed.size())), ssize_t(typed.size()));
+    if (endingSignal == SIGHUP)
+        QCOMPARE(::kill(child, SIGHUP), 0);
+    const QByteArray shown = endingSignal == 0 ? readUntil(master, "read 6") : QByteArray();
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    if (endingSignal == 0) {
+        QVERIFY2(shown.contains("read 6") && !shown.contains("secret"), shown.constData());
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    } else {
+        QVERIFY(WIFSIGNALED(status));
+        QCOMPARE(WTERMSIG(status), endingSignal);
+    }
+    QVERIFY(echoes(terminal));
+    ::close(terminal);
+    ::close(master);
 }
 
 QTEST_GUILESS_MAIN(TestInstanceClient)

@@ -64,6 +64,8 @@ private slots:
     void networkBackTriesAtOnce();
     void usersConnectEndsTheRetries();
     void longestPauseIsCountedDown();
+    void probesAnswer_data();
+    void probesAnswer();
 
 private:
     void connectLink(LinkClient::Options options = {});
@@ -83,6 +85,8 @@ void TestReconnect::init()
     answer(*m_server, m_refuse);
     m_link = std::make_unique<LinkClient>();
     m_reconnect = std::make_unique<TReconnect>(*m_link);
+    // As the program joins them: the user's Disconnect ends the retries.
+    m_link->setReconnect(m_reconnect.get());
     m_reconnect->Log = [this](const std::string& text) {
         m_announced << QString::fromStdString(text);
     };
@@ -215,7 +219,8 @@ void TestReconnect::longestPauseIsCountedDown()
     m_server->dropClient();
     QTRY_VERIFY_WITH_TIMEOUT(m_reconnect->Waiting(), kWait);
     // Each pause runs out and the gateway is still away: the pauses grow to the longest.
-    while (m_announced.size() < 8) {
+    for (int step = 0; step < 32 && m_announced.size() < 8; ++step) {
+        QVERIFY(m_reconnect->Waiting());
         m_reconnect->TimeUp();
         if (probe.Busy())
             m_reconnect->ProbeFailed();
@@ -224,9 +229,53 @@ void TestReconnect::longestPauseIsCountedDown()
                                        u"Reconnecting in 4 s"_s, u"Reconnecting in 8 s"_s,
                                        u"Reconnecting in 16 s"_s, u"Reconnecting in 32 s"_s,
                                        u"Reconnecting in 60 s"_s, u"Reconnecting in 60 s"_s}));
-    // The status counts down from the pause announced, never from more.
+    // The status counts down from the pause announced, never from more: a coarse timer may
+    // be set a second or more later than asked.
+    QCOMPARE(m_reconnect->Timer().timerType(), Qt::PreciseTimer);
     const int left = m_reconnect->SecondsLeft();
     QVERIFY2(left > 0 && left <= 60, qPrintable(QString::number(left)));
+}
+
+void TestReconnect::probesAnswer_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<int>("attempts");
+    // The server is back: the link connects again, and the wait is over for every view.
+    QTest::newRow("server back") << QString() << 1;
+    // The port was edited into no number: nothing to try, and no view is left "reconnecting".
+    QTest::newRow("port no number any more") << u"port"_s << 0;
+    // The user's own Disconnect came first: the late answer starts nothing.
+    QTest::newRow("user disconnected first") << u"disconnect"_s << 0;
+}
+
+void TestReconnect::probesAnswer()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(int, attempts);
+    AwayProbe probe;
+    m_reconnect->setProbe(&probe);
+    const auto ownProbeAgain = qScopeGuard([this] { m_reconnect->setProbe(nullptr); });
+    connectLink();
+    m_server->dropClient();
+    QTRY_VERIFY_WITH_TIMEOUT(m_reconnect->Waiting(), kWait);
+    m_reconnect->TimeUp();
+    QVERIFY(probe.Busy());
+    if (meanwhile == "port"_L1) {
+        LinkClient::Options options = m_link->options();
+        options.PortText = "two";
+        m_link->setOptions(options);
+    }
+    if (meanwhile == "disconnect"_L1)
+        m_link->disconnectFromServer();
+    QSignalSpy changed(m_reconnect.get(), &TReconnect::Changed);
+    QSignalSpy connecting(m_link.get(), &LinkClient::serverStateChanged);
+    m_reconnect->ProbeAnswered();
+    QVERIFY(!m_reconnect->Waiting());
+    QCOMPARE(changed.size(), meanwhile == "disconnect"_L1 ? 0 : 1);
+    QCOMPARE(connecting.size() > 0, attempts > 0);
+    if (attempts > 0)
+        QTRY_COMPARE_WITH_TIMEOUT(m_link->linkState(), LinkClient::LinkState::Down, kWait);
+    QCOMPARE(m_reconnect->SecondsLeft(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestReconnect)

@@ -115,6 +115,9 @@ void TestSingleInstance::laterClaims_data()
         << "later without runtime" << TClaim::Forwarded << true;
     // Nothing is left in a folder then: the abstract socket meets.
     QTest::newRow("no owner-only folder at all") << "nowhere" << TClaim::Forwarded << true;
+    // The first had only the abstract socket; a later start with folders still finds it.
+    QTest::newRow("first without a folder, later with one")
+        << "nowhere, later with folders" << TClaim::Forwarded << true;
 }
 
 void TestSingleInstance::laterClaims()
@@ -123,7 +126,7 @@ void TestSingleInstance::laterClaims()
     QFETCH(TClaim, claim);
     QFETCH(bool, forwarded);
     const bool noRuntime = situation.contains(QLatin1String("no runtime")) ||
-                           situation == QLatin1String("nowhere") ||
+                           situation.startsWith(QLatin1String("nowhere")) ||
                            situation == QLatin1String("long path") ||
                            situation == QLatin1String("state cannot hold a socket");
     QString state = QStringLiteral("state/ostrel");
@@ -142,7 +145,7 @@ void TestSingleInstance::laterClaims()
     }
     if (situation == QLatin1String("state cannot hold a socket"))
         QVERIFY(QDir().mkpath(path(state + QStringLiteral("/ostrel.socket/x"))));
-    if (situation == QLatin1String("nowhere"))
+    if (situation.startsWith(QLatin1String("nowhere")))
         QCOMPARE(::chmod(QFile::encodeName(path(state)).constData(), 0777), 0);
 
     auto first = std::make_unique<TSingleInstance>(firstFolders);
@@ -172,6 +175,8 @@ void TestSingleInstance::laterClaims()
         laterFolders = folders(QStringLiteral("other/runtime"), QStringLiteral("other/state"));
     if (situation == QLatin1String("later without runtime"))
         laterFolders = folders(QString(), state);
+    if (situation == QLatin1String("nowhere, later with folders"))
+        laterFolders = folders(QStringLiteral("other/runtime"), QStringLiteral("other/state"));
     std::unique_ptr<QSignalSpy> spy;
     if (first)
         spy = std::make_unique<QSignalSpy>(first.get(), &TSingleInstance::ComeForwardRequested);

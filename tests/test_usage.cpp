@@ -123,6 +123,7 @@ private slots:
     void dialOriginIsRecorded();
     void dialsimBudgetUsedUpHangsUpOnlyWhenTicked_data();
     void dialsimBudgetUsedUpHangsUpOnlyWhenTicked();
+    void budgetFiguresFollowTheHistory();
 };
 
 void TestUsage::initTestCase()
@@ -756,15 +757,28 @@ void TestUsage::budgetNotices()
 void TestUsage::budgetHangsUpOnlyWhenTicked_data()
 {
     QTest::addColumn<bool>("ticked");
+    QTest::addColumn<QString>("refusal");
     QTest::addColumn<int>("hangUps");
-    QTest::newRow("ticked: once in the month") << true << 1;
-    QTest::newRow("not ticked: never") << false << 0;
+    QTest::addColumn<QString>("told");
+    QTest::newRow("ticked: once in the month")
+        << true << QString() << 1
+        << u"The month's budget for A is used up (1 h 0 min of 1 h 0 min): Ostrel hung up."_s;
+    // A refused hang-up is told as refused, with the link's reason, escaped.
+    QTest::newRow("ticked, hang-ups locked")
+        << true << u"Hang-ups are locked.\u202e"_s << 1
+        << u"The month's budget for A is used up (1 h 0 min of 1 h 0 min), but Ostrel could not "
+           "hang up: Hang-ups are locked.\\xe2\\x80\\xae"_s;
+    QTest::newRow("not ticked: never")
+        << false << QString() << 0
+        << u"The month's budget for A is used up (1 h 0 min of 1 h 0 min)."_s;
 }
 
 void TestUsage::budgetHangsUpOnlyWhenTicked()
 {
     QFETCH(bool, ticked);
+    QFETCH(QString, refusal);
     QFETCH(int, hangUps);
+    QFETCH(QString, told);
     StoreFixture f;
     TUsageHistory history(f.path());
     const int64_t upAt = local(QStringLiteral("2026-03-03T10:00")).toSecsSinceEpoch();
@@ -775,11 +789,12 @@ void TestUsage::budgetHangsUpOnlyWhenTicked()
     config.HangUp = ticked;
     history.Budget().SetConfig(config);
     QStringList hungUp;
-    QStringList told;
+    QStringList notices;
+    // The link's answer comes later, as a real hang-up's does.
     history.Budget().HangUp = [&](const std::string& connection) {
         hungUp << QString::fromStdString(connection);
     };
-    history.Budget().Notify = [&](const QString& text) { told << text; };
+    history.Budget().Notify = [&](const QString& text) { notices << text; };
     history.OpenNow();
     const TLinkObservation up{TLink::Up, "A", "64000", 0, "127.0.0.1:1", TUsageOrigin::Window};
     // Up past the budget, polled on; then dialled again on purpose in the same month.
@@ -789,6 +804,12 @@ void TestUsage::budgetHangsUpOnlyWhenTicked()
         TLinkObservation polled = up;
         polled.OnlineSeconds = minute * 60;
         history.Observe(polled);
+        if (minute == 60 && ticked) {
+            // The budget is used up: nothing is told until the hang-up has ended.
+            QCOMPARE(hungUp.size(), 1);
+            QCOMPARE(notices.size(), 1);
+            history.Budget().HangUpEnded("A", now, refusal.isEmpty(), refusal);
+        }
     }
     history.Observe({TLink::Down, {}, {}, -1, {}, {}});
     now += 600;
@@ -798,8 +819,9 @@ void TestUsage::budgetHangsUpOnlyWhenTicked()
     QCOMPARE(hungUp.size(), hangUps);
     if (ticked)
         QCOMPARE(hungUp.first(), QStringLiteral("A"));
-    QCOMPARE(told.size(), 2);
-    QCOMPARE(told.last().contains(QStringLiteral("hangs up")), ticked);
+    QCOMPARE(notices.size(), 2);
+    QVERIFY2(notices.first().startsWith(u"80 %"_s), qPrintable(notices.first()));
+    QCOMPARE(notices.last(), told);
 }
 
 // A dial of this Ostrel's is recorded with the door it came through.
@@ -886,6 +908,49 @@ void TestUsage::dialsimBudgetUsedUpHangsUpOnlyWhenTicked()
         QCOMPARE(link.linkState(), LinkClient::LinkState::Up);
     }
     QCOMPARE(told.size(), 1);
+    history.Exiting();
+}
+
+// The budget's figures in the link's snapshot while the link stays down: read again when the
+// database opens after the login, when the history is turned off and on, and when a new billing
+// month begins.
+void TestUsage::budgetFiguresFollowTheHistory()
+{
+    StoreFixture f;
+    QVERIFY(f.open());
+    QVERIFY(f.store.BeginSession(
+                sessionOf(u"Office ISDN"_s, u"2026-03-02T10:00"_s, u"2026-03-02T11:00"_s)) != 0);
+    f.store.Close();
+    DialServerOptions options;
+    DialServer server(options);
+    server.Log = nullptr;
+    QVERIFY(server.Start());
+
+    TUsageHistory history(f.path());
+    int64_t now = local(u"2026-03-31T23:59:58"_s).toSecsSinceEpoch();
+    history.Clock = [&now] { return TUsageClock{now, now * 1000}; };
+    TUsageBudgetConfig config;
+    config.Minutes["Office ISDN"] = 120;
+    history.Budget().SetConfig(config);
+    LinkClient link;
+    link.setDefaultConnection(0);
+    TUsageGlue glue(link, history);
+    link.connectToServer(u"127.0.0.1"_s, server.Port());
+    QTRY_COMPARE_WITH_TIMEOUT(link.linkState(), LinkClient::LinkState::Down, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(link.snapshot().BudgetSeconds, 7200, kWait);
+    // Before the database opens, nothing is known to be used.
+    QCOMPARE(link.snapshot().BudgetUsedSeconds, 0);
+
+    history.OpenNow();
+    QTRY_COMPARE_WITH_TIMEOUT(link.snapshot().BudgetUsedSeconds, 3600, kWait);
+    history.SetKeep(false);
+    QTRY_COMPARE_WITH_TIMEOUT(link.snapshot().BudgetSeconds, -1, kWait);
+    history.SetKeep(true);
+    QTRY_COMPARE_WITH_TIMEOUT(link.snapshot().BudgetUsedSeconds, 3600, kWait);
+    // March ends in two seconds; April's month has used nothing.
+    now += 2;
+    QTRY_COMPARE_WITH_TIMEOUT(link.snapshot().BudgetUsedSeconds, 0, kWait);
+    QCOMPARE(link.snapshot().BudgetSeconds, 7200);
     history.Exiting();
 }
 

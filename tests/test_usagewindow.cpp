@@ -209,6 +209,13 @@ void TestUsageWindow::budgetBoxSetsTheBudgets()
     QCOMPARE(f.window.spnBudgetHours->value(), 2);
     QCOMPARE(f.window.spnBudgetMinutes->value(), 30);
 
+    // Past the longest budget (a whole month of 31 days), the boxes show what is kept.
+    f.window.spnBudgetHours->setValue(f.window.spnBudgetHours->maximum());
+    f.window.spnBudgetMinutes->setValue(59);
+    QCOMPARE(config.Minutes.at("Office ISDN"), TUsageBudgetConfig::kMaxMinutes);
+    QCOMPARE(f.window.spnBudgetHours->value() * 60 + f.window.spnBudgetMinutes->value(),
+             TUsageBudgetConfig::kMaxMinutes);
+
     // Nought is no budget.
     f.window.spnBudgetHours->setValue(0);
     f.window.spnBudgetMinutes->setValue(0);

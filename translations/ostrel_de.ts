@@ -149,7 +149,7 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
         <translation>Passwort für %1 auf %2: </translation>
     </message>
     <message>
-        <location line="+66"/>
+        <location line="+46"/>
         <source>Ostrel is not running.
 </source>
         <translation>Ostrel läuft nicht.
@@ -812,19 +812,24 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
         <translation>%1 h %2 min</translation>
     </message>
     <message>
-        <location line="+154"/>
-        <source>The month&apos;s budget for %1 is used up (%2 of %3): Ostrel hangs up.</source>
-        <translation>Das Monatsbudget für %1 ist aufgebraucht (%2 von %3): Ostrel legt auf.</translation>
-    </message>
-    <message>
-        <location line="+2"/>
+        <location line="+162"/>
         <source>The month&apos;s budget for %1 is used up (%2 of %3).</source>
         <translation>Das Monatsbudget für %1 ist aufgebraucht (%2 von %3).</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+3"/>
         <source>80 % of the month&apos;s budget for %1 is used (%2 of %3): %4 left.</source>
         <translation>80 % des Monatsbudgets für %1 sind verbraucht (%2 von %3): noch %4.</translation>
+    </message>
+    <message>
+        <location line="+15"/>
+        <source>The month&apos;s budget for %1 is used up (%2 of %3): Ostrel hung up.</source>
+        <translation>Das Monatsbudget für %1 ist aufgebraucht (%2 von %3): Ostrel hat aufgelegt.</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>The month&apos;s budget for %1 is used up (%2 of %3), but Ostrel could not hang up: %4</source>
+        <translation>Das Monatsbudget für %1 ist aufgebraucht (%2 von %3), aber Ostrel konnte nicht auflegen: %4</translation>
     </message>
 </context>
 <context>
@@ -1131,7 +1136,7 @@ eine Instanz: Erneut gestartet, holt Ostrel sein laufendes Fenster nach vorn
         <translation>%1 von %2 in diesem Monat verbraucht, noch %3.</translation>
     </message>
     <message>
-        <location line="+92"/>
+        <location line="+100"/>
         <source>Export Every Session</source>
         <translation>Jede Sitzung exportieren</translation>
     </message>

@@ -238,12 +238,20 @@ void TfrmUsage::spnBudgetChange()
         return;
     TUsageBudget& budget = m_history.Budget();
     TUsageBudgetConfig config = budget.Config();
-    const int minutes = spnBudgetHours->value() * 60 + spnBudgetMinutes->value();
+    const int minutes = std::min(spnBudgetHours->value() * 60 + spnBudgetMinutes->value(),
+                                 TUsageBudgetConfig::kMaxMinutes);
     if (minutes > 0)
         config.Minutes[connection] = minutes;
     else
         config.Minutes.erase(connection);
     budget.SetConfig(config);
+    // The boxes show what is kept: past the longest budget, the longest.
+    if (minutes != spnBudgetHours->value() * 60 + spnBudgetMinutes->value()) {
+        const QSignalBlocker quietHours(spnBudgetHours);
+        const QSignalBlocker quietMinutes(spnBudgetMinutes);
+        spnBudgetHours->setValue(minutes / 60);
+        spnBudgetMinutes->setValue(minutes % 60);
+    }
     ShowBudgetUse();
 }
 

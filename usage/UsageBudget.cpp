@@ -39,6 +39,12 @@ QString hoursMinutes(int64_t seconds)
         .arg(minutes % 60);
 }
 
+// A connection's name as a notice shows it: escaped as the log escapes server text, and short.
+QString shownName(const std::string& connection)
+{
+    return ToQ(EscapedText(std::string_view(connection).substr(0, 256)));
+}
+
 } // namespace
 
 std::string BudgetsText(const std::map<std::string, int>& minutes)
@@ -179,24 +185,39 @@ void TUsageBudget::Check(int64_t nowUtc)
     if (figures.BudgetSeconds <= 0)
         return;
     const int64_t month = MonthAt(nowUtc).FromUtc;
-    const QString name = ToQ(EscapedText(std::string_view(connection).substr(0, 256)));
+    const QString name = shownName(connection);
     const QString used = hoursMinutes(figures.UsedSeconds);
     const QString budget = hoursMinutes(figures.BudgetSeconds);
     if (figures.UsedSeconds >= figures.BudgetSeconds) {
         const bool first = FirstTime(connection, month, kFullPercent);
         // A budget used up needs no warning any more.
         FirstTime(connection, month, kWarnPercent);
-        const bool hangUp = m_config.HangUp && FirstTime(connection, month, kHangUpMark);
-        if (first && Notify)
-            Notify(hangUp ? tr("The month's budget for %1 is used up (%2 of %3): Ostrel hangs up.")
-                                .arg(name, used, budget)
-                          : tr("The month's budget for %1 is used up (%2 of %3).")
-                                .arg(name, used, budget));
-        if (hangUp && HangUp)
+        // The hang-up's notice waits for its end: a locked hang-up is not told as done.
+        if (m_config.HangUp && HangUp && FirstTime(connection, month, kHangUpMark))
             HangUp(connection);
+        else if (first && Notify)
+            Notify(tr("The month's budget for %1 is used up (%2 of %3).").arg(name, used, budget));
     } else if (figures.UsedSeconds * 100 >= figures.BudgetSeconds * kWarnPercent) {
         if (FirstTime(connection, month, kWarnPercent) && Notify)
             Notify(tr("80 % of the month's budget for %1 is used (%2 of %3): %4 left.")
                        .arg(name, used, budget, hoursMinutes(figures.LeftSeconds())));
     }
+}
+
+void TUsageBudget::HangUpEnded(const std::string& connection, int64_t nowUtc, bool done,
+                               const QString& why)
+{
+    if (!Notify)
+        return;
+    const TBudgetFigures figures = Figures(connection, nowUtc);
+    const QString name = shownName(connection);
+    const QString used = hoursMinutes(figures.UsedSeconds);
+    const QString budget = hoursMinutes(std::max<int64_t>(figures.BudgetSeconds, 0));
+    if (done)
+        Notify(tr("The month's budget for %1 is used up (%2 of %3): Ostrel hung up.")
+                   .arg(name, used, budget));
+    else
+        Notify(tr("The month's budget for %1 is used up (%2 of %3), but Ostrel could not hang "
+                  "up: %4")
+                   .arg(name, used, budget, EscapedText(why.left(512))));
 }

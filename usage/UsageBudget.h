@@ -68,7 +68,8 @@ public:
 
     // A notice for the user (translated text; the connection's name is as the server gave it).
     std::function<void(const QString& text)> Notify;
-    // The month's budget of `connection` is used up and the user asked for a hang-up then.
+    // The month's budget of `connection` is used up and the user asked for a hang-up then;
+    // how the hang-up ended comes back through HangUpEnded, which tells the user.
     std::function<void(const std::string& connection)> HangUp;
     // The configuration changed (from the Usage window).
     std::function<void()> ConfigChanged;
@@ -86,6 +87,9 @@ public:
 
     // After a poll: the notices (and the hang-up) that the session going on has earned.
     void Check(int64_t nowUtc);
+    // The hang-up asked for at `nowUtc` ended: done, or refused for `why` (the link's words,
+    // which may carry the server's).
+    void HangUpEnded(const std::string& connection, int64_t nowUtc, bool done, const QString& why);
 
 private:
     // Whether the notice was sent; marks it sent when not.

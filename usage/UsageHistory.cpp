@@ -31,6 +31,11 @@ void TUsageHistory::SetKeep(bool keep)
         ++m_generation;
     }
     m_keep = keep;
+    // Turned on again after the start: the history is there to count from at once.
+    if (keep && m_mayOpen)
+        OpenNow();
+    if (Changed)
+        Changed();
 }
 
 void TUsageHistory::SetRetentionDays(int days)
@@ -41,12 +46,15 @@ void TUsageHistory::SetRetentionDays(int days)
 
 void TUsageHistory::OpenNow()
 {
+    m_mayOpen = true;
     if (!m_keep || m_tried)
         return;
     m_tried = true;
     if (m_store.Open(m_path, TUsageStore::TMode::Write))
         DropOld();
     ++m_generation;
+    if (Changed)
+        Changed();
 }
 
 void TUsageHistory::Observe(const TLinkObservation& seen)

@@ -27,7 +27,8 @@ public:
 
     // The first failure of the database, with a text for the user; told once.
     std::function<void(const QString& text)> Failed;
-    // A session began, ended or was brought forward in the database.
+    // A session began, ended or was brought forward in the database; the database opened;
+    // the history was turned off or on.
     std::function<void()> Changed;
     // The clocks; a test sets its own.
     std::function<TUsageClock()> Clock;
@@ -39,7 +40,8 @@ public:
     void SetRetentionDays(int days);
     int RetentionDays() const { return m_retentionDays; }
 
-    // Opens the database unless it is open, turned off or failed before.
+    // Opens the database unless it is open, turned off or failed before; from then on, turning
+    // the history on opens it at once.
     void OpenNow();
     // Records what a poll saw; then the budget of the session going on is checked.
     void Observe(const TLinkObservation& seen);
@@ -71,7 +73,8 @@ private:
     TUsageRecorder m_recorder{*this};
     QElapsedTimer m_monotonic;
     bool m_keep = true;
-    bool m_tried = false; // an open was tried: a failure is not tried again
+    bool m_tried = false;   // an open was tried: a failure is not tried again
+    bool m_mayOpen = false; // the start is past: the database may open at any time
     int m_retentionDays = kDefaultRetentionDays;
     uint64_t m_generation = 0;
     TUsageBudget m_budget{*this};
