@@ -27,6 +27,8 @@
 #include <cstdio>
 #include <functional>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Polls paced this far apart in the comparisons, so that each shown poll is painted on its own.
@@ -137,8 +139,9 @@ int main(int argc, char** argv)
     // dialsim reports every command; nothing here reads it.
     dialsim.setStandardErrorFile(QProcess::nullDevice());
     const QString portFile = folders.filePath(QStringLiteral("port"));
-    dialsim.start(QStringLiteral(DIALSIM_BINARY), {"--port", "0", "--port-file", portFile, "--up",
-                                                   "Office ISDN", "--clock-step", "2"});
+    dialsim.start(QStringLiteral(DIALSIM_BINARY),
+                  {u"--port"_s, u"0"_s, u"--port-file"_s, portFile, u"--up"_s, u"Office ISDN"_s,
+                   u"--clock-step"_s, u"2"_s});
     QByteArray port;
     for (int i = 0; i < 600 && port.isEmpty(); ++i) {
         QThread::msleep(100);

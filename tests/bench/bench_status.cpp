@@ -14,6 +14,8 @@
 #include <sys/resource.h>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 double childCpuSeconds()
@@ -63,17 +65,18 @@ int main(int argc, char** argv)
     server.listen(QHostAddress::LocalHost);
     QProcess running;
     running.setProcessEnvironment(environment);
-    running.start(QStringLiteral(OSTREL_BINARY),
-                  {"/s", "127.0.0.1", "/p", QString::number(server.serverPort()), "/nolog"});
+    running.start(
+        QStringLiteral(OSTREL_BINARY),
+        {u"/s"_s, u"127.0.0.1"_s, u"/p"_s, QString::number(server.serverPort()), u"/nolog"_s});
     running.waitForStarted();
-    for (int i = 0; i < 600 && cpuOfOneRun(environment, {"--status"}) < 0; ++i)
+    for (int i = 0; i < 600 && cpuOfOneRun(environment, {u"--status"_s}) < 0; ++i)
         QThread::msleep(100); // until the running one answers
 
     std::vector<double> status, version, ratios;
     for (int i = 0; i < runs; ++i) {
         // Back to back, so that both of a pair see the same load of the machine.
-        const double s = cpuOfOneRun(environment, {"--status"});
-        const double v = cpuOfOneRun(environment, {"--version"});
+        const double s = cpuOfOneRun(environment, {u"--status"_s});
+        const double v = cpuOfOneRun(environment, {u"--version"_s});
         if (s < 0 || v < 0) {
             std::fputs("a run failed\n", stderr);
             return 1;
