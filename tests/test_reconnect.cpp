@@ -5,7 +5,6 @@
 #include "conversation/Reconnect.h"
 #include "platform/ClientSocket.h"
 
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -69,9 +68,12 @@ private slots:
 
 private:
     void connectLink(LinkClient::Options options = {});
+    // Connected, then dropped while the gateway stays away: whether the retries wait.
+    bool dropWithTheGatewayAway();
 
     std::unique_ptr<ScriptedServer> m_server;
     std::unique_ptr<LinkClient> m_link;
+    AwayProbe m_awayProbe; // outlives the reconnect that may use it
     std::unique_ptr<TReconnect> m_reconnect;
     QStringList m_announced;
     bool m_refuse = false;
@@ -81,6 +83,7 @@ void TestReconnect::init()
 {
     m_refuse = false;
     m_announced.clear();
+    m_awayProbe.Abort();
     m_server = std::make_unique<ScriptedServer>();
     answer(*m_server, m_refuse);
     m_link = std::make_unique<LinkClient>();
@@ -106,6 +109,14 @@ void TestReconnect::connectLink(LinkClient::Options options)
     m_link->setOptions(options);
     m_link->connectToServer();
     QTRY_COMPARE_WITH_TIMEOUT(m_link->linkState(), LinkClient::LinkState::Down, kWait);
+}
+
+bool TestReconnect::dropWithTheGatewayAway()
+{
+    m_reconnect->setProbe(&m_awayProbe);
+    connectLink();
+    m_server->dropClient();
+    return QTest::qWaitFor([this] { return m_reconnect->Waiting(); }, kWait);
 }
 
 void TestReconnect::pauses()
@@ -212,12 +223,8 @@ void TestReconnect::usersConnectEndsTheRetries()
 
 void TestReconnect::longestPauseIsCountedDown()
 {
-    AwayProbe probe;
-    m_reconnect->setProbe(&probe);
-    const auto ownProbeAgain = qScopeGuard([this] { m_reconnect->setProbe(nullptr); });
-    connectLink();
-    m_server->dropClient();
-    QTRY_VERIFY_WITH_TIMEOUT(m_reconnect->Waiting(), kWait);
+    AwayProbe& probe = m_awayProbe;
+    QVERIFY(dropWithTheGatewayAway());
     // Each pause runs out and the gateway is still away: the pauses grow to the longest.
     for (int step = 0; step < 32 && m_announced.size() < 8; ++step) {
         QVERIFY(m_reconnect->Waiting());
@@ -252,12 +259,8 @@ void TestReconnect::probesAnswer()
 {
     QFETCH(QString, meanwhile);
     QFETCH(int, attempts);
-    AwayProbe probe;
-    m_reconnect->setProbe(&probe);
-    const auto ownProbeAgain = qScopeGuard([this] { m_reconnect->setProbe(nullptr); });
-    connectLink();
-    m_server->dropClient();
-    QTRY_VERIFY_WITH_TIMEOUT(m_reconnect->Waiting(), kWait);
+    AwayProbe& probe = m_awayProbe;
+    QVERIFY(dropWithTheGatewayAway());
     m_reconnect->TimeUp();
     QVERIFY(probe.Busy());
     if (meanwhile == "port"_L1) {

@@ -73,6 +73,14 @@ inline void ProbeStartupUntilIdle()
             std::printf("%.3f %.3f %ld %ld\n", firstTurn, quietSince, usage.ru_maxrss,
                         residentKiB());
             std::fflush(stdout);
+            // Where the resident memory is, for the benchmark's --mappings.
+            // (/proc's files tell no size, so they are read, not copied.)
+            if (const char* copy = std::getenv("OSTREL_BENCH_SMAPS")) {
+                QFile smaps(QStringLiteral("/proc/self/smaps"));
+                QFile out(QString::fromLocal8Bit(copy));
+                if (smaps.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly))
+                    out.write(smaps.readAll());
+            }
             QCoreApplication::exit(0);
         });
     sampler->start();

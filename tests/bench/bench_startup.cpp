@@ -2,18 +2,24 @@
 // same tree (a main window with a menu bar and a tab page with a label and a button, a tray icon
 // with a menu): the CPU time until idle, the peak and idle resident memory, and the time to the
 // first turn of the message loop; medians of 15 runs each, taken in turn, and the ratios.
+// `--mappings` adds where the resident memory of each is, by library, and what differs;
 // `--instructions` adds the instructions each start-up runs, counted by valgrind's callgrind from
 // the process's start to its end: a figure that load on the machine does not move.
 // Runs on the display DISPLAY or WAYLAND_DISPLAY names (scripts/bench-x11.sh gives it Xvfb with
 // an XEmbed tray), offscreen without one.
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <functional>
+#include <map>
+#include <set>
 #include <vector>
 
 namespace {
@@ -99,6 +105,59 @@ void printRow(const char* name, double ostrel, double minimal, const char* unit)
     std::printf("  %-26s %9.1f %9.1f %8.2f   %s\n", name, ostrel, minimal, ostrel / minimal, unit);
 }
 
+// Resident KiB by mapping (a library, the program, the heap, anonymous memory) when idle.
+std::map<QString, long> residentByMapping(const QString& program, const QStringList& arguments,
+                                          const QTemporaryDir& folders)
+{
+    const QString copy = folders.filePath(QStringLiteral("smaps"));
+    QFile::remove(copy);
+    QProcessEnvironment environment = benchEnvironment(folders);
+    environment.insert(QStringLiteral("OSTREL_BENCH_SMAPS"), copy);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    process.waitForFinished(60000);
+    std::map<QString, long> resident;
+    QFile smaps(copy);
+    if (!smaps.open(QIODevice::ReadOnly))
+        return resident;
+    QString mapping;
+    for (const QByteArray& line : smaps.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 5 && fields[0].contains('-') && fields[1].size() == 4)
+            mapping = fields.size() >= 6 ? QString::fromUtf8(fields[5]) : QStringLiteral("[anon]");
+        else if (fields.size() >= 2 && fields[0] == "Rss:")
+            resident[mapping] += fields[1].toLong();
+    }
+    return resident;
+}
+
+// The mappings whose resident memory differs most between the two programs: where Ostrel's
+// start-up memory goes beyond the yardstick's.
+void printMappings(const QString& ostrel, const QStringList& arguments, const QString& minimal,
+                   const QTemporaryDir& folders)
+{
+    const std::map<QString, long> a = residentByMapping(ostrel, arguments, folders);
+    const std::map<QString, long> b = residentByMapping(minimal, {}, folders);
+    std::vector<std::pair<long, QString>> differences;
+    std::set<QString> names;
+    for (const auto& [name, kib] : a)
+        names.insert(name);
+    for (const auto& [name, kib] : b)
+        names.insert(name);
+    for (const QString& name : names) {
+        const long difference = (a.count(name) ? a.at(name) : 0) - (b.count(name) ? b.at(name) : 0);
+        if (difference != 0)
+            differences.emplace_back(difference, name);
+    }
+    std::sort(differences.begin(), differences.end(), std::greater<>());
+    std::printf("resident memory when idle by mapping, ostrel minus yardstick (KiB):\n");
+    for (const auto& [difference, name] : differences) {
+        if (std::abs(difference) >= 64)
+            std::printf("  %+7ld  %s\n", difference, qPrintable(QFileInfo(name).fileName()));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -133,6 +192,8 @@ int main(int argc, char** argv)
         std::printf("  CPU ratio of each pair: median %.2f, middle half %.2f to %.2f\n",
                     median(ratios), ratios[ratios.size() / 4], ratios[ratios.size() * 3 / 4]);
     }
+    if (QCoreApplication::arguments().contains(QStringLiteral("--mappings")))
+        printMappings(ostrel, ostrelArguments, minimal, folders);
     if (QCoreApplication::arguments().contains(QStringLiteral("--instructions"))) {
         const double a = instructions(ostrel, ostrelArguments, folders);
         const double b = instructions(minimal, {}, folders);
