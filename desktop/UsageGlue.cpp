@@ -163,7 +163,10 @@ void TUsageGlue::UpdateBudgetFigures()
              index >= 0 && static_cast<size_t>(index) < m_link.connectionBytes().size())
         connection = m_link.connectionBytes()[static_cast<size_t>(index)];
     const TBudgetFigures figures = budget.Figures(connection, now);
-    m_link.setBudget(connection.empty() ? -1 : figures.BudgetSeconds, figures.UsedSeconds);
+    if (connection.empty() || figures.BudgetSeconds < 0)
+        m_link.setBudget(-1, 0);
+    else
+        m_link.setBudget(figures.BudgetSeconds, figures.UsedSeconds);
 
     QMap<QString, qlonglong> seconds;
     for (const auto& [name, online] : budget.MonthSeconds(now))

@@ -205,6 +205,8 @@ void TestUsageWindow::budgetBoxSetsTheBudgets()
     // Another connection shows its own (none); back again, the budget is there.
     f.window.cboBudgetConnection->setCurrentIndex(0);
     QCOMPARE(f.window.spnBudgetHours->value() * 60 + f.window.spnBudgetMinutes->value(), 0);
+    // Without a budget, the month's time online is still the one counted.
+    QCOMPARE(f.window.lblBudgetUse->text(), QStringLiteral("No budget: 30 min online this month."));
     f.window.cboBudgetConnection->setCurrentIndex(1);
     QCOMPARE(f.window.spnBudgetHours->value(), 2);
     QCOMPARE(f.window.spnBudgetMinutes->value(), 30);

@@ -157,10 +157,9 @@ TBudgetFigures TUsageBudget::Figures(const std::string& connection, int64_t nowU
 {
     TBudgetFigures figures;
     figures.Connection = connection;
-    const auto budget = m_config.Minutes.find(connection);
-    if (budget == m_config.Minutes.end())
-        return figures;
-    figures.BudgetSeconds = int64_t{budget->second} * 60;
+    // The time online counts with no budget too: the Usage window shows it.
+    if (const auto budget = m_config.Minutes.find(connection); budget != m_config.Minutes.end())
+        figures.BudgetSeconds = int64_t{budget->second} * 60;
     const std::map<std::string, int64_t> used = MonthSeconds(nowUtc);
     if (const auto it = used.find(connection); it != used.end())
         figures.UsedSeconds = it->second;
@@ -181,6 +180,9 @@ void TUsageBudget::Check(int64_t nowUtc)
     if (!open)
         return;
     const std::string connection = open->Connection;
+    // A poll of a connection without a budget costs no counting.
+    if (!m_config.Minutes.contains(connection))
+        return;
     const TBudgetFigures figures = Figures(connection, nowUtc);
     if (figures.BudgetSeconds <= 0)
         return;
