@@ -58,7 +58,8 @@ TUsageGlue::TUsageGlue(LinkClient& link, TUsageHistory& history, QObject* parent
         m_link.Submit(request);
     };
     // The database opened (a second after the start), or the history was turned off or on:
-    // the month's figures are read again, though the link shows no change.
+    // the month's figures are read again, though the link shows no change. (The glue is the
+    // history's one listener: it takes the callback, and gives it back when it goes.)
     history.Changed = [this] { FiguresLater(); };
     // A new billing month begins while the link stays as it is: at its start, or within the
     // hour when the clock is set meanwhile.
@@ -162,11 +163,12 @@ void TUsageGlue::UpdateBudgetFigures()
     else if (const int index = m_link.defaultConnection();
              index >= 0 && static_cast<size_t>(index) < m_link.connectionBytes().size())
         connection = m_link.connectionBytes()[static_cast<size_t>(index)];
-    const TBudgetFigures figures = budget.Figures(connection, now);
-    if (connection.empty() || figures.BudgetSeconds < 0)
+    if (connection.empty() || !budget.Config().Minutes.contains(connection)) {
         m_link.setBudget(-1, 0);
-    else
+    } else {
+        const TBudgetFigures figures = budget.Figures(connection, now);
         m_link.setBudget(figures.BudgetSeconds, figures.UsedSeconds);
+    }
 
     QMap<QString, qlonglong> seconds;
     for (const auto& [name, online] : budget.MonthSeconds(now))

@@ -224,7 +224,7 @@ void TSingleInstance::ClaimAbstract(QString& heldBy)
             continue;
         // Taken: by our own instance (which binds and listens in one moment), or by somebody
         // else, whose name is passed over.
-        if (HeldByUs(address, true)) {
+        if (HeldByUs(address, QDeadlineTimer(std::min(m_answerWaitMs, 1000)), true)) {
             heldBy = address;
             return;
         }
@@ -233,19 +233,22 @@ void TSingleInstance::ClaimAbstract(QString& heldBy)
 
 void TSingleInstance::FindAbstract(QString& heldBy)
 {
+    // One short wait for all the names: a listener of another user that never accepts (its
+    // queue full) must not hold up every start.
+    const QDeadlineTimer deadline(kFindAbstractMs);
     for (int index = 0; index < kAbstractNames; ++index) {
         const QString address = abstractAddress(m_folders.AbstractName, index);
-        if (HeldByUs(address, false)) {
+        if (HeldByUs(address, deadline, false)) {
             heldBy = address;
             return;
         }
     }
 }
 
-bool TSingleInstance::HeldByUs(const QString& address, bool taken) const
+bool TSingleInstance::HeldByUs(const QString& address, const QDeadlineTimer& deadline,
+                               bool taken) const
 {
     QLocalSocket holder;
-    const QDeadlineTimer deadline(std::min(m_answerWaitMs, 1000));
     while (true) {
         connectTo(holder, address);
         if (holder.waitForConnected(static_cast<int>(deadline.remainingTime())) ||

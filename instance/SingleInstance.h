@@ -3,6 +3,7 @@
 #include "instance/InstanceCommands.h"
 #include "platform/InstancePlaces.h"
 
+#include <QDeadlineTimer>
 #include <QJsonObject>
 #include <QObject>
 
@@ -97,6 +98,8 @@ public:
     static constexpr int kMaxWatchers = 48;
     // Abstract names tried, the given one and then numbered ones, before the claim gives up.
     static constexpr int kAbstractNames = 8;
+    // How long a start with a folder of its own looks for one at the abstract names.
+    static constexpr int kFindAbstractMs = 100;
     // The longest request line.
     static constexpr int kMaxRequest = 4096;
 
@@ -117,9 +120,9 @@ private:
     void ClaimAbstract(QString& heldBy);
     // `heldBy` is set when the user's own instance holds one of the abstract names.
     void FindAbstract(QString& heldBy);
-    // Whether the user's own instance answers at `address`; a `taken` name is given a moment,
-    // for an instance that has bound it and not yet listens.
-    bool HeldByUs(const QString& address, bool taken) const;
+    // Whether the user's own instance answers at `address` by `deadline`; a `taken` name is
+    // tried again meanwhile, for an instance that has bound it and not yet listens.
+    bool HeldByUs(const QString& address, const QDeadlineTimer& deadline, bool taken) const;
     void Accept(QLocalServer* server);
     void Refuse(QLocalSocket* socket, const QString& text);
     void Read(QLocalSocket* socket);

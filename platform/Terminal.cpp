@@ -1,23 +1,64 @@
 #include "Terminal.h"
 
+#include "Memory.h"
+
 #include <array>
+#include <cerrno>
 #include <csignal>
+#include <poll.h>
+#include <pthread.h>
 #include <termios.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr std::array kEndingSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// Signals that end the program, and those that stop it (Ctrl+Z, a read or write from the
+// background): each gives the terminal back first.
+constexpr std::array kWatchedSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU};
 
-// The terminal's settings before the echo went off, for the signal handler.
-termios g_saved{};
+volatile std::sig_atomic_t g_caught = 0;
 
-extern "C" void restoreAndEnd(int signalNumber)
+extern "C" void noteSignal(int signalNumber)
 {
-    // Only calls that are safe in a handler: the settings back, then the signal's own end.
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved);
-    std::signal(signalNumber, SIG_DFL);
-    std::raise(signalNumber);
+    g_caught = signalNumber;
+}
+
+bool stops(int signalNumber)
+{
+    return signalNumber == SIGTSTP || signalNumber == SIGTTIN || signalNumber == SIGTTOU;
+}
+
+enum class TRead
+{
+    Line,
+    Ended,
+    Signalled,
+};
+
+// Reads up to the line's end. The watched signals are blocked but while waiting for input, and
+// the wait unblocks them in the same step, so one that comes just before the wait still ends it.
+TRead readLine(std::string& typed, std::size_t maxBytes, const sigset_t& waiting)
+{
+    while (true) {
+        if (g_caught != 0)
+            return TRead::Signalled;
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        if (::ppoll(&input, 1, nullptr, &waiting) < 0) {
+            if (errno == EINTR)
+                continue;
+            return TRead::Ended;
+        }
+        char c = 0;
+        const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n != 1)
+            return TRead::Ended;
+        if (c == '\n')
+            return TRead::Line;
+        if (typed.size() < maxBytes)
+            typed.push_back(c);
+    }
 }
 
 } // namespace
@@ -29,39 +70,50 @@ bool InputIsTerminal()
 
 std::optional<std::string> ReadHiddenLine(std::size_t maxBytes)
 {
-    const bool terminal = tcgetattr(STDIN_FILENO, &g_saved) == 0;
-    std::array<struct sigaction, kEndingSignals.size()> before{};
-    if (terminal) {
-        struct sigaction restoring
-        {};
-        restoring.sa_handler = restoreAndEnd;
-        sigemptyset(&restoring.sa_mask);
-        for (std::size_t i = 0; i < kEndingSignals.size(); ++i) {
-            sigaction(kEndingSignals[i], nullptr, &before[i]);
-            // A signal the caller ignores (a start under nohup) stays ignored.
-            if (before[i].sa_handler != SIG_IGN)
-                sigaction(kEndingSignals[i], &restoring, nullptr);
-        }
-        termios quiet = g_saved;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-    }
     std::string typed;
-    bool ended = true;
-    for (int c; (c = std::fgetc(stdin)) != EOF;) {
-        if (c == '\n') {
-            ended = false;
-            break;
+    while (true) {
+        g_caught = 0;
+        termios saved{};
+        const bool terminal = tcgetattr(STDIN_FILENO, &saved) == 0;
+        std::array<struct sigaction, kWatchedSignals.size()> before{};
+        sigset_t watched;
+        sigemptyset(&watched);
+        for (const int signalNumber : kWatchedSignals)
+            sigaddset(&watched, signalNumber);
+        sigset_t waiting;
+        pthread_sigmask(SIG_BLOCK, &watched, &waiting);
+        if (terminal) {
+            struct sigaction noting
+            {};
+            noting.sa_handler = noteSignal;
+            sigemptyset(&noting.sa_mask);
+            for (std::size_t i = 0; i < kWatchedSignals.size(); ++i) {
+                sigaction(kWatchedSignals[i], nullptr, &before[i]);
+                // A signal the caller ignores (a start under nohup) stays ignored.
+                if (before[i].sa_handler != SIG_IGN)
+                    sigaction(kWatchedSignals[i], &noting, nullptr);
+            }
+            termios quiet = saved;
+            quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+            tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
         }
-        if (typed.size() < maxBytes)
-            typed.push_back(static_cast<char>(c));
+        const TRead read = readLine(typed, maxBytes, waiting);
+        if (terminal) {
+            tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+            for (std::size_t i = 0; i < kWatchedSignals.size(); ++i)
+                sigaction(kWatchedSignals[i], &before[i], nullptr);
+        }
+        pthread_sigmask(SIG_SETMASK, &waiting, nullptr);
+        if (read == TRead::Line)
+            return typed;
+        if (read == TRead::Ended)
+            return typed.empty() ? std::nullopt : std::optional<std::string>(typed);
+        // The terminal is as it was: the signal takes its usual course now, and after a stop
+        // the question begins again, as what was typed before it may have been seen.
+        const int caught = g_caught;
+        WipeText(typed);
+        std::raise(caught);
+        if (!stops(caught))
+            return std::nullopt;
     }
-    if (terminal) {
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved);
-        for (std::size_t i = 0; i < kEndingSignals.size(); ++i)
-            sigaction(kEndingSignals[i], &before[i], nullptr);
-    }
-    if (ended && typed.empty())
-        return std::nullopt;
-    return typed;
 }

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QLocalSocket>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -582,6 +583,8 @@ void TestInstanceClient::passwordPromptGivesTheTerminalBack_data()
     // Ctrl+C at the question: the echo comes back before the interrupt ends the program.
     QTest::newRow("interrupted") << QByteArray("\x03") << int(SIGINT);
     QTest::newRow("terminal hung up") << QByteArray() << int(SIGHUP);
+    // Ctrl+Z: the shell gets its echo back; on `fg` the question is asked again, unseen.
+    QTest::newRow("stopped and continued") << QByteArray("\x1a") << int(SIGTSTP);
 }
 
 // The question for a password turns the terminal's echo off, and leaves it on again however
@@ -594,22 +597,55 @@ void TestInstanceClient::passwordPromptGivesTheTerminalBack()
     const pid_t child = ::forkpty(&master, nullptr, nullptr, nullptr);
     QVERIFY(child >= 0);
     if (child == 0) {
-        ::execl(TERMINAL_PROBE, TERMINAL_PROBE, static_cast<char*>(nullptr));
+        // What the test runner ignores or blocks is not the probe's.
+        for (const int s : {SIGINT, SIGHUP, SIGQUIT, SIGTERM, SIGTSTP, SIGTTIN, SIGTTOU})
+            std::signal(s, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        // A stop needs a shell's job control around the question: the probe plays the shell.
+        if (endingSignal == SIGTSTP)
+            ::execl(TERMINAL_PROBE, TERMINAL_PROBE, "--job", static_cast<char*>(nullptr));
+        else
+            ::execl(TERMINAL_PROBE, TERMINAL_PROBE, static_cast<char*>(nullptr));
         ::_exit(127);
     }
+    bool reaped = false;
+    const auto cleanUp = qScopeGuard([&] {
+        if (!reaped) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+        }
+        ::close(master);
+    });
+    // The probe's end, waited for with a bound.
+    int status = 0;
+    auto ended = [&] {
+        return QTest::qWaitFor([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 30000);
+    };
     // The terminal as the probe has it, kept open past the probe's end.
     const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
     QVERIFY(terminal >= 0);
+    const auto closeTerminal = qScopeGuard([terminal] { ::close(terminal); });
     QVERIFY(readUntil(master, "Password: ").contains("Password: "));
     QTRY_VERIFY_WITH_TIMEOUT(!echoes(terminal), 30000);
     if (!typed.isEmpty())
         QCOMPARE(::write(master, typed.constData(), size_t(typed.size())), ssize_t(typed.size()));
     if (endingSignal == SIGHUP)
         QCOMPARE(::kill(child, SIGHUP), 0);
-    const QByteArray shown = endingSignal == 0 ? readUntil(master, "read 6") : QByteArray();
-    int status = 0;
-    QCOMPARE(::waitpid(child, &status, 0), child);
-    if (endingSignal == 0) {
+    if (endingSignal == SIGTSTP) {
+        // Stopped with the echo on again; continued, the question hides what is typed.
+        QVERIFY(readUntil(master, "stopped").contains("stopped"));
+        QVERIFY(echoes(terminal));
+        QCOMPARE(::write(master, "fg\n", 3), ssize_t(3));
+        QTRY_VERIFY_WITH_TIMEOUT(!echoes(terminal), 30000);
+        QCOMPARE(::write(master, "secret\n", 7), ssize_t(7));
+    }
+    const bool answered = endingSignal == 0 || endingSignal == SIGTSTP;
+    const QByteArray shown = answered ? readUntil(master, "read 6") : QByteArray();
+    QVERIFY(ended());
+    reaped = true;
+    if (answered) {
         QVERIFY2(shown.contains("read 6") && !shown.contains("secret"), shown.constData());
         QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     } else {
@@ -617,8 +653,6 @@ void TestInstanceClient::passwordPromptGivesTheTerminalBack()
         QCOMPARE(WTERMSIG(status), endingSignal);
     }
     QVERIFY(echoes(terminal));
-    ::close(terminal);
-    ::close(master);
 }
 
 QTEST_GUILESS_MAIN(TestInstanceClient)

@@ -863,16 +863,21 @@ void TestUsage::dialOriginIsRecorded()
 
 void TestUsage::dialsimBudgetUsedUpHangsUpOnlyWhenTicked_data()
 {
-    QTest::addColumn<bool>("ticked");
-    QTest::newRow("ticked: the link goes down") << true;
-    QTest::newRow("not ticked: the link stays up") << false;
+    QTest::addColumn<QString>("hangUp");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("ticked: the link goes down") << u"ticked"_s << u"Ostrel hung up."_s;
+    QTest::newRow("not ticked: the link stays up") << u"not ticked"_s << u"of 0 h 30 min)."_s;
+    // Ticked once the budget is used up, with hang-ups locked: the refusal is what is told.
+    QTest::newRow("ticked later, hang-ups locked")
+        << u"ticked later, locked"_s << u"could not hang up: Hang-ups are locked."_s;
 }
 
 // A link found up for an hour against a budget of half an hour: the notice, and the hang-up
-// through the link's own rule only when the user ticked it.
+// through the link's own rule only when the user ticked it, told as it ended.
 void TestUsage::dialsimBudgetUsedUpHangsUpOnlyWhenTicked()
 {
-    QFETCH(bool, ticked);
+    QFETCH(QString, hangUp);
+    QFETCH(QString, told);
     DialServerOptions options;
     options.UpAtStart = QStringLiteral("Mobile");
     DialServer server(options);
@@ -888,26 +893,37 @@ void TestUsage::dialsimBudgetUsedUpHangsUpOnlyWhenTicked()
     history.Clock = [&now] { return now; };
     TUsageBudgetConfig config;
     config.Minutes["Mobile"] = 30;
-    config.HangUp = ticked;
+    config.HangUp = hangUp == "ticked"_L1;
     history.Budget().SetConfig(config);
-    QStringList told;
-    history.Budget().Notify = [&told](const QString& text) { told << text; };
+    QStringList notices;
+    history.Budget().Notify = [&notices](const QString& text) { notices << text; };
     LinkClient link;
     link.pollTimer()->setInterval(24 * 3600 * 1000);
     TUsageGlue glue(link, history);
     link.connectToServer(QStringLiteral("127.0.0.1"), server.Port());
-    QTRY_COMPARE_WITH_TIMEOUT(told.size(), 1, kWait);
-    QVERIFY2(told[0].contains(QStringLiteral("used up")), qPrintable(told[0]));
-    if (ticked) {
+    QTRY_COMPARE_WITH_TIMEOUT(notices.size(), 1, kWait);
+    QVERIFY2(notices[0].contains(QStringLiteral("used up")), qPrintable(notices[0]));
+    if (hangUp == "ticked later, locked"_L1) {
+        link.setHangUpLocked(true);
+        QTRY_VERIFY_WITH_TIMEOUT(link.hangUpLocked(), kWait);
+        config.HangUp = true;
+        history.Budget().SetConfig(config);
+        serverNow += 2;
+        link.Timer1Timer();
+        QTRY_COMPARE_WITH_TIMEOUT(notices.size(), 2, kWait);
+    }
+    if (hangUp == "ticked"_L1) {
         QTRY_COMPARE_WITH_TIMEOUT(link.linkState(), LinkClient::LinkState::Down, kWait);
     } else {
         // A hang-up asked for would be answered before the next poll's reply.
         serverNow += 2;
         link.Timer1Timer();
-        QTRY_COMPARE_WITH_TIMEOUT(link.onlineSeconds(), 3602, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(link.onlineSeconds(), hangUp == "not ticked"_L1 ? 3602 : 3604,
+                                  kWait);
         QCOMPARE(link.linkState(), LinkClient::LinkState::Up);
     }
-    QCOMPARE(told.size(), 1);
+    QCOMPARE(notices.size(), hangUp == "ticked later, locked"_L1 ? 2 : 1);
+    QVERIFY2(notices.last().endsWith(told), qPrintable(notices.last()));
     history.Exiting();
 }
 
