@@ -112,11 +112,8 @@ public:
         registry.OpenKey(kRegistryKey, true);
         try {
             read(registry, def("Server"), settings);
-            try {
-                read(registry, def("Port"), settings);
-            } catch (const std::exception&) {
+            if (!readIfThere(registry, def("Port"), settings))
                 settings.Port = "224";
-            }
             // A machine key holding a user name holds the per-user values too: they are read
             // from it, and the save that follows moves them to the user key.
             const bool fromMachine = registry.ValueExists("Username");
@@ -125,23 +122,13 @@ public:
                 registry.SetRootKey(TRegistry::HKEY_CURRENT_USER);
                 registry.OpenKey(kRegistryKey, true);
             }
-            for (const char* name : kRunOrder) {
-                try {
-                    read(registry, def(name), settings);
-                } catch (const std::exception&) {
-                    // This value alone keeps what the record held.
-                }
-            }
-            try {
-                read(registry, def("RestoreWin"), settings);
-            } catch (const std::exception&) {
+            // A value that is missing or unreadable alone keeps what the record held.
+            for (const char* name : kRunOrder)
+                readIfThere(registry, def(name), settings);
+            if (!readIfThere(registry, def("RestoreWin"), settings))
                 settings.RestoreWin = true;
-            }
-            try {
-                read(registry, def("DefaultConn"), settings);
-            } catch (const std::exception&) {
+            if (!readIfThere(registry, def("DefaultConn"), settings))
                 settings.DefaultConn = -1;
-            }
             read(registry, def("Username"), settings);
             settings.KeepInKeyring = false;
             try {
@@ -160,12 +147,10 @@ public:
                 }
             }
             if (result.HaveSettings) {
-                try {
-                    for (const char* name : kBounds) {
-                        read(registry, def(name), settings);
-                        ++result.BoundsRead;
-                    }
-                } catch (const std::exception&) {
+                for (const char* name : kBounds) {
+                    if (!readIfThere(registry, def(name), settings))
+                        break;
+                    ++result.BoundsRead;
                 }
             }
             registry.CloseKey();
@@ -231,6 +216,21 @@ private:
             text(settings, def) = registry.ReadString(def.Name);
         else
             setNumber(settings, def, registry.ReadInteger(def.Name));
+    }
+
+    // False when the value cannot be read: a number that is missing or of another type, a text
+    // of another type (a missing text reads as empty). A missing number is common (a first start
+    // has none), so it is looked for rather than left to fail: throwing costs start-up time.
+    static bool readIfThere(const TRegistry& registry, const TSettingDef& def, TSettings& settings)
+    {
+        if (def.Kind != Kind::Text && def.Kind != Kind::Password && !registry.ValueExists(def.Name))
+            return false;
+        try {
+            read(registry, def, settings);
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
     }
 
     static void writeKey(TRegistry& registry, Key key, const TSettings& settings)
