@@ -4,13 +4,13 @@
 #include "common/LogText.h"
 #include "common/Text.h"
 #include "instance/SingleInstance.h"
+#include "platform/LocalSocket.h"
 #include "platform/Memory.h"
 #include "platform/Terminal.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QLocalSocket>
 
 #include <csignal>
 #include <cstring>
@@ -100,7 +100,7 @@ int RunInstanceCommand(const TInstanceCall& call, std::FILE* out, std::FILE* err
         return 2;
     // A status-bar module that closes the pipe ends `--watch`; that is no failure.
     std::signal(SIGPIPE, SIG_IGN);
-    QLocalSocket socket;
+    TLocalSocket socket;
     if (!TSingleInstance::ConnectToRunning(socket, folders)) {
         PrintText(err, QCoreApplication::translate("CommandLine", "Ostrel is not running.\n"));
         return 1;
@@ -146,7 +146,7 @@ int RunInstanceCommand(const TInstanceCall& call, std::FILE* out, std::FILE* err
                     return 0; // the reader has gone
             }
         }
-        if (socket.bytesAvailable() > kMaxLine || socket.state() != QLocalSocket::ConnectedState)
+        if (socket.bytesAvailable() > kMaxLine || socket.state() != TLocalSocket::ConnectedState)
             break;
         // Returns at new bytes or at the end of the connection; what came before the end is
         // still read above.

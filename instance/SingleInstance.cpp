@@ -1,18 +1,18 @@
 #include "SingleInstance.h"
 
 #include "platform/InstancePlaces.h"
+#include "platform/LocalSocket.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonDocument>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QMetaMethod>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -37,30 +37,13 @@ bool fitsSocket(const QString& path)
     return FitsSocketPath(QFile::encodeName(path).toStdString());
 }
 
-// A meeting place is a socket's path, or "@" and a name in the abstract namespace.
-bool isAbstract(const QString& address)
-{
-    return address.startsWith(QLatin1Char('@'));
-}
-
 QString abstractAddress(const std::string& name, int index)
 {
     return QLatin1Char('@') + QString::fromStdString(name) +
            (index == 0 ? QString() : QStringLiteral("-%1").arg(index));
 }
 
-void connectTo(QLocalSocket& socket, const QString& address)
-{
-    if (isAbstract(address)) {
-        socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
-        socket.connectToServer(address.mid(1));
-    } else {
-        socket.setSocketOptions(QLocalSocket::NoOptions);
-        socket.connectToServer(address);
-    }
-}
-
-bool sameUser(const QLocalSocket& socket)
+bool sameUser(const TLocalSocket& socket)
 {
     return PeerIsThisUser(socket.socketDescriptor());
 }
@@ -72,12 +55,12 @@ QByteArray line(const QJsonObject& message)
 
 } // namespace
 
-TInstanceRequest::TInstanceRequest(QLocalSocket* socket, QJsonObject body)
+TInstanceRequest::TInstanceRequest(TLocalSocket* socket, QJsonObject body)
     : QObject(socket), m_socket(socket), m_body(std::move(body)),
       m_command(
           FindInstanceCommand(m_body.value(QLatin1String("command")).toString().toStdString()))
 {
-    connect(socket, &QLocalSocket::disconnected, this, [this] {
+    connect(socket, &TLocalSocket::disconnected, this, [this] {
         if (m_finished)
             return;
         m_finished = true;
@@ -111,7 +94,7 @@ void TInstanceRequest::Finish(int exitCode)
     Reply({{QStringLiteral("exit"), exitCode}});
     m_finished = true;
     // Whatever is still to write goes out before the connection closes.
-    if (m_socket->state() == QLocalSocket::ConnectedState)
+    if (m_socket->state() == TLocalSocket::ConnectedState)
         m_socket->disconnectFromServer();
 }
 
@@ -123,7 +106,7 @@ TSingleInstance::~TSingleInstance()
 {
     // Connections still open go with this object; none of them reports back to it.
     // What was written to them still goes out: a watch sees its last lines, then the end.
-    for (QLocalSocket* socket : findChildren<QLocalSocket*>(Qt::FindDirectChildrenOnly)) {
+    for (TLocalSocket* socket : findChildren<TLocalSocket*>(Qt::FindDirectChildrenOnly)) {
         socket->disconnect(this);
         socket->flush();
     }
@@ -143,12 +126,8 @@ void TSingleInstance::ReleaseAll()
 QStringList TSingleInstance::ServerPaths() const
 {
     QStringList paths;
-    for (const auto& server : m_servers) {
-        if (server->socketOptions().testFlag(QLocalServer::AbstractNamespaceOption))
-            paths << QLatin1Char('@') + server->serverName();
-        else
-            paths << server->fullServerName();
-    }
+    for (const auto& server : m_servers)
+        paths << server->serverAddress();
     return paths;
 }
 
@@ -197,13 +176,12 @@ bool TSingleInstance::Listen(const std::string& folder)
     // The lock is ours, so a socket at the path is one left by an instance that did not end
     // cleanly.
     const QString path = socketPath(folder);
-    QLocalServer::removeServer(path);
-    auto server = std::make_unique<QLocalServer>();
-    server->setSocketOptions(QLocalServer::UserAccessOption);
+    TLocalServer::removeServer(path);
+    auto server = std::make_unique<TLocalServer>();
     if (!server->listen(path))
         return false;
-    QLocalServer* raw = server.get();
-    connect(raw, &QLocalServer::newConnection, this, [this, raw] { Accept(raw); });
+    TLocalServer* raw = server.get();
+    connect(raw, &TLocalServer::newConnection, this, [this, raw] { Accept(raw); });
     m_servers.push_back(std::move(server));
     return true;
 }
@@ -212,15 +190,14 @@ void TSingleInstance::ClaimAbstract(QString& heldBy)
 {
     for (int index = 0; index < kAbstractNames; ++index) {
         const QString address = abstractAddress(m_folders.AbstractName, index);
-        auto server = std::make_unique<QLocalServer>();
-        server->setSocketOptions(QLocalServer::AbstractNamespaceOption);
-        if (server->listen(address.mid(1))) {
-            QLocalServer* raw = server.get();
-            connect(raw, &QLocalServer::newConnection, this, [this, raw] { Accept(raw); });
+        auto server = std::make_unique<TLocalServer>();
+        if (server->listen(address)) {
+            TLocalServer* raw = server.get();
+            connect(raw, &TLocalServer::newConnection, this, [this, raw] { Accept(raw); });
             m_servers.push_back(std::move(server));
             return;
         }
-        if (server->serverError() != QAbstractSocket::AddressInUseError)
+        if (server->listenError() != EADDRINUSE)
             continue;
         // Taken: by our own instance (which binds and listens in one moment), or by somebody
         // else, whose name is passed over.
@@ -248,9 +225,9 @@ void TSingleInstance::FindAbstract(QString& heldBy)
 bool TSingleInstance::HeldByUs(const QString& address, const QDeadlineTimer& deadline,
                                bool taken) const
 {
-    QLocalSocket holder;
+    TLocalSocket holder;
     while (true) {
-        connectTo(holder, address);
+        holder.connectToServer(address);
         if (holder.waitForConnected(static_cast<int>(deadline.remainingTime())) ||
             deadline.hasExpired())
             break;
@@ -259,22 +236,22 @@ bool TSingleInstance::HeldByUs(const QString& address, const QDeadlineTimer& dea
             break;
         QThread::msleep(20);
     }
-    const bool ours = holder.state() == QLocalSocket::ConnectedState && sameUser(holder);
+    const bool ours = holder.state() == TLocalSocket::ConnectedState && sameUser(holder);
     holder.abort();
     return ours;
 }
 
-void TSingleInstance::Refuse(QLocalSocket* socket, const QString& text)
+void TSingleInstance::Refuse(TLocalSocket* socket, const QString& text)
 {
     // Told why, rather than closed without a word; the client prints it and ends.
     socket->write(line({{QStringLiteral("err"), text}}) + line({{QStringLiteral("exit"), 1}}));
     socket->disconnectFromServer();
-    QTimer::singleShot(1000, socket, &QLocalSocket::abort);
+    QTimer::singleShot(1000, socket, &TLocalSocket::abort);
 }
 
-void TSingleInstance::Accept(QLocalServer* server)
+void TSingleInstance::Accept(TLocalServer* server)
 {
-    while (QLocalSocket* socket = server->nextPendingConnection()) {
+    while (TLocalSocket* socket = server->nextPendingConnection()) {
         if (!sameUser(*socket)) {
             // Only an abstract socket can be reached by other users; they get nothing.
             socket->abort();
@@ -283,14 +260,14 @@ void TSingleInstance::Accept(QLocalServer* server)
         }
         if (m_clients >= kMaxClients) {
             socket->setParent(this);
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &TLocalSocket::disconnected, socket, &QObject::deleteLater);
             Refuse(socket, tooManyClients());
             continue;
         }
         ++m_clients;
         socket->setParent(this);
         socket->setProperty(kCounted, true);
-        connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+        connect(socket, &TLocalSocket::disconnected, this, [this, socket] {
             if (socket->property(kCounted).toBool()) {
                 socket->setProperty(kCounted, false);
                 --m_clients;
@@ -305,15 +282,15 @@ void TSingleInstance::Accept(QLocalServer* server)
         auto* idle = new QTimer(socket);
         idle->setObjectName(QStringLiteral("idle"));
         idle->setSingleShot(true);
-        connect(idle, &QTimer::timeout, socket, &QLocalSocket::abort);
+        connect(idle, &QTimer::timeout, socket, &TLocalSocket::abort);
         idle->start(m_requestWaitMs);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Read(socket); });
+        connect(socket, &TLocalSocket::readyRead, this, [this, socket] { Read(socket); });
         if (socket->bytesAvailable() > 0)
             Read(socket);
     }
 }
 
-void TSingleInstance::Read(QLocalSocket* socket)
+void TSingleInstance::Read(TLocalSocket* socket)
 {
     if (auto* running = socket->findChild<TInstanceRequest*>()) {
         // One request per connection; what follows it are answers to its questions (a
@@ -365,9 +342,9 @@ bool TSingleInstance::AskForward(const QString& path, bool debugPage)
 {
     // The first instance takes the lock a moment before it listens; give it that moment.
     const QDeadlineTimer deadline(m_answerWaitMs);
-    QLocalSocket socket;
+    TLocalSocket socket;
     while (true) {
-        connectTo(socket, path);
+        socket.connectToServer(path);
         if (socket.waitForConnected(static_cast<int>(deadline.remainingTime())))
             break;
         if (deadline.hasExpired())
@@ -382,14 +359,14 @@ bool TSingleInstance::AskForward(const QString& path, bool debugPage)
     if (!socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime())))
         return false;
     // The answer tells that the first has acted on the request.
-    while (!socket.canReadLine() && socket.state() == QLocalSocket::ConnectedState &&
+    while (!socket.canReadLine() && socket.state() == TLocalSocket::ConnectedState &&
            socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
     }
     socket.disconnectFromServer();
     return true;
 }
 
-bool TSingleInstance::ConnectToRunning(QLocalSocket& socket, const TInstanceFolders& folders)
+bool TSingleInstance::ConnectToRunning(TLocalSocket& socket, const TInstanceFolders& folders)
 {
     QStringList addresses;
     for (const std::string& folder : folders.Preferred) {
@@ -402,7 +379,7 @@ bool TSingleInstance::ConnectToRunning(QLocalSocket& socket, const TInstanceFold
             addresses << abstractAddress(folders.AbstractName, index);
     }
     for (const QString& address : addresses) {
-        connectTo(socket, address);
+        socket.connectToServer(address);
         // Only the user's own instance is trusted with a request, or its answer.
         if (socket.waitForConnected(1000) && sameUser(socket))
             return true;

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-class QLocalServer;
-class QLocalSocket;
+class TLocalServer;
+class TLocalSocket;
 
 // One request of a client on the single-instance socket: one line of JSON, an object with a
 // "command", the name of one in instance/InstanceCommands.cpp. The answer is lines of JSON objects,
@@ -22,7 +22,7 @@ class TInstanceRequest final : public QObject
 {
     Q_OBJECT
 public:
-    TInstanceRequest(QLocalSocket* socket, QJsonObject body);
+    TInstanceRequest(TLocalSocket* socket, QJsonObject body);
     TInstanceRequest(const TInstanceRequest&) = delete;
     TInstanceRequest& operator=(const TInstanceRequest&) = delete;
 
@@ -45,7 +45,7 @@ signals:
     void Answered(const QJsonObject& answer);
 
 private:
-    QLocalSocket* m_socket;
+    TLocalSocket* m_socket;
     QJsonObject m_body;
     const TInstanceCommandInfo* m_command;
     bool m_finished = false;
@@ -87,7 +87,7 @@ public:
 
     // Connects `socket` to a running instance, for a client; false when none answers. Creates
     // nothing, and trusts no socket in a folder that others could write to.
-    static bool ConnectToRunning(QLocalSocket& socket,
+    static bool ConnectToRunning(TLocalSocket& socket,
                                  const TInstanceFolders& folders = InstanceFolders());
 
     // A client that has not sent its whole request within this time is dropped.
@@ -123,9 +123,9 @@ private:
     // Whether the user's own instance answers at `address` by `deadline`; a `taken` name is
     // tried again meanwhile, for an instance that has bound it and not yet listens.
     bool HeldByUs(const QString& address, const QDeadlineTimer& deadline, bool taken) const;
-    void Accept(QLocalServer* server);
-    void Refuse(QLocalSocket* socket, const QString& text);
-    void Read(QLocalSocket* socket);
+    void Accept(TLocalServer* server);
+    void Refuse(TLocalSocket* socket, const QString& text);
+    void Read(TLocalSocket* socket);
     bool AskForward(const QString& path, bool debugPage);
     void ReleaseAll();
 
@@ -135,5 +135,5 @@ private:
     int m_clients = 0;
     int m_watchers = 0;
     std::vector<int> m_folderLocks;
-    std::vector<std::unique_ptr<QLocalServer>> m_servers;
+    std::vector<std::unique_ptr<TLocalServer>> m_servers;
 };

@@ -1,11 +1,11 @@
 #include "common/StatusBar.h"
 #include "instance/InstanceClient.h"
 #include "instance/SingleInstance.h"
+#include "platform/LocalSocket.h"
 #include "settings/CommandLine.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QLocalSocket>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -556,9 +556,9 @@ void TestInstanceClient::tooManyClients()
         r->Finish(0);
     });
     const int held = watchers ? TSingleInstance::kMaxWatchers : TSingleInstance::kMaxClients;
-    std::vector<std::unique_ptr<QLocalSocket>> clients;
+    std::vector<std::unique_ptr<TLocalSocket>> clients;
     for (int i = 0; i < held; ++i) {
-        clients.push_back(std::make_unique<QLocalSocket>());
+        clients.push_back(std::make_unique<TLocalSocket>());
         QVERIFY(TSingleInstance::ConnectToRunning(*clients.back(), folders()));
         if (watchers)
             clients.back()->write("{\"command\":\"watch\"}\n");

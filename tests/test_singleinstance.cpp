@@ -1,4 +1,5 @@
 #include "instance/SingleInstance.h"
+#include "platform/LocalSocket.h"
 #include "platform/Paths.h"
 
 #include <QDir>
@@ -52,6 +53,7 @@ private slots:
     void requests();
     void silentClientsAreDropped();
     void clientsBeyondTheBoundAreRefused();
+    void localSockets();
     void othersCannotTakeTheLastResort_data();
     void othersCannotTakeTheLastResort();
 
@@ -234,11 +236,11 @@ void TestSingleInstance::requests()
         ++handed;
         r->Finish(7);
     });
-    QLocalSocket client;
+    TLocalSocket client;
     QVERIFY(TSingleInstance::ConnectToRunning(
         client, folders(QStringLiteral("runtime/ostrel"), QStringLiteral("state/ostrel"))));
     client.write(request + "\n");
-    QTRY_VERIFY_WITH_TIMEOUT(client.state() == QLocalSocket::UnconnectedState, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(client.state() == TLocalSocket::UnconnectedState, 30000);
     QByteArray last;
     while (client.canReadLine())
         last = client.readLine().trimmed();
@@ -255,13 +257,13 @@ void TestSingleInstance::silentClientsAreDropped()
     m_first->SetRequestWaitMs(100);
     const TInstanceFolders meeting =
         folders(QStringLiteral("runtime/ostrel"), QStringLiteral("state/ostrel"));
-    QLocalSocket silent, unending;
+    TLocalSocket silent, unending;
     QVERIFY(TSingleInstance::ConnectToRunning(silent, meeting));
     QVERIFY(TSingleInstance::ConnectToRunning(unending, meeting));
     // A request line that never ends is dropped as well, once it is too long to be one.
     unending.write(QByteArray(TSingleInstance::kMaxRequest + 10, 'x'));
-    QTRY_COMPARE_WITH_TIMEOUT(silent.state(), QLocalSocket::UnconnectedState, 30000);
-    QTRY_COMPARE_WITH_TIMEOUT(unending.state(), QLocalSocket::UnconnectedState, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(silent.state(), TLocalSocket::UnconnectedState, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(unending.state(), TLocalSocket::UnconnectedState, 30000);
     QTRY_COMPARE_WITH_TIMEOUT(m_first->Clients(), 0, 30000);
 }
 
@@ -270,9 +272,9 @@ void TestSingleInstance::clientsBeyondTheBoundAreRefused()
     QVERIFY(startFirst());
     const TInstanceFolders meeting =
         folders(QStringLiteral("runtime/ostrel"), QStringLiteral("state/ostrel"));
-    std::vector<std::unique_ptr<QLocalSocket>> silent;
+    std::vector<std::unique_ptr<TLocalSocket>> silent;
     for (int i = 0; i < TSingleInstance::kMaxClients + 20; ++i) {
-        silent.push_back(std::make_unique<QLocalSocket>());
+        silent.push_back(std::make_unique<TLocalSocket>());
         QVERIFY(TSingleInstance::ConnectToRunning(*silent.back(), meeting));
         // The first accepts as it would in its own process.
         QCoreApplication::processEvents();
@@ -283,6 +285,67 @@ void TestSingleInstance::clientsBeyondTheBoundAreRefused()
     QSignalSpy forwards(m_first.get(), &TSingleInstance::ComeForwardRequested);
     QCOMPARE(claimElsewhere(meeting, 30000), TClaim::Forwarded);
     QCOMPARE(forwards.size(), 1);
+}
+
+void TestSingleInstance::localSockets()
+{
+    // The socket's file is the user's alone whatever the umask, and Qt's own client reaches it.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("s"));
+    TLocalServer server;
+    const mode_t umask = ::umask(0);
+    const bool listening = server.listen(path);
+    ::umask(umask);
+    QVERIFY(listening);
+    struct stat status
+    {};
+    QCOMPARE(::lstat(QFile::encodeName(path).constData(), &status), 0);
+    QCOMPARE(status.st_mode & 0777, mode_t(0600));
+    QSignalSpy arrived(&server, &TLocalServer::newConnection);
+    QLocalSocket qtClient;
+    qtClient.connectToServer(path);
+    QVERIFY(qtClient.waitForConnected(30000));
+    QVERIFY(arrived.wait(30000));
+    std::unique_ptr<TLocalSocket> accepted(server.nextPendingConnection());
+    QVERIFY(accepted);
+
+    // What the peer wrote before it closed is read after the end is told.
+    QSignalSpy ended(accepted.get(), &TLocalSocket::disconnected);
+    qtClient.write("last words\n");
+    qtClient.disconnectFromServer();
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 30000);
+    QCOMPARE(accepted->state(), TLocalSocket::UnconnectedState);
+    QCOMPARE(accepted->readLine(), QByteArray("last words\n"));
+
+    // Writing to a peer that has gone ends the connection, not the program (no SIGPIPE).
+    TLocalSocket client;
+    client.connectToServer(path);
+    QVERIFY(client.waitForConnected(30000));
+    QVERIFY(arrived.wait(30000));
+    delete server.nextPendingConnection();
+    QSignalSpy clientEnded(&client, &TLocalSocket::disconnected);
+    client.write(QByteArray(1 << 20, 'x'));
+    QVERIFY(!client.waitForBytesWritten(30000));
+    QCOMPARE(client.state(), TLocalSocket::UnconnectedState);
+    QCOMPARE(clientEnded.size(), 1);
+
+    // An abstract name is bound as Qt binds one: its clients reach ours.
+    TLocalServer abstract;
+    const QString name = QStringLiteral("ostrel-test-%1").arg(QCoreApplication::applicationPid());
+    QVERIFY(abstract.listen(QLatin1Char('@') + name));
+    QLocalSocket qtAbstract;
+    qtAbstract.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+    qtAbstract.connectToServer(name);
+    QVERIFY(qtAbstract.waitForConnected(30000));
+
+    // Closing removes the socket's file; a file that is no socket is never removed.
+    server.close();
+    QVERIFY(!QFile::exists(path));
+    QFile plain(path);
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    TLocalServer::removeServer(path);
+    QVERIFY(QFile::exists(path));
 }
 
 void TestSingleInstance::othersCannotTakeTheLastResort_data()
@@ -363,7 +426,7 @@ void TestSingleInstance::othersCannotTakeTheLastResort()
     QVERIFY(!QFile::exists(QFile::decodeName(oldPlace) + QStringLiteral("/ostrel.socket")));
     if (planted == QLatin1String("abstract")) {
         // The client trusts the user's own instance, never the other user's.
-        QLocalSocket client;
+        TLocalSocket client;
         QVERIFY(TSingleInstance::ConnectToRunning(client, meeting));
         client.write("{\"command\":\"show\"}\n");
         QTRY_COMPARE_WITH_TIMEOUT(forwards.size(), 2, 30000);

@@ -1,0 +1,442 @@
+#include "LocalSocket.h"
+
+#include <QAbstractEventDispatcher>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+// What one turn of the event loop reads from a connection, and accepts at a listener: a flood is
+// handled a piece at a time.
+constexpr qsizetype kReadPiece = 64 * 1024;
+constexpr int kAcceptsPerTurn = 64;
+// A listener out of descriptors stops accepting for this long instead of waking at once again.
+constexpr int kAcceptPauseMs = 100;
+// A listener whose queue is full is tried again this often while a connect waits.
+constexpr int kConnectRetryMs = 10;
+constexpr int kBacklog = 50;
+
+// The socket address of a path or of "@name"; false when it does not fit.
+bool socketAddress(const QString& address, sockaddr_un& to, socklen_t& length)
+{
+    to = {};
+    to.sun_family = AF_UNIX;
+    const bool abstract = address.startsWith(QLatin1Char('@'));
+    const QByteArray name = QFile::encodeName(abstract ? address.mid(1) : address);
+    // An abstract name is its bytes after a zero byte, no more; a path ends with a zero byte.
+    const auto room = sizeof to.sun_path - 1;
+    if (name.isEmpty() || static_cast<size_t>(name.size()) > room || name.contains('\0'))
+        return false;
+    std::memcpy(to.sun_path + (abstract ? 1 : 0), name.constData(), name.size());
+    length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    return true;
+}
+
+int newSocket()
+{
+    return ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+}
+
+// Waits until `fd` is ready for `events` or `deadline` passes; the events that came, 0 at the
+// deadline.
+short waitFor(int fd, short events, const QDeadlineTimer& deadline)
+{
+    while (true) {
+        pollfd entry{fd, events, 0};
+        const qint64 left = deadline.remainingTime();
+        const int result = ::poll(&entry, 1, left < 0 ? -1 : static_cast<int>(left));
+        if (result > 0)
+            return entry.revents;
+        if (result == 0 || errno != EINTR)
+            return 0;
+    }
+}
+
+// Removes the first `size` bytes; the bytes the rest leaves behind (a password's, perhaps) are
+// wiped rather than left in the buffer's spare room.
+void takeFront(QByteArray& bytes, qsizetype size)
+{
+    if (size <= 0)
+        return;
+    const qsizetype rest = bytes.size() - size;
+    char* data = bytes.data();
+    std::memmove(data, data + size, static_cast<size_t>(rest));
+    std::memset(data + rest, 0, static_cast<size_t>(size));
+    bytes.truncate(rest);
+}
+
+} // namespace
+
+// --- TLocalSocket ----------------------------------------------------------------------------
+
+TLocalSocket::TLocalSocket(QObject* parent) : QObject(parent) {}
+
+TLocalSocket::~TLocalSocket()
+{
+    closeSocket(false);
+}
+
+void TLocalSocket::adopt(int fd)
+{
+    m_fd = fd;
+    m_state = ConnectedState;
+    startNotifiers();
+}
+
+void TLocalSocket::connectToServer(const QString& address)
+{
+    closeSocket(false);
+    m_in.clear();
+    m_out.clear();
+    m_address = address.toUtf8();
+    m_state = ConnectingState;
+    tryConnect();
+}
+
+void TLocalSocket::tryConnect()
+{
+    sockaddr_un to{};
+    socklen_t length = 0;
+    if (!socketAddress(QString::fromUtf8(m_address), to, length)) {
+        m_state = UnconnectedState;
+        return;
+    }
+    m_fd = newSocket();
+    if (m_fd < 0) {
+        m_state = UnconnectedState;
+        return;
+    }
+    int result;
+    do
+        result = ::connect(m_fd, reinterpret_cast<const sockaddr*>(&to), length);
+    while (result < 0 && errno == EINTR);
+    if (result == 0) {
+        m_state = ConnectedState;
+        startNotifiers();
+        return;
+    }
+    const bool busy = errno == EAGAIN;
+    ::close(m_fd);
+    m_fd = -1;
+    m_state = busy ? ConnectingState : UnconnectedState;
+}
+
+bool TLocalSocket::waitForConnected(int ms)
+{
+    const QDeadlineTimer deadline(ms < 0 ? QDeadlineTimer::Forever : QDeadlineTimer(ms));
+    while (m_state == ConnectingState) {
+        if (deadline.hasExpired()) {
+            m_state = UnconnectedState;
+            return false;
+        }
+        const qint64 left = deadline.remainingTime();
+        QThread::msleep(static_cast<unsigned long>(
+            left < 0 ? kConnectRetryMs : std::min<qint64>(left, kConnectRetryMs)));
+        tryConnect();
+    }
+    return m_state == ConnectedState;
+}
+
+void TLocalSocket::startNotifiers()
+{
+    // A thread without an event loop (a client that only waits) needs none.
+    if (!QAbstractEventDispatcher::instance(thread()))
+        return;
+    m_readNotifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
+    connect(m_readNotifier, &QSocketNotifier::activated, this, &TLocalSocket::readable);
+    m_writeNotifier = new QSocketNotifier(m_fd, QSocketNotifier::Write, this);
+    m_writeNotifier->setEnabled(!m_out.isEmpty());
+    connect(m_writeNotifier, &QSocketNotifier::activated, this, &TLocalSocket::writable);
+}
+
+QByteArray TLocalSocket::readLine(qint64 maxSize)
+{
+    const qsizetype end = m_in.indexOf('\n');
+    qsizetype size = end < 0 ? m_in.size() : end + 1;
+    if (maxSize > 0)
+        size = std::min<qsizetype>(size, static_cast<qsizetype>(maxSize));
+    const QByteArray line = m_in.left(size);
+    takeFront(m_in, size);
+    return line;
+}
+
+QByteArray TLocalSocket::readAll()
+{
+    const QByteArray all = m_in.left(m_in.size());
+    takeFront(m_in, m_in.size());
+    return all;
+}
+
+bool TLocalSocket::readSome()
+{
+    const qsizetype had = m_in.size();
+    m_in.resize(had + kReadPiece);
+    ssize_t got;
+    do
+        got = ::recv(m_fd, m_in.data() + had, static_cast<size_t>(kReadPiece), 0);
+    while (got < 0 && errno == EINTR);
+    m_in.truncate(had + std::max<ssize_t>(got, 0));
+    if (got > 0)
+        return true;
+    return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+}
+
+void TLocalSocket::readable()
+{
+    const qsizetype had = m_in.size();
+    const bool open = readSome();
+    const int fd = m_fd;
+    if (m_in.size() > had)
+        emit readyRead();
+    // The handler may have closed the socket, or closed it and connected it anew.
+    if (!open && m_fd == fd && m_fd >= 0)
+        closeSocket(true);
+}
+
+void TLocalSocket::write(const QByteArray& bytes)
+{
+    if (m_state != ConnectedState || bytes.isEmpty())
+        return;
+    m_out += bytes;
+    if (m_writeNotifier)
+        m_writeNotifier->setEnabled(true);
+}
+
+bool TLocalSocket::writeSome()
+{
+    qsizetype sent = 0;
+    while (sent < m_out.size()) {
+        const ssize_t wrote =
+            ::send(m_fd, m_out.constData() + sent, static_cast<size_t>(m_out.size() - sent),
+                   MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (wrote > 0) {
+            sent += wrote;
+            continue;
+        }
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        return false;
+    }
+    takeFront(m_out, sent);
+    if (m_writeNotifier)
+        m_writeNotifier->setEnabled(!m_out.isEmpty());
+    return true;
+}
+
+void TLocalSocket::writable()
+{
+    if (!writeSome())
+        closeSocket(true);
+    else if (m_out.isEmpty() && m_state == ClosingState)
+        closeSocket(true);
+}
+
+bool TLocalSocket::flush()
+{
+    if (m_fd < 0 || m_out.isEmpty())
+        return false;
+    const qsizetype had = m_out.size();
+    if (!writeSome()) {
+        closeSocket(true);
+        return false;
+    }
+    const bool wrote = m_out.size() < had;
+    if (m_out.isEmpty() && m_state == ClosingState)
+        closeSocket(true);
+    return wrote;
+}
+
+bool TLocalSocket::waitForBytesWritten(int ms)
+{
+    const QDeadlineTimer deadline(ms < 0 ? QDeadlineTimer::Forever : QDeadlineTimer(ms));
+    while (m_fd >= 0 && !m_out.isEmpty()) {
+        if (!(waitFor(m_fd, POLLOUT, deadline) & (POLLOUT | POLLERR | POLLHUP)))
+            return false;
+        if (!writeSome()) {
+            closeSocket(true);
+            return false;
+        }
+    }
+    if (m_fd >= 0 && m_state == ClosingState)
+        closeSocket(true);
+    return m_out.isEmpty();
+}
+
+bool TLocalSocket::waitForReadyRead(int ms)
+{
+    // What is queued goes out meanwhile: the answer waited for may be to it.
+    const QDeadlineTimer deadline(ms < 0 ? QDeadlineTimer::Forever : QDeadlineTimer(ms));
+    while (m_fd >= 0) {
+        const short events = waitFor(m_fd, m_out.isEmpty() ? POLLIN : POLLIN | POLLOUT, deadline);
+        if (events == 0)
+            return false;
+        if ((events & POLLOUT) && !m_out.isEmpty() && !writeSome()) {
+            closeSocket(true);
+            return false;
+        }
+        if (!(events & (POLLIN | POLLHUP | POLLERR)))
+            continue;
+        const qsizetype had = m_in.size();
+        const bool open = readSome();
+        const int fd = m_fd;
+        const bool got = m_in.size() > had;
+        if (got)
+            emit readyRead();
+        if (!open && m_fd == fd && m_fd >= 0)
+            closeSocket(true);
+        if (got)
+            return true;
+    }
+    return false;
+}
+
+void TLocalSocket::disconnectFromServer()
+{
+    if (m_state == ConnectedState && !m_out.isEmpty())
+        m_state = ClosingState;
+    else if (m_state != ClosingState)
+        closeSocket(m_state == ConnectedState);
+}
+
+void TLocalSocket::abort()
+{
+    m_out.clear();
+    closeSocket(m_state == ConnectedState || m_state == ClosingState);
+}
+
+void TLocalSocket::closeSocket(bool tell)
+{
+    // This may run inside a notifier's own event: the notifiers go at the next turn.
+    for (QSocketNotifier* notifier : {m_readNotifier, m_writeNotifier}) {
+        if (notifier) {
+            notifier->setEnabled(false);
+            notifier->deleteLater();
+        }
+    }
+    m_readNotifier = m_writeNotifier = nullptr;
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_out.clear();
+    m_state = UnconnectedState;
+    if (tell)
+        emit disconnected();
+}
+
+// --- TLocalServer ----------------------------------------------------------------------------
+
+TLocalServer::TLocalServer(QObject* parent) : QObject(parent) {}
+
+TLocalServer::~TLocalServer()
+{
+    close();
+}
+
+void TLocalServer::removeServer(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status
+    {};
+    if (::lstat(name.constData(), &status) == 0 && S_ISSOCK(status.st_mode))
+        ::unlink(name.constData());
+}
+
+bool TLocalServer::listen(const QString& address)
+{
+    close();
+    sockaddr_un at{};
+    socklen_t length = 0;
+    if (!socketAddress(address, at, length)) {
+        m_error = ENAMETOOLONG;
+        return false;
+    }
+    const int fd = newSocket();
+    if (fd < 0) {
+        m_error = errno;
+        return false;
+    }
+    const bool abstract = address.startsWith(QLatin1Char('@'));
+    // The socket's file takes the socket's mode when it is bound: the user's alone from the
+    // start, whatever the umask.
+    if (!abstract)
+        ::fchmod(fd, S_IRUSR | S_IWUSR);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&at), length) < 0 ||
+        ::listen(fd, kBacklog) < 0) {
+        m_error = errno;
+        ::close(fd);
+        return false;
+    }
+    m_fd = fd;
+    m_error = 0;
+    m_address = address;
+    // Connections are accepted where an event loop turns; elsewhere they wait in the queue.
+    if (QAbstractEventDispatcher::instance(thread())) {
+        m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, &TLocalServer::acceptable);
+    }
+    return true;
+}
+
+void TLocalServer::close()
+{
+    for (TLocalSocket* socket : m_pending)
+        delete socket;
+    m_pending.clear();
+    if (m_fd < 0)
+        return;
+    delete m_notifier;
+    m_notifier = nullptr;
+    ::close(m_fd);
+    m_fd = -1;
+    if (!isAbstract())
+        removeServer(m_address);
+}
+
+void TLocalServer::acceptable()
+{
+    bool accepted = false;
+    for (int count = 0; count < kAcceptsPerTurn; ++count) {
+        const int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                // Out of descriptors: the connection waits in the queue meanwhile.
+                m_notifier->setEnabled(false);
+                QTimer::singleShot(kAcceptPauseMs, m_notifier,
+                                   [notifier = m_notifier] { notifier->setEnabled(true); });
+            }
+            break;
+        }
+        auto* socket = new TLocalSocket(this);
+        socket->adopt(fd);
+        m_pending.push_back(socket);
+        accepted = true;
+    }
+    if (accepted)
+        emit newConnection();
+}
+
+TLocalSocket* TLocalServer::nextPendingConnection()
+{
+    if (m_pending.empty())
+        return nullptr;
+    TLocalSocket* socket = m_pending.front();
+    m_pending.erase(m_pending.begin());
+    return socket;
+}

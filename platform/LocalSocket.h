@@ -1,0 +1,126 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <vector>
+
+class QSocketNotifier;
+
+// A stream connection over a Unix-domain socket, with the calls of QLocalSocket that the running
+// instance and its clients use, under the same names. Its own, on a socket notifier, so that the
+// program's start loads no network library: the instance listens before the first window shows.
+//
+// An address is a socket's path, or "@" and a name in the abstract namespace (the name's bytes
+// alone, as QLocalServer's AbstractNamespaceOption binds them). What the peer sent before it
+// closed stays readable after `disconnected`.
+class TLocalSocket final : public QObject
+{
+    Q_OBJECT
+public:
+    enum TState
+    {
+        UnconnectedState,
+        ConnectingState, // a listener whose queue is full: tried again by waitForConnected
+        ConnectedState,
+        ClosingState, // disconnectFromServer waits for what is still to write
+    };
+
+    explicit TLocalSocket(QObject* parent = nullptr);
+    // Closes without a word: no `disconnected` comes of it.
+    ~TLocalSocket() override;
+    TLocalSocket(const TLocalSocket&) = delete;
+    TLocalSocket& operator=(const TLocalSocket&) = delete;
+
+    // Gives up any connection first, without a word.
+    void connectToServer(const QString& address);
+    // -1 waits without a bound.
+    bool waitForConnected(int ms);
+    TState state() const { return m_state; }
+    int socketDescriptor() const { return m_fd; }
+
+    qint64 bytesAvailable() const { return m_in.size(); }
+    bool canReadLine() const { return m_in.contains('\n'); }
+    // Up to and with the first line end, at most `maxSize` bytes (0: no bound).
+    QByteArray readLine(qint64 maxSize = 0);
+    QByteArray readAll();
+    // Queued; it goes out when the event loop turns, at flush, or at waitForBytesWritten.
+    void write(const QByteArray& bytes);
+    qint64 bytesToWrite() const { return m_out.size(); }
+    // Writes what the socket takes now; true when anything went out.
+    bool flush();
+    bool waitForBytesWritten(int ms);
+    // Until new bytes come (true) or the connection ends (false); what is queued is written
+    // meanwhile.
+    bool waitForReadyRead(int ms);
+
+    // Closes once what is queued has gone out; `disconnected` comes then.
+    void disconnectFromServer();
+    // Closes now, dropping what is queued; `disconnected` comes before this returns when the
+    // socket was connected.
+    void abort();
+
+signals:
+    void readyRead();
+    void disconnected();
+
+private:
+    friend class TLocalServer;
+    void adopt(int fd);
+    void tryConnect();
+    void startNotifiers();
+    // Reads one piece; false when the connection ended (it is closed then).
+    bool readSome();
+    // Writes what the socket takes; false when the connection failed (it is closed then).
+    bool writeSome();
+    void readable();
+    void writable();
+    void closeSocket(bool tell);
+
+    int m_fd = -1;
+    TState m_state = UnconnectedState;
+    QByteArray m_address;
+    QByteArray m_in;
+    QByteArray m_out;
+    QSocketNotifier* m_readNotifier = nullptr;
+    QSocketNotifier* m_writeNotifier = nullptr;
+};
+
+// Listens on a Unix-domain socket, with the calls of QLocalServer that the running instance uses.
+// A path is bound readable and writable by the user alone, and removed at close.
+class TLocalServer final : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TLocalServer(QObject* parent = nullptr);
+    ~TLocalServer() override;
+    TLocalServer(const TLocalServer&) = delete;
+    TLocalServer& operator=(const TLocalServer&) = delete;
+
+    // Removes a socket left at `path`; a path that is anything else stays.
+    static void removeServer(const QString& path);
+
+    bool listen(const QString& address);
+    void close();
+    // The address listened on.
+    QString serverAddress() const { return m_address; }
+    bool isAbstract() const { return m_address.startsWith(QLatin1Char('@')); }
+    // The system's error number of the last listen that failed.
+    int listenError() const { return m_error; }
+
+    // A connection accepted, or null; the caller owns it.
+    TLocalSocket* nextPendingConnection();
+
+signals:
+    void newConnection();
+
+private:
+    void acceptable();
+
+    int m_fd = -1;
+    int m_error = 0;
+    QString m_address;
+    QSocketNotifier* m_notifier = nullptr;
+    std::vector<TLocalSocket*> m_pending;
+};
