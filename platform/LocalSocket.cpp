@@ -3,6 +3,7 @@
 #include <QAbstractEventDispatcher>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
@@ -23,6 +24,8 @@ namespace {
 // handled a piece at a time.
 constexpr qsizetype kReadPiece = 64 * 1024;
 constexpr int kAcceptsPerTurn = 64;
+// What is read from a peer that has gone, at most, before its end is told.
+constexpr int kDrainPieces = 16;
 // A listener out of descriptors stops accepting for this long instead of waking at once again.
 constexpr int kAcceptPauseMs = 100;
 // A listener whose queue is full is tried again this often while a connect waits.
@@ -51,7 +54,7 @@ int newSocket()
 }
 
 // Waits until `fd` is ready for `events` or `deadline` passes; the events that came, 0 at the
-// deadline.
+// deadline, POLLNVAL when the wait itself fails.
 short waitFor(int fd, short events, const QDeadlineTimer& deadline)
 {
     while (true) {
@@ -60,8 +63,10 @@ short waitFor(int fd, short events, const QDeadlineTimer& deadline)
         const int result = ::poll(&entry, 1, left < 0 ? -1 : static_cast<int>(left));
         if (result > 0)
             return entry.revents;
-        if (result == 0 || errno != EINTR)
+        if (result == 0)
             return 0;
+        if (errno != EINTR)
+            return POLLNVAL; // no use waiting on: the caller closes
     }
 }
 
@@ -78,6 +83,13 @@ void takeFront(QByteArray& bytes, qsizetype size)
     bytes.truncate(rest);
 }
 
+void wipe(QByteArray& bytes)
+{
+    if (!bytes.isEmpty())
+        std::memset(bytes.data(), 0, static_cast<size_t>(bytes.size()));
+    bytes.clear();
+}
+
 } // namespace
 
 // --- TLocalSocket ----------------------------------------------------------------------------
@@ -87,11 +99,13 @@ TLocalSocket::TLocalSocket(QObject* parent) : QObject(parent) {}
 TLocalSocket::~TLocalSocket()
 {
     closeSocket(false);
+    wipe(m_in);
 }
 
 void TLocalSocket::adopt(int fd)
 {
     m_fd = fd;
+    ++m_connection;
     m_state = ConnectedState;
     startNotifiers();
 }
@@ -99,8 +113,7 @@ void TLocalSocket::adopt(int fd)
 void TLocalSocket::connectToServer(const QString& address)
 {
     closeSocket(false);
-    m_in.clear();
-    m_out.clear();
+    wipe(m_in);
     m_address = address.toUtf8();
     m_state = ConnectingState;
     tryConnect();
@@ -124,6 +137,7 @@ void TLocalSocket::tryConnect()
         result = ::connect(m_fd, reinterpret_cast<const sockaddr*>(&to), length);
     while (result < 0 && errno == EINTR);
     if (result == 0) {
+        ++m_connection;
         m_state = ConnectedState;
         startNotifiers();
         return;
@@ -180,7 +194,7 @@ QByteArray TLocalSocket::readAll()
     return all;
 }
 
-bool TLocalSocket::readSome()
+TLocalSocket::TRead TLocalSocket::readSome()
 {
     const qsizetype had = m_in.size();
     m_in.resize(had + kReadPiece);
@@ -188,22 +202,46 @@ bool TLocalSocket::readSome()
     do
         got = ::recv(m_fd, m_in.data() + had, static_cast<size_t>(kReadPiece), 0);
     while (got < 0 && errno == EINTR);
+    const int error = errno;
     m_in.truncate(had + std::max<ssize_t>(got, 0));
     if (got > 0)
-        return true;
-    return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        return TRead::Data;
+    return got < 0 && (error == EAGAIN || error == EWOULDBLOCK) ? TRead::Nothing : TRead::Ended;
+}
+
+bool TLocalSocket::tell(bool got, bool ended)
+{
+    const quint64 connection = m_connection;
+    if (got && !m_telling) {
+        // A handler that waits in a nested loop hears of later bytes when it returns.
+        QPointer<TLocalSocket> self(this);
+        m_telling = true;
+        emit readyRead();
+        if (!self)
+            return false;
+        m_telling = false;
+    }
+    // The handler may have closed the socket, or closed it and connected anew.
+    if (ended && m_connection == connection && m_fd >= 0)
+        closeSocket(true);
+    return true;
 }
 
 void TLocalSocket::readable()
 {
-    const qsizetype had = m_in.size();
-    const bool open = readSome();
-    const int fd = m_fd;
-    if (m_in.size() > had)
-        emit readyRead();
-    // The handler may have closed the socket, or closed it and connected it anew.
-    if (!open && m_fd == fd && m_fd >= 0)
-        closeSocket(true);
+    const TRead read = readSome();
+    tell(read == TRead::Data, read == TRead::Ended);
+}
+
+void TLocalSocket::writeFailed()
+{
+    // The peer has gone. What it sent before is read first, a bounded amount: the end comes
+    // after it.
+    wipe(m_out);
+    bool got = false;
+    for (int piece = 0; piece < kDrainPieces && readSome() == TRead::Data; ++piece)
+        got = true;
+    tell(got, true);
 }
 
 void TLocalSocket::write(const QByteArray& bytes)
@@ -241,7 +279,7 @@ bool TLocalSocket::writeSome()
 void TLocalSocket::writable()
 {
     if (!writeSome())
-        closeSocket(true);
+        writeFailed();
     else if (m_out.isEmpty() && m_state == ClosingState)
         closeSocket(true);
 }
@@ -252,7 +290,7 @@ bool TLocalSocket::flush()
         return false;
     const qsizetype had = m_out.size();
     if (!writeSome()) {
-        closeSocket(true);
+        writeFailed();
         return false;
     }
     const bool wrote = m_out.size() < had;
@@ -265,10 +303,15 @@ bool TLocalSocket::waitForBytesWritten(int ms)
 {
     const QDeadlineTimer deadline(ms < 0 ? QDeadlineTimer::Forever : QDeadlineTimer(ms));
     while (m_fd >= 0 && !m_out.isEmpty()) {
-        if (!(waitFor(m_fd, POLLOUT, deadline) & (POLLOUT | POLLERR | POLLHUP)))
+        const short events = waitFor(m_fd, POLLOUT, deadline);
+        if (events == 0)
             return false;
-        if (!writeSome()) {
+        if (events & POLLNVAL) {
             closeSocket(true);
+            return false;
+        }
+        if (!writeSome()) {
+            writeFailed();
             return false;
         }
     }
@@ -279,47 +322,52 @@ bool TLocalSocket::waitForBytesWritten(int ms)
 
 bool TLocalSocket::waitForReadyRead(int ms)
 {
-    // What is queued goes out meanwhile: the answer waited for may be to it.
+    // What is queued goes out meanwhile: the answer waited for may be to it. What came is read
+    // before anything is written, so that a peer that answered and left is still heard.
     const QDeadlineTimer deadline(ms < 0 ? QDeadlineTimer::Forever : QDeadlineTimer(ms));
     while (m_fd >= 0) {
         const short events = waitFor(m_fd, m_out.isEmpty() ? POLLIN : POLLIN | POLLOUT, deadline);
         if (events == 0)
             return false;
-        if ((events & POLLOUT) && !m_out.isEmpty() && !writeSome()) {
+        if (events & POLLNVAL) {
             closeSocket(true);
             return false;
         }
-        if (!(events & (POLLIN | POLLHUP | POLLERR)))
+        if (events & (POLLIN | POLLHUP | POLLERR)) {
+            const TRead read = readSome();
+            const bool got = read == TRead::Data;
+            if (!tell(got, read == TRead::Ended) || got)
+                return got;
             continue;
-        const qsizetype had = m_in.size();
-        const bool open = readSome();
-        const int fd = m_fd;
-        const bool got = m_in.size() > had;
-        if (got)
-            emit readyRead();
-        if (!open && m_fd == fd && m_fd >= 0)
-            closeSocket(true);
-        if (got)
-            return true;
+        }
+        if (!writeSome()) {
+            const qsizetype had = m_in.size();
+            QPointer<TLocalSocket> self(this);
+            writeFailed();
+            return self && m_in.size() > had;
+        }
     }
     return false;
 }
 
 void TLocalSocket::disconnectFromServer()
 {
-    if (m_state == ConnectedState && !m_out.isEmpty())
+    if (m_state == ConnectedState && !m_out.isEmpty()) {
+        // Nothing more is read: what is queued goes out, then the connection ends.
         m_state = ClosingState;
-    else if (m_state != ClosingState)
+        if (m_readNotifier)
+            m_readNotifier->setEnabled(false);
+    } else if (m_state != ClosingState) {
         closeSocket(m_state == ConnectedState);
+    }
 }
 
 void TLocalSocket::abort()
 {
-    m_out.clear();
     closeSocket(m_state == ConnectedState || m_state == ClosingState);
 }
 
-void TLocalSocket::closeSocket(bool tell)
+void TLocalSocket::closeSocket(bool tellEnd)
 {
     // This may run inside a notifier's own event: the notifiers go at the next turn.
     for (QSocketNotifier* notifier : {m_readNotifier, m_writeNotifier}) {
@@ -332,9 +380,9 @@ void TLocalSocket::closeSocket(bool tell)
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
-    m_out.clear();
+    wipe(m_out);
     m_state = UnconnectedState;
-    if (tell)
+    if (tellEnd)
         emit disconnected();
 }
 
@@ -373,12 +421,19 @@ bool TLocalServer::listen(const QString& address)
     const bool abstract = address.startsWith(QLatin1Char('@'));
     // The socket's file takes the socket's mode when it is bound: the user's alone from the
     // start, whatever the umask.
-    if (!abstract)
-        ::fchmod(fd, S_IRUSR | S_IWUSR);
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&at), length) < 0 ||
+    if ((!abstract && ::fchmod(fd, S_IRUSR | S_IWUSR) < 0) ||
+        ::bind(fd, reinterpret_cast<const sockaddr*>(&at), length) < 0) {
+        m_error = errno;
+        ::close(fd);
+        return false;
+    }
+    // An umask that takes the user's own bits away would keep the user out.
+    if ((!abstract && ::chmod(QFile::encodeName(address).constData(), S_IRUSR | S_IWUSR) < 0) ||
         ::listen(fd, kBacklog) < 0) {
         m_error = errno;
         ::close(fd);
+        if (!abstract)
+            removeServer(address);
         return false;
     }
     m_fd = fd;
@@ -415,8 +470,9 @@ void TLocalServer::acceptable()
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
-            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
-                // Out of descriptors: the connection waits in the queue meanwhile.
+            if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                // Out of descriptors, or refused by the system: the connection waits in the
+                // queue meanwhile, rather than waking the listener at once again.
                 m_notifier->setEnabled(false);
                 QTimer::singleShot(kAcceptPauseMs, m_notifier,
                                    [notifier = m_notifier] { notifier->setEnabled(true); });

@@ -28,7 +28,8 @@ public:
     };
 
     explicit TLocalSocket(QObject* parent = nullptr);
-    // Closes without a word: no `disconnected` comes of it.
+    // Closes without a word: no `disconnected` comes of it. The buffers are wiped, as they are
+    // whenever bytes leave them: a password may pass through.
     ~TLocalSocket() override;
     TLocalSocket(const TLocalSocket&) = delete;
     TLocalSocket& operator=(const TLocalSocket&) = delete;
@@ -67,18 +68,29 @@ signals:
 
 private:
     friend class TLocalServer;
+    enum class TRead
+    {
+        Data,
+        Nothing,
+        Ended,
+    };
     void adopt(int fd);
     void tryConnect();
     void startNotifiers();
-    // Reads one piece; false when the connection ended (it is closed then).
-    bool readSome();
-    // Writes what the socket takes; false when the connection failed (it is closed then).
+    // Reads one piece into the buffer.
+    TRead readSome();
+    // Tells of bytes that came, and then of the end; false when a handler deleted the socket.
+    bool tell(bool got, bool ended);
+    // Writes what the socket takes; false when the peer has gone.
     bool writeSome();
+    void writeFailed();
     void readable();
     void writable();
-    void closeSocket(bool tell);
+    void closeSocket(bool tellEnd);
 
     int m_fd = -1;
+    quint64 m_connection = 0; // counts connections, so that a handler's new one is told apart
+    bool m_telling = false;
     TState m_state = UnconnectedState;
     QByteArray m_address;
     QByteArray m_in;

@@ -19,6 +19,7 @@
 #include <future>
 #include <memory>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -328,6 +329,37 @@ void TestSingleInstance::localSockets()
     QVERIFY(!client.waitForBytesWritten(30000));
     QCOMPARE(client.state(), TLocalSocket::UnconnectedState);
     QCOMPARE(clientEnded.size(), 1);
+
+    // A peer that answered and left before the request went out is still heard, and one that
+    // has sent all it will (its writing side shut) still gets its answer.
+    for (const bool halfClosed : {false, true}) {
+        TLocalSocket asking;
+        asking.connectToServer(path);
+        QVERIFY(asking.waitForConnected(30000));
+        QVERIFY(arrived.wait(30000));
+        std::unique_ptr<TLocalSocket> answering(server.nextPendingConnection());
+        if (halfClosed) {
+            connect(answering.get(), &TLocalSocket::readyRead, this, [&] {
+                answering->readAll();
+                answering->write("answer\n");
+                answering->disconnectFromServer();
+            });
+            asking.write("request\n");
+            QVERIFY(asking.flush());
+            QCOMPARE(::shutdown(asking.socketDescriptor(), SHUT_WR), 0);
+        } else {
+            answering->write("answer\n");
+            QVERIFY(answering->waitForBytesWritten(30000));
+            answering.reset();
+            asking.write("request\n"); // goes out as the wait for the answer begins
+        }
+        if (halfClosed)
+            QTRY_VERIFY_WITH_TIMEOUT(
+                asking.canReadLine() || asking.state() != TLocalSocket::ConnectedState, 30000);
+        else
+            QVERIFY(asking.waitForReadyRead(30000));
+        QCOMPARE(asking.readLine(), QByteArray("answer\n"));
+    }
 
     // An abstract name is bound as Qt binds one: its clients reach ours.
     TLocalServer abstract;
