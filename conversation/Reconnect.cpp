@@ -2,8 +2,7 @@
 
 #include "LinkClient.h"
 #include "platform/ClientSocket.h"
-
-#include <QTcpSocket>
+#include "platform/TcpStream.h"
 
 #include <algorithm>
 
@@ -18,16 +17,16 @@ class TSocketProbe final : public IReconnectProbe
 public:
     explicit TSocketProbe(TReconnect& reconnect)
     {
-        QObject::connect(&m_socket, &QTcpSocket::connected, &reconnect, &TReconnect::ProbeAnswered);
-        QObject::connect(&m_socket, &QTcpSocket::errorOccurred, &reconnect,
+        QObject::connect(&m_socket, &TTcpStream::connected, &reconnect, &TReconnect::ProbeAnswered);
+        QObject::connect(&m_socket, &TTcpStream::errorOccurred, &reconnect,
                          &TReconnect::ProbeFailed);
     }
     void Start(const QString& host, quint16 port) override { m_socket.connectToHost(host, port); }
     void Abort() override { m_socket.abort(); }
-    bool Busy() const override { return m_socket.state() != QAbstractSocket::UnconnectedState; }
+    bool Busy() const override { return m_socket.state() != TTcpStream::UnconnectedState; }
 
 private:
-    QTcpSocket m_socket;
+    TTcpStream m_socket;
 };
 
 } // namespace

@@ -2,11 +2,11 @@
 
 #include "common/Common.h"
 #include "common/Errors.h"
+#include "platform/TcpStream.h"
 
-#include <QHostAddress>
 #include <QMetaMethod>
-#include <QTcpSocket>
 
+#include <cerrno>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -27,31 +27,30 @@ std::string socketError(const QString& text, int code, const char* api)
            std::to_string(code) + "), on API '" + api + "'";
 }
 
-QHostAddress dottedQuadAddress(const std::string& text)
+quint32 dottedQuadAddress(const std::string& text)
 {
     TStringList parts;
     SplitText('.', text, parts);
     quint32 address = 0;
     for (const std::string& part : parts)
         address = (address << 8) | static_cast<quint32>(StrToIntOrZero(part) & 0xFF);
-    return QHostAddress(address);
+    return address;
 }
 
 } // namespace
 
-TClientSocket::TClientSocket(QObject* parent) : QObject(parent), m_socket(new QTcpSocket(this))
+TClientSocket::TClientSocket(QObject* parent) : QObject(parent), m_socket(new TTcpStream(this))
 {
     // A flood is taken a piece at a time; TCP holds back the rest until it is read.
     m_socket->setReadBufferSize(kReadBufferSize);
-    connect(m_socket, &QTcpSocket::connected, this, &TClientSocket::connected);
-    connect(m_socket, &QTcpSocket::disconnected, this, &TClientSocket::disconnected);
+    connect(m_socket, &TTcpStream::connected, this, &TClientSocket::connected);
+    connect(m_socket, &TTcpStream::disconnected, this, &TClientSocket::disconnected);
     // Queued, as a window message would be: the socket announces no new data while a read
     // event is still being handled, so a handler that waits in a modal box would hear of
     // nothing that arrives meanwhile.
-    connect(m_socket, &QTcpSocket::readyRead, this, &TClientSocket::readyRead,
+    connect(m_socket, &TTcpStream::readyRead, this, &TClientSocket::readyRead,
             Qt::QueuedConnection);
-    connect(m_socket, &QTcpSocket::errorOccurred, this,
-            [this](QAbstractSocket::SocketError error) { errorOccurred(error); });
+    connect(m_socket, &TTcpStream::errorOccurred, this, &TClientSocket::errorOccurred);
 }
 
 TClientSocket::~TClientSocket()
@@ -69,21 +68,25 @@ void TClientSocket::Abandon()
     m_peerGone = false;
 }
 
-int TClientSocket::WinsockError(int qtError, const QString& errorText)
+int TClientSocket::WinsockError(int error)
 {
-    switch (static_cast<QAbstractSocket::SocketError>(qtError)) {
-    case QAbstractSocket::ConnectionRefusedError:
+    switch (error) {
+    case ECONNREFUSED:
         return WSAECONNREFUSED;
-    case QAbstractSocket::SocketTimeoutError:
+    case ETIMEDOUT:
         return WSAETIMEDOUT;
-    case QAbstractSocket::HostNotFoundError:
+    case TTcpStream::kHostNotFound:
         return WSAHOST_NOT_FOUND;
-    case QAbstractSocket::RemoteHostClosedError:
+    case TTcpStream::kRemoteClosed:
+    case ECONNRESET:
+    case EPIPE:
         return WSAECONNRESET;
-    case QAbstractSocket::NetworkError:
-        return errorText.contains(QLatin1String("Host unreachable"), Qt::CaseInsensitive)
-                   ? WSAEHOSTUNREACH
-                   : WSAENETUNREACH;
+    case ENETUNREACH:
+    case ENETDOWN:
+        return WSAENETUNREACH;
+    case EHOSTUNREACH:
+    case EHOSTDOWN:
+        return WSAEHOSTUNREACH;
     default:
         return WSAECONNABORTED;
     }
@@ -227,16 +230,16 @@ void TClientSocket::readyRead()
         deliverDisconnect();
 }
 
-void TClientSocket::errorOccurred(int qtError)
+void TClientSocket::errorOccurred(int error)
 {
     const QString text = m_socket->errorString();
     if (m_active && !m_closing && !m_peerGone)
         emit ConnectionLost();
-    if (qtError == QAbstractSocket::RemoteHostClosedError)
+    if (error == TTcpStream::kRemoteClosed)
         return; // the peer closed: the disconnected event tells it
     if (m_attempting) {
         m_attempting = false;
-        if (qtError == QAbstractSocket::HostNotFoundError) {
+        if (error == TTcpStream::kHostNotFound) {
             // The lookup ends the attempt: disconnected first, then the socket's own error.
             emit Disconnected();
             emit Failure(QString::fromStdString(
@@ -246,7 +249,7 @@ void TClientSocket::errorOccurred(int qtError)
     } else if (!m_active) {
         return;
     }
-    int code = WinsockError(qtError, text);
+    int code = WinsockError(error);
     emit Error(code);
     if (code != 0)
         emit Failure(QString::fromStdString(

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-class QTcpSocket;
+class TTcpStream;
 
 // How long sent data may stay unacknowledged before the connection counts as failed: a gateway
 // that vanishes without closing ends the connection with an error instead of after TCP's own
@@ -17,7 +17,7 @@ inline constexpr int kUserTimeoutMs = 20000;
 // handled well within the time the window may take to answer input.
 inline constexpr qint64 kReadBufferSize = 64 * 1024;
 
-// A non-blocking client socket with events, over QTcpSocket.
+// A non-blocking client socket with events, over TTcpStream.
 //
 // Active from the connected event (set before its handler runs) to the disconnected event
 // (cleared before its handler runs); false during a connection attempt. Close on an active
@@ -67,8 +67,8 @@ public:
     // that is going away.
     void Abandon();
 
-    // Winsock's number for a Qt socket error.
-    static int WinsockError(int qtError, const QString& errorText);
+    // Winsock's number for an error of TTcpStream's.
+    static int WinsockError(int error);
 
 signals:
     void Connected();
@@ -88,10 +88,10 @@ private:
     void deliverDisconnect();
     bool readerBusy() const { return ReaderBusy && ReaderBusy(); }
     bool isReadConnected() const;
-    void errorOccurred(int qtError);
+    void errorOccurred(int error);
     void setDestination(const std::string& host, bool numeric, int port);
 
-    QTcpSocket* m_socket = nullptr;
+    TTcpStream* m_socket = nullptr;
     std::string m_host;
     bool m_numeric = false;
     int m_port = 0;

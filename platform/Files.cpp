@@ -80,8 +80,9 @@ void removeStaleTemporaries(const std::string& folder, const std::string& prefix
         const std::string path = folder + "/" + name;
         struct stat info
         {};
+        // Age 0 takes any: a file's time may be ahead of time() by a fraction of a second.
         if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-            info.st_uid == ::getuid() && now - info.st_mtime >= ageSeconds)
+            info.st_uid == ::getuid() && (ageSeconds <= 0 || now - info.st_mtime >= ageSeconds))
             ::unlink(path.c_str());
     }
     ::closedir(dir);

@@ -2,6 +2,7 @@
 // bars run them against a running Ostrel, on 127.0.0.1.
 #include "ScriptedServer.h"
 #include "desktop/Autostart.h"
+#include "desktop/NetworkWatcher.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -11,6 +12,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -107,6 +109,8 @@ private slots:
     void autostartReadsTheDisk_data();
     void autostartReadsTheDisk();
     void autostartOnAndOff();
+    void networkComesBack_data();
+    void networkComesBack();
     void waybarModule();
     void i3blocksModule();
 
@@ -216,6 +220,31 @@ void TestDesktop::autostartOnAndOff()
     QVERIFY(autostart.SetOn(false, &error));
     QCOMPARE(QDir(autostartFolder()).entryList(QDir::Files), QStringList{u"other.desktop"_s});
     QCOMPARE(fileText(other), otherText);
+}
+
+void TestDesktop::networkComesBack_data()
+{
+    // NetworkManager's states, one after another, and how often the network is told to be back.
+    QTest::addColumn<QList<uint>>("states");
+    QTest::addColumn<int>("back");
+    QTest::newRow("disconnected, then the local network") << QList<uint>{20, 50} << 1;
+    QTest::newRow("disconnected, then a site") << QList<uint>{20, 60} << 1;
+    QTest::newRow("connecting is not reachable yet") << QList<uint>{20, 40, 70} << 1;
+    QTest::newRow("asleep, then online") << QList<uint>{10, 70} << 1;
+    QTest::newRow("online all along") << QList<uint>{70, 60, 50} << 0;
+    QTest::newRow("lost twice") << QList<uint>{70, 30, 70, 20, 50} << 2;
+    QTest::newRow("states it does not know") << QList<uint>{20, 0, 65, 1000} << 0;
+}
+
+void TestDesktop::networkComesBack()
+{
+    QFETCH(QList<uint>, states);
+    QFETCH(int, back);
+    TNetworkWatcher watcher;
+    QSignalSpy told(&watcher, &TNetworkWatcher::NetworkBack);
+    for (const uint state : states)
+        watcher.NetworkManagerState(state);
+    QCOMPARE(told.size(), back);
 }
 
 void TestDesktop::startOstrel()

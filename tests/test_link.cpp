@@ -2,6 +2,7 @@
 // its properties and signals report.
 #include "ScriptedServer.h"
 #include "conversation/LinkClient.h"
+#include "platform/TcpStream.h"
 
 #include <QHostInfo>
 #include <QRegularExpression>
@@ -9,6 +10,7 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <cerrno>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -98,6 +100,9 @@ private slots:
     void failedAttemptsAreReported();
     void shutdownDuringAnAttempt_data();
     void shutdownDuringAnAttempt();
+    void streamAttempts_data();
+    void streamAttempts();
+    void streamDropsAnAttemptGivenUp();
 };
 
 void TestLink::loginShowsTheLink()
@@ -278,6 +283,74 @@ void TestLink::shutdownDuringAnAttempt()
     QVERIFY(failed.isEmpty());
     link.reset();
     waitForOwnAttemptToFail(host, port);
+}
+
+void TestLink::streamAttempts_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("listener"); // ipv4, ipv6, none
+    QTest::addColumn<int>("error");        // 0: connects
+    QTest::addColumn<QString>("text");
+    // localhost may name ::1 first, where nothing listens: the next address is tried.
+    QTest::newRow("a name, address after address") << u"localhost"_s << u"ipv4"_s << 0 << QString();
+    QTest::newRow("an IPv4 address as text") << u"127.0.0.1"_s << u"ipv4"_s << 0 << QString();
+    QTest::newRow("an IPv6 address as text") << u"::1"_s << u"ipv6"_s << 0 << QString();
+    QTest::newRow("refused") << u"127.0.0.1"_s << u"none"_s << ECONNREFUSED
+                             << u"Connection refused"_s;
+    QTest::newRow("a name no lookup accepts") << QString::fromLatin1(kUnresolvable) << u"none"_s
+                                              << TTcpStream::kHostNotFound << u"Host not found"_s;
+}
+
+void TestLink::streamAttempts()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, listener);
+    QFETCH(int, error);
+    QFETCH(QString, text);
+    QTcpServer server;
+    quint16 port = 0;
+    if (listener == u"none"_s) {
+        port = closedPort();
+    } else {
+        if (!server.listen(listener == u"ipv6"_s ? QHostAddress::LocalHostIPv6
+                                                 : QHostAddress::LocalHost))
+            QSKIP("no loopback address of that family here");
+        port = server.serverPort();
+    }
+    TTcpStream stream;
+    QSignalSpy connected(&stream, &TTcpStream::connected);
+    QSignalSpy failed(&stream, &TTcpStream::errorOccurred);
+    QSignalSpy ended(&stream, &TTcpStream::disconnected);
+    stream.connectToHost(host, port);
+    // Every outcome comes from the event loop, never from inside the call.
+    QCOMPARE(connected.size() + failed.size(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(connected.size() + failed.size(), 1, kWait);
+    if (error == 0) {
+        QCOMPARE(connected.size(), 1);
+        QCOMPARE(stream.state(), TTcpStream::ConnectedState);
+        QVERIFY(server.hasPendingConnections() || server.waitForNewConnection(kWait));
+    } else {
+        QCOMPARE(failed.front().front().toInt(), error);
+        QCOMPARE(stream.errorString(), text);
+        QCOMPARE(stream.state(), TTcpStream::UnconnectedState);
+    }
+    QCOMPARE(ended.size(), 0);
+}
+
+void TestLink::streamDropsAnAttemptGivenUp()
+{
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    TTcpStream stream;
+    QSignalSpy connected(&stream, &TTcpStream::connected);
+    QSignalSpy failed(&stream, &TTcpStream::errorOccurred);
+    stream.connectToHost(u"127.0.0.1"_s, server.serverPort());
+    stream.abort();
+    // The attempt's outcome is delivered at this turn, and dropped.
+    QCoreApplication::processEvents();
+    QCOMPARE(connected.size() + failed.size(), 0);
+    QCOMPARE(stream.state(), TTcpStream::UnconnectedState);
+    QCOMPARE(stream.socketDescriptor(), -1);
 }
 
 QTEST_GUILESS_MAIN(TestLink)

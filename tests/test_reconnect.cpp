@@ -4,6 +4,7 @@
 #include "conversation/LinkClient.h"
 #include "conversation/Reconnect.h"
 #include "platform/ClientSocket.h"
+#include "platform/TcpStream.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -133,7 +134,7 @@ void TestReconnect::pauses()
 void TestReconnect::socketGivesUpOnUnacknowledgedData()
 {
     connectLink();
-    auto* socket = m_link->Socket()->findChild<QTcpSocket*>();
+    auto* socket = m_link->Socket()->findChild<TTcpStream*>();
     QVERIFY(socket);
     int timeout = 0;
     socklen_t size = sizeof timeout;
