@@ -141,6 +141,12 @@ void TTcpStream::connectToHost(const QString& host, quint16 port)
     connect(worker, &QThread::finished, this,
             [this, attempt, result] { looked(attempt, result->Addresses, result->Found); });
     worker->start();
+    if (!worker->isRunning() && !worker->isFinished()) {
+        // No thread to be had (a process limit): the name cannot be looked up.
+        delete worker;
+        QMetaObject::invokeMethod(
+            this, [this, attempt] { looked(attempt, {}, false); }, Qt::QueuedConnection);
+    }
 }
 
 void TTcpStream::looked(quint64 attempt, const std::vector<sockaddr_storage>& addresses, bool found)
@@ -171,6 +177,9 @@ bool TTcpStream::tryNext()
             m_error = errno;
             continue;
         }
+        // Urgent data stays in the stream rather than vanishing from it, as with Qt's sockets.
+        const int on = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_OOBINLINE, &on, sizeof on);
         int result;
         do
             result =
@@ -247,7 +256,7 @@ void TTcpStream::readable()
     if (got < 0 && (error == EAGAIN || error == EWOULDBLOCK))
         return;
     // The peer closed or reset the connection; what it sent before stays readable.
-    connectionFailed(got == 0 || error == ECONNRESET ? kRemoteClosed : error);
+    connectionFailed(got == 0 || error == ECONNRESET ? kRemoteClosed : error, true);
 }
 
 QByteArray TTcpStream::readAll()
@@ -261,7 +270,7 @@ QByteArray TTcpStream::readAll()
 
 void TTcpStream::write(const char* data, qint64 size)
 {
-    if (m_state != ConnectedState || size <= 0)
+    if (m_state != ConnectedState || m_fd < 0 || size <= 0)
         return;
     m_out.append(data, static_cast<qsizetype>(size));
     m_writeNotifier->setEnabled(true);
@@ -283,7 +292,8 @@ bool TTcpStream::writeSome()
         if (wrote < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             break;
         const int error = errno;
-        connectionFailed(error == EPIPE || error == ECONNRESET ? kRemoteClosed : error);
+        // What came and was not read yet goes with the connection, as Qt's sockets had it.
+        connectionFailed(error == EPIPE || error == ECONNRESET ? kRemoteClosed : error, false);
         return false;
     }
     m_out.remove(0, sent);
@@ -301,14 +311,20 @@ void TTcpStream::writable()
 
 bool TTcpStream::flush()
 {
-    if (m_state != ConnectedState || m_out.isEmpty())
+    if (m_state != ConnectedState || m_fd < 0 || m_out.isEmpty())
         return false;
     const qsizetype had = m_out.size();
     return writeSome() && m_out.size() < had;
 }
 
-void TTcpStream::connectionFailed(int error)
+void TTcpStream::connectionFailed(int error, bool keepUnread)
 {
+    // The connection is over before anyone hears of it, as with Qt's sockets: a handler that
+    // closes or flushes finds nothing left to send and no second failure to tell.
+    dropSocket();
+    m_out.clear();
+    if (!keepUnread)
+        m_in.clear();
     m_error = error;
     const quint64 attempt = m_attempt;
     QPointer<TTcpStream> self(this);
@@ -316,10 +332,7 @@ void TTcpStream::connectionFailed(int error)
     // The handler may have closed the socket, or started another attempt.
     if (!self || attempt != m_attempt || m_state != ConnectedState)
         return;
-    QByteArray kept;
-    kept.swap(m_in);
-    closeQuietly();
-    m_in.swap(kept);
+    m_state = UnconnectedState;
     emit disconnected();
 }
 

@@ -16,9 +16,10 @@ class QSocketNotifier;
 //
 // Every outcome of an attempt comes from the event loop, never from inside connectToHost. An
 // error is the system's error number, or one of the numbers below; errorOccurred comes before
-// the disconnected that follows it. When the peer closes (or resets) an established connection,
-// errorOccurred(kRemoteClosed) and then disconnected come, and what it sent before stays
-// readable. abort drops everything and tells only of the end of an established connection.
+// the disconnected that follows it, and the connection is closed by the time either comes. When
+// the peer closes (or resets) an established connection, errorOccurred(kRemoteClosed) and then
+// disconnected come, and what it sent before stays readable; a failed write drops it. abort drops
+// everything and tells only of the end of an established connection.
 class TTcpStream final : public QObject
 {
     Q_OBJECT
@@ -82,8 +83,9 @@ private:
     void writable();
     // Writes what the socket takes; false when the connection failed (it is closed then).
     bool writeSome();
-    // Tells of an error on the established connection and ends it.
-    void connectionFailed(int error);
+    // Tells of an error on the established connection and ends it; what came and was not read
+    // yet stays readable when `keepUnread` is set.
+    void connectionFailed(int error, bool keepUnread);
 
     int m_fd = -1;
     TState m_state = UnconnectedState;

@@ -2,6 +2,7 @@
 // its properties and signals report.
 #include "ScriptedServer.h"
 #include "conversation/LinkClient.h"
+#include "platform/ClientSocket.h"
 #include "platform/TcpStream.h"
 
 #include <QHostInfo>
@@ -103,6 +104,8 @@ private slots:
     void streamAttempts_data();
     void streamAttempts();
     void streamDropsAnAttemptGivenUp();
+    void winsockNumbers_data();
+    void winsockNumbers();
 };
 
 void TestLink::loginShowsTheLink()
@@ -351,6 +354,29 @@ void TestLink::streamDropsAnAttemptGivenUp()
     QCOMPARE(connected.size() + failed.size(), 0);
     QCOMPARE(stream.state(), TTcpStream::UnconnectedState);
     QCOMPARE(stream.socketDescriptor(), -1);
+}
+
+void TestLink::winsockNumbers_data()
+{
+    // The numbers the user sees for the system's errors: Winsock's own for the same failure.
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("winsock");
+    QTest::newRow("refused") << ECONNREFUSED << 10061;
+    QTest::newRow("timed out: no answer, or data never acknowledged") << ETIMEDOUT << 10060;
+    QTest::newRow("no such host") << int(TTcpStream::kHostNotFound) << 11001;
+    QTest::newRow("the peer closed") << int(TTcpStream::kRemoteClosed) << 10054;
+    QTest::newRow("reset") << ECONNRESET << 10054;
+    QTest::newRow("network unreachable") << ENETUNREACH << 10051;
+    QTest::newRow("network down") << ENETDOWN << 10051;
+    QTest::newRow("host unreachable") << EHOSTUNREACH << 10065;
+    QTest::newRow("anything else") << EADDRNOTAVAIL << 10053;
+}
+
+void TestLink::winsockNumbers()
+{
+    QFETCH(int, error);
+    QFETCH(int, winsock);
+    QCOMPARE(TClientSocket::WinsockError(error), winsock);
 }
 
 QTEST_GUILESS_MAIN(TestLink)

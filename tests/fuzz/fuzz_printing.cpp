@@ -33,8 +33,13 @@ void checkStatus(const QJsonObject& status)
     const QByteArray json = StatusJson(status);
     CheckPrinted(QString::fromUtf8(json), false);
     const QJsonObject read = QJsonDocument::fromJson(json).object();
+    // What the printed form must mean is what Qt's own form of the status means: an object read
+    // from odd JSON may hold a value that Qt writes other than its text reads (a "\u0000" under
+    // a key with a byte order mark before it).
+    const QJsonObject meant =
+        QJsonDocument::fromJson(QJsonDocument(status).toJson(QJsonDocument::Compact)).object();
     for (const char* key : kTexts) {
-        const QString text = status.value(QLatin1String(key)).toString();
+        const QString text = meant.value(QLatin1String(key)).toString();
         if (!SameJsonText(text, read.value(QLatin1String(key)).toString()))
             PrintFailure("the JSON form changed a value",
                          QLatin1String(key) + QLatin1String(": ") + text + QLatin1String(" -> ") +
