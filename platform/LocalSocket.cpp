@@ -1,5 +1,7 @@
 #include "LocalSocket.h"
 
+#include "platform/SocketIo.h"
+
 #include <QAbstractEventDispatcher>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -196,17 +198,15 @@ QByteArray TLocalSocket::readAll()
 
 TLocalSocket::TRead TLocalSocket::readSome()
 {
-    const qsizetype had = m_in.size();
-    m_in.resize(had + kReadPiece);
-    ssize_t got;
-    do
-        got = ::recv(m_fd, m_in.data() + had, static_cast<size_t>(kReadPiece), 0);
-    while (got < 0 && errno == EINTR);
-    const int error = errno;
-    m_in.truncate(had + std::max<ssize_t>(got, 0));
-    if (got > 0)
+    switch (ReceiveInto(m_fd, m_in, kReadPiece).Kind) {
+    case TReceived::Data:
         return TRead::Data;
-    return got < 0 && (error == EAGAIN || error == EWOULDBLOCK) ? TRead::Nothing : TRead::Ended;
+    case TReceived::Nothing:
+        return TRead::Nothing;
+    case TReceived::Ended:
+        break;
+    }
+    return TRead::Ended;
 }
 
 bool TLocalSocket::tell(bool got, bool ended)
@@ -255,25 +255,11 @@ void TLocalSocket::write(const QByteArray& bytes)
 
 bool TLocalSocket::writeSome()
 {
-    qsizetype sent = 0;
-    while (sent < m_out.size()) {
-        const ssize_t wrote =
-            ::send(m_fd, m_out.constData() + sent, static_cast<size_t>(m_out.size() - sent),
-                   MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (wrote > 0) {
-            sent += wrote;
-            continue;
-        }
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            break;
-        return false;
-    }
-    takeFront(m_out, sent);
+    int error = 0;
+    takeFront(m_out, SendSome(m_fd, m_out, error));
     if (m_writeNotifier)
         m_writeNotifier->setEnabled(!m_out.isEmpty());
-    return true;
+    return error == 0;
 }
 
 void TLocalSocket::writable()
@@ -369,14 +355,7 @@ void TLocalSocket::abort()
 
 void TLocalSocket::closeSocket(bool tellEnd)
 {
-    // This may run inside a notifier's own event: the notifiers go at the next turn.
-    for (QSocketNotifier* notifier : {m_readNotifier, m_writeNotifier}) {
-        if (notifier) {
-            notifier->setEnabled(false);
-            notifier->deleteLater();
-        }
-    }
-    m_readNotifier = m_writeNotifier = nullptr;
+    DropNotifiers(m_readNotifier, m_writeNotifier);
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;

@@ -1,12 +1,13 @@
 #include "TcpStream.h"
 
+#include "platform/SocketIo.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QUrl>
 
-#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -241,22 +242,15 @@ void TTcpStream::readable()
         m_readNotifier->setEnabled(false);
         return;
     }
-    const qsizetype had = m_in.size();
-    m_in.resize(had + room);
-    ssize_t got;
-    do
-        got = ::recv(m_fd, m_in.data() + had, static_cast<size_t>(room), 0);
-    while (got < 0 && errno == EINTR);
-    const int error = errno;
-    m_in.truncate(had + std::max<ssize_t>(got, 0));
-    if (got > 0) {
+    const TReceived got = ReceiveInto(m_fd, m_in, room);
+    if (got.Kind == TReceived::Data) {
         emit readyRead();
         return;
     }
-    if (got < 0 && (error == EAGAIN || error == EWOULDBLOCK))
+    if (got.Kind == TReceived::Nothing)
         return;
     // The peer closed or reset the connection; what it sent before stays readable.
-    connectionFailed(got == 0 || error == ECONNRESET ? kRemoteClosed : error, true);
+    connectionFailed(got.Error == 0 || got.Error == ECONNRESET ? kRemoteClosed : got.Error, true);
 }
 
 QByteArray TTcpStream::readAll()
@@ -278,25 +272,13 @@ void TTcpStream::write(const char* data, qint64 size)
 
 bool TTcpStream::writeSome()
 {
-    qsizetype sent = 0;
-    while (sent < m_out.size()) {
-        const ssize_t wrote =
-            ::send(m_fd, m_out.constData() + sent, static_cast<size_t>(m_out.size() - sent),
-                   MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (wrote > 0) {
-            sent += wrote;
-            continue;
-        }
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            break;
-        const int error = errno;
+    int error = 0;
+    m_out.remove(0, SendSome(m_fd, m_out, error));
+    if (error != 0) {
         // What came and was not read yet goes with the connection, as Qt's sockets had it.
         connectionFailed(error == EPIPE || error == ECONNRESET ? kRemoteClosed : error, false);
         return false;
     }
-    m_out.remove(0, sent);
     m_writeNotifier->setEnabled(!m_out.isEmpty());
     return true;
 }
@@ -358,14 +340,7 @@ void TTcpStream::closeQuietly()
 void TTcpStream::dropSocket()
 {
     m_connectTimer.stop();
-    // This may run inside a notifier's own event: the notifiers go at the next turn.
-    for (QSocketNotifier* notifier : {m_readNotifier, m_writeNotifier}) {
-        if (notifier) {
-            notifier->setEnabled(false);
-            notifier->deleteLater();
-        }
-    }
-    m_readNotifier = m_writeNotifier = nullptr;
+    DropNotifiers(m_readNotifier, m_writeNotifier);
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
