@@ -1,7 +1,5 @@
 #include "LocalSocket.h"
 
-#include "platform/SocketIo.h"
-
 #include <QAbstractEventDispatcher>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -116,7 +114,7 @@ void TLocalSocket::connectToServer(const QString& address)
 {
     closeSocket(false);
     wipe(m_in);
-    m_address = address.toUtf8();
+    m_address = address;
     m_state = ConnectingState;
     tryConnect();
 }
@@ -125,7 +123,7 @@ void TLocalSocket::tryConnect()
 {
     sockaddr_un to{};
     socklen_t length = 0;
-    if (!socketAddress(QString::fromUtf8(m_address), to, length)) {
+    if (!socketAddress(m_address, to, length)) {
         m_state = UnconnectedState;
         return;
     }
@@ -196,17 +194,9 @@ QByteArray TLocalSocket::readAll()
     return all;
 }
 
-TLocalSocket::TRead TLocalSocket::readSome()
+TReceived::TKind TLocalSocket::readSome()
 {
-    switch (ReceiveInto(m_fd, m_in, kReadPiece).Kind) {
-    case TReceived::Data:
-        return TRead::Data;
-    case TReceived::Nothing:
-        return TRead::Nothing;
-    case TReceived::Ended:
-        break;
-    }
-    return TRead::Ended;
+    return ReceiveInto(m_fd, m_in, kReadPiece).Kind;
 }
 
 bool TLocalSocket::tell(bool got, bool ended)
@@ -229,8 +219,8 @@ bool TLocalSocket::tell(bool got, bool ended)
 
 void TLocalSocket::readable()
 {
-    const TRead read = readSome();
-    tell(read == TRead::Data, read == TRead::Ended);
+    const TReceived::TKind read = readSome();
+    tell(read == TReceived::Data, read == TReceived::Ended);
 }
 
 void TLocalSocket::writeFailed()
@@ -239,7 +229,7 @@ void TLocalSocket::writeFailed()
     // after it.
     wipe(m_out);
     bool got = false;
-    for (int piece = 0; piece < kDrainPieces && readSome() == TRead::Data; ++piece)
+    for (int piece = 0; piece < kDrainPieces && readSome() == TReceived::Data; ++piece)
         got = true;
     tell(got, true);
 }
@@ -320,9 +310,9 @@ bool TLocalSocket::waitForReadyRead(int ms)
             return false;
         }
         if (events & (POLLIN | POLLHUP | POLLERR)) {
-            const TRead read = readSome();
-            const bool got = read == TRead::Data;
-            if (!tell(got, read == TRead::Ended) || got)
+            const TReceived::TKind read = readSome();
+            const bool got = read == TReceived::Data;
+            if (!tell(got, read == TReceived::Ended) || got)
                 return got;
             continue;
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SocketIo.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -68,17 +70,11 @@ signals:
 
 private:
     friend class TLocalServer;
-    enum class TRead
-    {
-        Data,
-        Nothing,
-        Ended,
-    };
     void adopt(int fd);
     void tryConnect();
     void startNotifiers();
     // Reads one piece into the buffer.
-    TRead readSome();
+    TReceived::TKind readSome();
     // Tells of bytes that came, and then of the end; false when a handler deleted the socket.
     bool tell(bool got, bool ended);
     // Writes what the socket takes; false when the peer has gone.
@@ -92,7 +88,7 @@ private:
     quint64 m_connection = 0; // counts connections, so that a handler's new one is told apart
     bool m_telling = false;
     TState m_state = UnconnectedState;
-    QByteArray m_address;
+    QString m_address;
     QByteArray m_in;
     QByteArray m_out;
     QSocketNotifier* m_readNotifier = nullptr;

@@ -21,14 +21,8 @@ namespace {
 // What one turn of the event loop reads at most when no bound is set.
 constexpr qint64 kReadPiece = 64 * 1024;
 
-struct TLookupResult
-{
-    std::vector<sockaddr_storage> Addresses;
-    bool Found = false;
-};
-
 // Runs on a worker thread: the system's lookup may wait for a name server.
-void lookUp(const QByteArray& name, TLookupResult& result)
+void lookUp(const QByteArray& name, std::vector<sockaddr_storage>& addresses)
 {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -42,10 +36,9 @@ void lookUp(const QByteArray& name, TLookupResult& result)
             continue;
         sockaddr_storage address{};
         std::memcpy(&address, entry->ai_addr, entry->ai_addrlen);
-        result.Addresses.push_back(address);
+        addresses.push_back(address);
     }
     ::freeaddrinfo(list);
-    result.Found = !result.Addresses.empty();
 }
 
 // A numeric address of either family, read at once; false for anything else.
@@ -110,7 +103,7 @@ void TTcpStream::connectToHost(quint32 address, quint16 port)
     const quint64 attempt = ++m_attempt;
     // The outcome comes from the event loop, as it does for a name.
     QMetaObject::invokeMethod(
-        this, [this, attempt, storage] { looked(attempt, {storage}, true); }, Qt::QueuedConnection);
+        this, [this, attempt, storage] { looked(attempt, {storage}); }, Qt::QueuedConnection);
 }
 
 void TTcpStream::connectToHost(const QString& host, quint16 port)
@@ -123,38 +116,37 @@ void TTcpStream::connectToHost(const QString& host, quint16 port)
     if (numericAddress(host, numeric)) {
         m_state = ConnectingState;
         QMetaObject::invokeMethod(
-            this, [this, attempt, numeric] { looked(attempt, {numeric}, true); },
-            Qt::QueuedConnection);
+            this, [this, attempt, numeric] { looked(attempt, {numeric}); }, Qt::QueuedConnection);
         return;
     }
     // International names go out in their ASCII form.
     const QByteArray name = QUrl::toAce(host);
     if (name.isEmpty() || name.contains('\0')) {
         QMetaObject::invokeMethod(
-            this, [this, attempt] { looked(attempt, {}, false); }, Qt::QueuedConnection);
+            this, [this, attempt] { looked(attempt, {}); }, Qt::QueuedConnection);
         return;
     }
     // The thread ends by itself and deletes itself; a result that comes after the attempt was
     // given up, or after this socket has gone, is dropped.
-    auto result = std::make_shared<TLookupResult>();
+    auto result = std::make_shared<std::vector<sockaddr_storage>>();
     QThread* worker = QThread::create([name, result] { lookUp(name, *result); });
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     connect(worker, &QThread::finished, this,
-            [this, attempt, result] { looked(attempt, result->Addresses, result->Found); });
+            [this, attempt, result] { looked(attempt, *result); });
     worker->start();
     if (!worker->isRunning() && !worker->isFinished()) {
         // No thread to be had (a process limit): the name cannot be looked up.
         delete worker;
         QMetaObject::invokeMethod(
-            this, [this, attempt] { looked(attempt, {}, false); }, Qt::QueuedConnection);
+            this, [this, attempt] { looked(attempt, {}); }, Qt::QueuedConnection);
     }
 }
 
-void TTcpStream::looked(quint64 attempt, const std::vector<sockaddr_storage>& addresses, bool found)
+void TTcpStream::looked(quint64 attempt, const std::vector<sockaddr_storage>& addresses)
 {
     if (attempt != m_attempt || m_state == UnconnectedState)
         return;
-    if (!found) {
+    if (addresses.empty()) {
         m_state = UnconnectedState;
         m_error = kHostNotFound;
         emit errorOccurred(m_error);

@@ -60,7 +60,6 @@ public:
     // Writes what the socket takes now; true when anything went out.
     bool flush();
 
-    int error() const { return m_error; }
     // The last error in words, as Qt's sockets put it.
     QString errorString() const;
 
@@ -74,7 +73,8 @@ private:
     void closeQuietly();
     // Closes the descriptor of the present attempt or connection, and nothing else.
     void dropSocket();
-    void looked(quint64 attempt, const std::vector<sockaddr_storage>& addresses, bool found);
+    // The addresses of the present attempt, none when the host was not found.
+    void looked(quint64 attempt, const std::vector<sockaddr_storage>& addresses);
     // Tries the next address; false when none is left.
     bool tryNext();
     void attemptFailed(int error);
